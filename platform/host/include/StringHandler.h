@@ -1,0 +1,15 @@
+#ifndef STRINGHANDLER_H
+#define STRINGHANDLER_H
+
+#include <string>
+#include <vector>
+
+class StringHandler {
+  public:
+    // Clears the list, then puts every piece between separators into it, in
+    // order; empty pieces are kept, so "1,,2" gives "1", "" and "2".
+    static void split(const std::string& p_strText, std::vector<std::string>& p_vecParts,
+                      const std::string& p_strSep);
+};
+
+#endif

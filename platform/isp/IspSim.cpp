@@ -1,0 +1,1 @@
+#include "ia_ctrl.h"

@@ -1,0 +1,3 @@
+#include "sensor.h"
+
+SysConfig g_stSysConf;

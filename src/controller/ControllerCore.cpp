@@ -1,0 +1,47 @@
+#define SNS_UNIT "ISensorController.cpp"
+
+#include "GThread.h"
+#include "ISensorController.h"
+#include "VideoStreamModule.h"
+#include "diag/SensorReport.h"
+#include "sensor.h"
+
+ISensorController::ISensorController()
+    : m_pSensorThread(nullptr),
+      m_nLastScheme(-1),
+      m_nCurScheme(-1),
+      m_nParamMode(1),
+      m_ppUserKeyVal(nullptr),
+      m_pstKeyValTmp(nullptr),
+      m_pFctKeyVal(nullptr),
+      m_nKeyValSum(0),
+      m_pKeyCmdMap(nullptr),
+      m_nVersion(8),
+      m_pVideoStreamModule(nullptr),
+      m_nFlags(0) {
+    m_pSensorThread = new GThread([this]() { sensorThread(); }, "SensorThread", GThread::emptyFun,
+                                  GThread::emptyFun);
+}
+
+ISensorController::~ISensorController() {
+    if (m_pSensorThread) {
+        m_pSensorThread->stop();
+        delete m_pSensorThread;
+        m_pSensorThread = nullptr;
+    }
+}
+
+int ISensorController::getSensorType() { return g_stSysConf.moduleConfig.nModuleId; }
+
+int ISensorController::getSensorStatus() { return testFlag(inited_flag) ? 1 : 0; }
+
+void ISensorController::printDebugMsg() {}
+
+void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule) {
+    m_pVideoStreamModule = p_pVideoStreamModule;
+}
+
+int ISensorController::notifyToVideo(int p_nKey, int p_nValue) {
+    if (!m_pVideoStreamModule) return 0;
+    return m_pVideoStreamModule->notifySensorParam(p_nKey, p_nValue);
+}

@@ -1,0 +1,1 @@
+#include "diag/DevicePath.h"

@@ -1,0 +1,56 @@
+// The one report channel: coloured console lines, the error log and failed
+// checks, all governed by the debug sign file.
+//
+// A unit defines SNS_UNIT (its file name, e.g. "SensorFile.cpp") before it
+// includes this header; the reports name it as their source.
+#ifndef SENSORREPORT_H
+#define SENSORREPORT_H
+
+#include <stdarg.h>
+
+enum SnsReportKind {
+    SNS_KIND_ASSERT,
+    SNS_KIND_WARN,
+    SNS_KIND_ERR,
+    SNS_KIND_DBG,
+    SNS_KIND_INFO,
+};
+
+#define SNS_COLOR_NORMAL 0
+#define SNS_COLOR_RED 31
+#define SNS_COLOR_GREEN 32
+#define SNS_COLOR_MAGENTA 35
+#define SNS_COLOR_WHITE 37
+
+#define SNS_LOG_TEXT_LEN 500
+
+void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
+                int p_nLine, const char* p_szFmt, ...) __attribute__((format(printf, 6, 7)));
+void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
+#define SNS_WARN(fmt, ...) \
+    sns_report(SNS_KIND_WARN, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+#define SNS_ERR(fmt, ...) \
+    sns_report(SNS_KIND_ERR, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+#define SNS_DBG(fmt, ...) \
+    sns_report(SNS_KIND_DBG, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+#define SNS_DBG_C(color, fmt, ...) \
+    sns_report(SNS_KIND_DBG, color, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+#define SNS_INFO(fmt, ...) \
+    sns_report(SNS_KIND_INFO, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+#define SNS_INFO_C(color, fmt, ...) \
+    sns_report(SNS_KIND_INFO, color, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+#define SNS_PLAIN(fmt, ...) sns_plain(SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_PLAIN_C(color, fmt, ...) sns_plain(color, fmt, ##__VA_ARGS__)
+
+// Evaluates `cond` once; when false runs the failed-check sequence with the
+// given expression text and detail. Yields the outcome, so callers can act on
+// it. The detail's arguments are evaluated either way.
+bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
+               int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...)
+    __attribute__((format(printf, 7, 8)));
+
+#define SNS_CHECK(cond, exprText, detailFmt, ...)                              \
+    sns_check(static_cast<bool>(cond), exprText, SNS_UNIT, __func__, __LINE__, \
+              __PRETTY_FUNCTION__, detailFmt, ##__VA_ARGS__)
+
+#endif

@@ -1,0 +1,31 @@
+// White-box access to a controller's members for the test suites.
+#ifndef CONTROLLERPEER_H
+#define CONTROLLERPEER_H
+
+#include "ISensorController.h"
+
+class ISensorControllerPeer {
+  public:
+    explicit ISensorControllerPeer(ISensorController& p_objCtrl) : c(p_objCtrl) {}
+
+    TXMutex& mutex() { return c.m_objMutex; }
+    GThread* thread() { return c.m_pSensorThread; }
+    int& lastScheme() { return c.m_nLastScheme; }
+    int& curScheme() { return c.m_nCurScheme; }
+    int& paramMode() { return c.m_nParamMode; }
+    KeyVal**& rows() { return c.m_ppUserKeyVal; }
+    KeyVal*& work() { return c.m_pstKeyValTmp; }
+    KeyVal*& factory() { return c.m_pFctKeyVal; }
+    u32& keyValSum() { return c.m_nKeyValSum; }
+    keycmd*& keyCmdMap() { return c.m_pKeyCmdMap; }
+    u32 version() const { return c.m_nVersion; }
+    const VideoStreamModule* video() const { return c.m_pVideoStreamModule; }
+    u32 flags() const { return c.m_nFlags.load(); }
+    void setFlags(u32 p_nBits) { c.setFlag(p_nBits); }
+    void clearFlags(u32 p_nBits) { c.clearFlag(p_nBits); }
+
+  private:
+    ISensorController& c;
+};
+
+#endif

@@ -1,0 +1,35 @@
+// A private device tree for one test, named by SENSOR_ROOT while it lives.
+#ifndef DEVICEROOT_H
+#define DEVICEROOT_H
+
+#include <string>
+
+class DeviceRoot {
+  public:
+    enum Content { Empty, Sample };
+
+    // Empty holds only the folders a camera always has (mnt/mtd/code/config_file,
+    // mnt/mtd/code/factory_setting, mnt/mtd/log, mnt/mtd/sign, hd1/moduleConfig,
+    // tmp); Sample is a copy of data/device on top of them.
+    explicit DeviceRoot(Content p_eContent = Empty);
+    ~DeviceRoot();
+    DeviceRoot(const DeviceRoot&) = delete;
+    DeviceRoot& operator=(const DeviceRoot&) = delete;
+
+    const std::string& dir() const { return m_strDir; }
+    // The real path of a fixed device path such as "/mnt/mtd/sign/Debug.sign".
+    std::string path(const std::string& p_strFixed) const;
+    bool exists(const std::string& p_strFixed) const;
+    void write(const std::string& p_strFixed, const std::string& p_strContent) const;
+    std::string read(const std::string& p_strFixed) const;
+    void remove(const std::string& p_strFixed) const;
+    // Writes the debug sign file, e.g. "7\n1\n".
+    void setDebugSign(const std::string& p_strContent) const {
+        write("/mnt/mtd/sign/Debug.sign", p_strContent);
+    }
+
+  private:
+    std::string m_strDir;
+};
+
+#endif
