@@ -1,1 +1,86 @@
-#include "ia_ctrl.h"
+// Test controls: each one edits the simulated state under the library's lock.
+#include "isp_sim.h"
+
+#include "IspState.h"
+
+namespace isp_sim {
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+
+}  // namespace
+
+void reset() {
+    Guard guard(isp_core::stateLock());
+    isp_core::resetState(isp_core::state());
+}
+
+void setDynamicParams(const std::vector<DynamicParam>& params) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().dynamicParams = params;
+}
+
+void setDynamicCmdCount(int32_t count) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().cmdCount = count;
+}
+
+void setValidIndexCount(uint32_t cmd, int32_t count) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().validIndexCounts[cmd] = count;
+}
+
+void failCommand(uint32_t cmd, int opt, int code) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().failures[{cmd, opt}] = code;
+}
+
+void clearFailures() {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().failures.clear();
+}
+
+void setValue(uint32_t cmd, uint32_t value) {
+    Guard guard(isp_core::stateLock());
+    isp_core::storeValue(isp_core::state(), cmd, value);
+}
+
+uint32_t value(uint32_t cmd) {
+    Guard guard(isp_core::stateLock());
+    return isp_core::valueOf(isp_core::state(), cmd);
+}
+
+std::vector<uint32_t> record(uint32_t cmd) {
+    Guard guard(isp_core::stateLock());
+    isp_core::RecordSlot slot = isp_core::recordSlot(isp_core::state(), cmd);
+    if (!slot.words) return {};
+    return std::vector<uint32_t>(slot.words, slot.words + slot.count);
+}
+
+void setExecStatus(uint32_t cmd, int32_t status) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().execStatus[cmd] = status;
+}
+
+void setVersionText(const std::string& text) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().versionText = text;
+}
+
+void setDnMode(int32_t mode) {
+    Guard guard(isp_core::stateLock());
+    isp_core::storeValue(isp_core::state(), IA_CMD_DN_MODE_STATUS, (uint32_t)mode);
+}
+
+std::vector<Call> calls() {
+    Guard guard(isp_core::stateLock());
+    return isp_core::state().calls;
+}
+
+void clearCalls() {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().calls.clear();
+}
+
+}  // namespace isp_sim

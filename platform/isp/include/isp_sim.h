@@ -32,22 +32,47 @@ void reset();
 
 void setDynamicParams(const std::vector<DynamicParam>& params);
 // Report a raw command count, even one above the list's room (for limit tests).
+// Without it the count is the number of configured parameters, which may
+// exceed the 16 that the list holds. Kept until reset().
 void setDynamicCmdCount(int32_t count);
-// Report a raw valid-index count for a command, even one above 64.
+// Report a raw valid-index count for a command, even one above 64. Without it
+// the count is the number of configured indexes. Kept until reset().
 void setValidIndexCount(uint32_t cmd, int32_t count);
 
-// Make a command fail with `code` for option `opt` (-1: every option).
+// Make a command fail with `code` for option `opt` (-1: every option); a rule
+// for the exact option wins over the one for every option. A failing call has
+// no effect and logs only what it was handed (SET and correction values).
 void failCommand(uint32_t cmd, int opt, int code);
 void clearFailures();
 
+// A command's current value, set as given (lens positions are not clamped
+// here). For 149..152 and 145/146 it is that command's field of its record.
 void setValue(uint32_t cmd, uint32_t value);
 uint32_t value(uint32_t cmd);
-// Whole records of the day/night commands as last set.
+// Whole records of the day/night commands as last set: 149..152 share one
+// dn_time_st, 145 and 146 one dn_thr_st. Empty for any other command.
 std::vector<uint32_t> record(uint32_t cmd);
 void setExecStatus(uint32_t cmd, int32_t status);
 void setVersionText(const std::string& text);
+// The value that a GET of 153 answers.
 void setDnMode(int32_t mode);
 
+// The lens. Zoom positions run from x1 to x16; focus near lowers the focus
+// position, focus far raises it. Every step command moves one step.
+constexpr uint32_t kZoomMin = 16384;
+constexpr uint32_t kZoomMax = 31424;
+constexpr uint32_t kZoomStep = 256;
+constexpr uint32_t kFocusMin = 0;
+constexpr uint32_t kFocusMax = 10000;
+constexpr uint32_t kFocusDefault = 5000;
+constexpr uint32_t kFocusStep = 100;
+
+// The camera version text after reset().
+constexpr const char* kDefaultVersionText = "IPC-SIM V1.0.0";
+
+// Every call since reset() or clearCalls(), in order. A GET, correction or
+// status query logs the word it hands back; a call with a null data pointer
+// logs no words.
 std::vector<Call> calls();
 void clearCalls();
 

@@ -1,0 +1,54 @@
+// State of the simulated ISP, shared by the entry point and the test controls.
+#ifndef ISP_STATE_H
+#define ISP_STATE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "isp_sim.h"
+
+namespace isp_core {
+
+struct State {
+    std::map<uint32_t, uint32_t> values;  // plain commands; a missing one reads 0
+    uint32_t dnTime[4];                   // d2n_hour, d2n_min, n2d_hour, n2d_min
+    uint32_t dnThr[2];                    // d2n_thr, n2d_thr
+    std::vector<isp_sim::DynamicParam> dynamicParams;
+    std::optional<int32_t> cmdCount;                   // reported instead of the list's size
+    std::map<uint32_t, int32_t> validIndexCounts;      // reported instead of a list's size
+    std::map<std::pair<uint32_t, int>, int> failures;  // (command, option or -1) -> code
+    std::map<uint32_t, int32_t> execStatus;
+    std::string versionText;
+    std::vector<isp_sim::Call> calls;
+};
+
+// Every access to the state holds this lock: calls arrive from several threads.
+std::mutex& stateLock();
+State& state();
+
+// Puts every value back to its default and empties the log.
+void resetState(State& p_stState);
+
+// The day/night record that a command belongs to; `words` is null for other
+// commands. `field` is the word that the command itself stands for.
+struct RecordSlot {
+    uint32_t* words;
+    size_t count;
+    size_t field;
+};
+RecordSlot recordSlot(State& p_stState, uint32_t p_nCmd);
+
+// The command's current value; for a record command, its own field.
+uint32_t valueOf(State& p_stState, uint32_t p_nCmd);
+void storeValue(State& p_stState, uint32_t p_nCmd, uint32_t p_nValue);
+
+}  // namespace isp_core
+
+#endif
