@@ -1,0 +1,151 @@
+// <assert.h> declares the C library's assertion routine only without NDEBUG,
+// and the abort switch needs it in every build.
+#undef NDEBUG
+#include "diag/SensorReport.h"
+
+#include <assert.h>
+#include <limits.h>
+#include <stdio.h>
+
+#include "TXLogger.h"
+#include "diag/DevicePath.h"
+#include "sensor.h"
+
+namespace {
+
+const char* const kAssertTag = "[sensor assert]";
+
+int debugLevel() { return __atomic_load_n(&g_nDebugLevel, __ATOMIC_RELAXED); }
+bool assertEnabled() { return __atomic_load_n(&g_bEnAssert, __ATOMIC_RELAXED); }
+
+bool passes(SnsReportKind p_eKind, int p_nLevel) {
+    switch (p_eKind) {
+        case SNS_KIND_ASSERT:
+            return p_nLevel >= 0;
+        case SNS_KIND_WARN:
+            return p_nLevel > 3;
+        case SNS_KIND_ERR:
+        case SNS_KIND_DBG:
+            return p_nLevel > 5;
+        case SNS_KIND_INFO:
+            return p_nLevel > 6;
+    }
+    return false;
+}
+
+const char* tagOf(SnsReportKind p_eKind) {
+    switch (p_eKind) {
+        case SNS_KIND_ASSERT:
+            return kAssertTag;
+        case SNS_KIND_WARN:
+            return "[sensor warn]";
+        case SNS_KIND_ERR:
+            return "[sensor err]";
+        case SNS_KIND_DBG:
+            return "[sensor dbg]";
+        case SNS_KIND_INFO:
+            return "[sensor info]";
+    }
+    return "";
+}
+
+bool isLogged(SnsReportKind p_eKind) {
+    return p_eKind == SNS_KIND_ASSERT || p_eKind == SNS_KIND_WARN;
+}
+
+// The normal attribute is always selected first, then the report's colour.
+void printColour(int p_nColor) { printf("\33[%dm\33[%dm", 0, p_nColor); }
+
+void printEnd() {
+    printf("\33[0m");
+    fflush(stdout);
+}
+
+// One logger per logged report; the log path under the device root.
+bool openLog(TXLogger& p_objLogger) {
+    char szPath[PATH_MAX];
+    if (!sns_resolve_path("/mnt/mtd/log/SensorError.log", szPath, sizeof(szPath))) return false;
+    p_objLogger.init(szPath, 10240, 3);
+    return true;
+}
+
+// vsnprintf keeps every log text within its buffer, cutting a longer one.
+void logText(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, va_list p_vaArgs) {
+    char szText[SNS_LOG_TEXT_LEN];
+    vsnprintf(szText, sizeof(szText), p_szFmt, p_vaArgs);
+    p_objLogger.writeLog(p_szTag, szText);
+}
+
+void logFormat(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, ...)
+    __attribute__((format(printf, 3, 4)));
+void logFormat(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    logText(p_objLogger, p_szTag, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
+// The detail line of a failed check: red, no header, logged alone.
+void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
+    updateDebugLevel();
+    if (!passes(SNS_KIND_ASSERT, debugLevel())) return;
+    va_list vaLog;
+    va_copy(vaLog, p_vaArgs);
+    printColour(SNS_COLOR_RED);
+    vprintf(p_szFmt, p_vaArgs);
+    printEnd();
+    TXLogger objLogger;
+    if (openLog(objLogger)) logText(objLogger, kAssertTag, p_szFmt, vaLog);
+    va_end(vaLog);
+}
+
+}  // namespace
+
+void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
+                int p_nLine, const char* p_szFmt, ...) {
+    updateDebugLevel();
+    if (!passes(p_eKind, debugLevel())) return;
+    const char* szTag = tagOf(p_eKind);
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    va_list vaLog;
+    va_copy(vaLog, vaArgs);
+    printColour(p_nColor);
+    printf("%s file:%s fun:%s line:%d\n", szTag, p_szUnit, p_szFunc, p_nLine);
+    vprintf(p_szFmt, vaArgs);
+    printEnd();
+    if (isLogged(p_eKind)) {
+        TXLogger objLogger;
+        if (openLog(objLogger)) {
+            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_szUnit, p_szFunc, p_nLine);
+            logText(objLogger, szTag, p_szFmt, vaLog);
+        }
+    }
+    va_end(vaLog);
+    va_end(vaArgs);
+}
+
+void sns_plain(int p_nColor, const char* p_szFmt, ...) {
+    updateDebugLevel();
+    if (debugLevel() <= 5) return;
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    printColour(p_nColor);
+    vprintf(p_szFmt, vaArgs);
+    printEnd();
+    va_end(vaArgs);
+}
+
+bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
+               int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...) {
+    if (p_bOk) return true;
+    sns_report(SNS_KIND_ASSERT, SNS_COLOR_RED, p_szUnit, p_szFunc, p_nLine,
+               "%s   ~~~Assertion failed.\n", p_szExpr);
+    va_list vaArgs;
+    va_start(vaArgs, p_szDetailFmt);
+    assertDetail(p_szDetailFmt, vaArgs);
+    va_end(vaArgs);
+    // "bRet" names the outcome flag of the check, as the abort message shows it.
+    if (assertEnabled()) __assert_fail("bRet", p_szUnit, p_nLine, p_szSignature);
+    return false;
+}
