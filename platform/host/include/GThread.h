@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
-// A named worker that calls its body again and again until stopped.
+// A named worker that calls its body again and again until stopped. start and
+// stop are made from one thread at a time; the object may be started again
+// after a stop. It must not be destroyed from its own body.
 class GThread {
   public:
     using Fun = std::function<void()>;
@@ -20,9 +22,11 @@ class GThread {
     GThread(const GThread&) = delete;
     GThread& operator=(const GThread&) = delete;
 
-    // False when already running or the thread cannot be created.
+    // False when already running, without a body, or the thread cannot be created.
     bool start();
-    // Returns after the thread has ended; true also when it was not running.
+    // Returns after the body's current call and `onStop` have ended; true also
+    // when it was not running. Called from the body itself it only asks the
+    // loop to end and returns false.
     bool stop();
     bool isRunning() const;
     const std::string& name() const { return m_strName; }

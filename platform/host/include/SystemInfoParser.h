@@ -16,12 +16,17 @@ class MachineInfo {
     std::string m_strHardwareCode;
 };
 
-// Reads machineinfo.ini: "key=value" lines, '#' or ';' comments, optional
-// "[section]" headers; keys devicetype, hardwaremodel, hardwarecode.
+// Reads machineinfo.ini (at most 64 KiB): "key = value" lines, blanks around
+// key and value trimmed, keys matched without regard to case, the last of a
+// repeated key winning; lines starting with '#' or ';' are comments, lines
+// starting with '[' section headers (sections are not told apart), other
+// lines without '=' are ignored. Keys: devicetype (a decimal int, required),
+// hardwaremodel and hardwarecode (texts, empty when absent).
 class SystemInfoParser {
   public:
-    // False, with a message on stderr, when the file is missing or devicetype
-    // is absent or not a number; the record is then left as it was.
+    // False, with "machineinfo: <path>: <reason>" on stderr, when the file
+    // cannot be read or devicetype is absent or not a number; the record is
+    // then left as it was.
     static bool parseMachineInfo(const char* p_szPath, MachineInfo& p_objInfo);
 };
 

@@ -5,10 +5,13 @@
 
 #include <string>
 
-// A file over a POSIX descriptor. Every operation on a file that is not open
-// moves no bytes and touches no memory.
+// A file over a POSIX descriptor (opened close-on-exec). Every operation on a
+// file that is not open moves no bytes and touches no memory.
 class TXFile {
   public:
+    // modeRead alone reads; modeWrite writes from the start of the file,
+    // creating it (mode 0644) when missing; modeTruncate, only with modeWrite,
+    // empties it first. modeRead | modeWrite reads and writes.
     enum { modeRead = 1, modeWrite = 2, modeTruncate = 64 };
 
     TXFile() = default;
@@ -16,26 +19,33 @@ class TXFile {
     TXFile(const TXFile&) = delete;
     TXFile& operator=(const TXFile&) = delete;
 
-    // Non-zero on success. modeWrite creates the file (mode 0644) when missing.
+    // Non-zero on success, 0 on failure or for an unknown mode. An open file is
+    // closed first.
     int open(const char* p_szPath, int p_nMode = modeRead);
-    // Byte counts moved, or -1 when not open or on an error.
+    // Byte counts moved, or -1 when not open, on an error or for a count above
+    // INT_MAX. Both go on until all bytes are moved; read stops early only at
+    // the end of the file.
     int read(void* p_pBuf, uint32_t p_nLen);
     int write(const void* p_pBuf, uint32_t p_nLen);
     // Size in bytes; -1 when not open.
     int64_t getLength();
     // Pushes written data to the medium; false when not open or on an error.
     bool sync();
+    // Closing a closed file does nothing.
     void close();
     int getFileHandle() const { return m_nFd; }
 
-    // The next line without its line end; empty at end of file or for a bad
-    // handle. A line holding only a line end also reads as empty.
+    // The next line without its line end ("\n" or "\r\n"); empty at end of
+    // file or for a bad handle. A line holding only a line end also reads as
+    // empty. Reads byte by byte, so the handle is left just behind the line.
     static std::string ReadOneLine(int p_nHandle);
-    // Renames a file over another one and syncs the folder; false on error.
+    // Renames a file over another one and syncs the target's folder; false
+    // when either step fails.
     static bool rename(const char* p_szFrom, const char* p_szTo);
 
   private:
     int m_nFd = -1;
+    std::string m_strPath;
 };
 
 #endif

@@ -3,7 +3,9 @@
 
 #include <pthread.h>
 
-// Non-recursive lock. File and line only label the holder for diagnostics.
+// Non-recursive lock (a normal pthread mutex): the holder locking it again
+// deadlocks and its TryLock fails. File and line only label the holder for
+// diagnostics; read them while holding the lock.
 class TXMutex {
   public:
     TXMutex();

@@ -9,7 +9,8 @@ class TalvexTime {
     TalvexTime(long p_nSec, long p_nUsec) : m_nSec(p_nSec), m_nUsec(p_nUsec) {}
     long sec() const { return m_nSec; }
     long usec() const { return m_nUsec; }
-    // Sleeps the calling thread for the span (scaled by the test controls).
+    // Sleeps the calling thread for the span (scaled by the test controls);
+    // a span that is not positive returns at once.
     static void wait(const TalvexTime& p_objSpan);
 
   private:
@@ -18,6 +19,7 @@ class TalvexTime {
 };
 
 // Local date and time; the fifth field is the hour, the sixth the minute.
+// month runs 1 to 12, weekday 0 (Sunday) to 6.
 struct DeviceTime {
     uint16_t year;
     uint16_t month;

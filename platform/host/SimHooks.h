@@ -1,0 +1,27 @@
+// What the host facilities ask of the test controls (host_sim.h) at each step.
+#ifndef SIMHOOKS_H
+#define SIMHOOKS_H
+
+#include <stdint.h>
+
+#include <string>
+
+namespace host_sim {
+namespace hooks {
+
+// Counts one file open; true when an open of this path is to fail.
+bool openFails(const std::string& p_strPath);
+// Counts one file open that cannot fail by injection (the logger's).
+void noteOpen();
+// How many of p_nLen bytes written to this path may still reach the file.
+uint32_t writeAllowance(const std::string& p_strPath, uint32_t p_nLen);
+bool renameFails(const std::string& p_strTarget);
+// Counts one wait and gives the scale to sleep it with.
+double noteWait();
+// False while the real clock is in use.
+bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond);
+
+}  // namespace hooks
+}  // namespace host_sim
+
+#endif

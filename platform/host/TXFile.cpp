@@ -1,0 +1,128 @@
+#include "TXFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SimHooks.h"
+
+namespace {
+
+const int kKnownModes = TXFile::modeRead | TXFile::modeWrite | TXFile::modeTruncate;
+
+// The open(2) flags of a mode, or -1 for a mode that names no sensible access.
+int openFlags(int p_nMode) {
+    if (p_nMode & ~kKnownModes) return -1;
+    const bool bRead = p_nMode & TXFile::modeRead;
+    const bool bWrite = p_nMode & TXFile::modeWrite;
+    if (!bWrite) return bRead && !(p_nMode & TXFile::modeTruncate) ? O_RDONLY : -1;
+    int nFlags = (bRead ? O_RDWR : O_WRONLY) | O_CREAT;
+    if (p_nMode & TXFile::modeTruncate) nFlags |= O_TRUNC;
+    return nFlags;
+}
+
+// The folder that holds a path's last name.
+std::string folderOf(const std::string& p_strPath) {
+    const size_t nSlash = p_strPath.rfind('/');
+    if (nSlash == std::string::npos) return ".";
+    return nSlash == 0 ? "/" : p_strPath.substr(0, nSlash);
+}
+
+}  // namespace
+
+TXFile::~TXFile() { close(); }
+
+int TXFile::open(const char* p_szPath, int p_nMode) {
+    close();
+    if (host_sim::hooks::openFails(p_szPath ? p_szPath : "") || !p_szPath) return 0;
+    const int nFlags = openFlags(p_nMode);
+    if (nFlags < 0) return 0;
+    int nFd;
+    do {
+        nFd = ::open(p_szPath, nFlags | O_CLOEXEC, 0644);
+    } while (nFd < 0 && errno == EINTR);
+    if (nFd < 0) return 0;
+    m_nFd = nFd;
+    m_strPath = p_szPath;
+    return 1;
+}
+
+int TXFile::read(void* p_pBuf, uint32_t p_nLen) {
+    if (m_nFd < 0 || p_nLen > INT_MAX || (!p_pBuf && p_nLen > 0)) return -1;
+    char* pDst = static_cast<char*>(p_pBuf);
+    uint32_t nDone = 0;
+    while (nDone < p_nLen) {
+        const ssize_t nGot = ::read(m_nFd, pDst + nDone, p_nLen - nDone);
+        if (nGot == 0) break;
+        if (nGot < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        nDone += static_cast<uint32_t>(nGot);
+    }
+    return static_cast<int>(nDone);
+}
+
+int TXFile::write(const void* p_pBuf, uint32_t p_nLen) {
+    if (m_nFd < 0 || p_nLen > INT_MAX || (!p_pBuf && p_nLen > 0)) return -1;
+    const char* pSrc = static_cast<const char*>(p_pBuf);
+    const uint32_t nAllowed = host_sim::hooks::writeAllowance(m_strPath, p_nLen);
+    uint32_t nDone = 0;
+    while (nDone < nAllowed) {
+        const ssize_t nPut = ::write(m_nFd, pSrc + nDone, nAllowed - nDone);
+        if (nPut == 0) break;
+        if (nPut < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        nDone += static_cast<uint32_t>(nPut);
+    }
+    return static_cast<int>(nDone);
+}
+
+int64_t TXFile::getLength() {
+    struct stat st;
+    if (m_nFd < 0 || fstat(m_nFd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool TXFile::sync() { return m_nFd >= 0 && fsync(m_nFd) == 0; }
+
+void TXFile::close() {
+    if (m_nFd < 0) return;
+    // The descriptor is gone even when close reports EINTR; retrying could
+    // close a descriptor another thread has just been given.
+    ::close(m_nFd);
+    m_nFd = -1;
+    m_strPath.clear();
+}
+
+std::string TXFile::ReadOneLine(int p_nHandle) {
+    std::string strLine;
+    if (p_nHandle < 0) return strLine;
+    // One byte at a time, so the handle stays just behind the line for the next call.
+    for (;;) {
+        char c;
+        const ssize_t nGot = ::read(p_nHandle, &c, 1);
+        if (nGot < 0 && errno == EINTR) continue;
+        if (nGot <= 0 || c == '\n') break;
+        strLine += c;
+    }
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    return strLine;
+}
+
+bool TXFile::rename(const char* p_szFrom, const char* p_szTo) {
+    if (!p_szFrom || !p_szTo || host_sim::hooks::renameFails(p_szTo)) return false;
+    if (::rename(p_szFrom, p_szTo) != 0) return false;
+    // The new name is on the medium only once its folder is.
+    const int nDir = ::open(folderOf(p_szTo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nDir < 0) return false;
+    // Some file systems cannot sync a folder (EINVAL); their renames are durable as made.
+    const bool bSynced = fsync(nDir) == 0 || errno == EINVAL;
+    ::close(nDir);
+    return bSynced;
+}
