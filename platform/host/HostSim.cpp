@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include <mutex>
 
 #include "SimHooks.h"
@@ -24,8 +26,9 @@ std::mutex g_mtxSim;
 SimState g_stSim;
 
 // An empty part names no path.
-bool matches(const std::string& p_strPath, const std::string& p_strPart) {
-    return !p_strPart.empty() && p_strPath.find(p_strPart) != std::string::npos;
+// Plain strstr so that the hooks on a module's busy path never allocate.
+bool matches(const char* p_szPath, const std::string& p_strPart) {
+    return !p_strPart.empty() && strstr(p_szPath, p_strPart.c_str()) != nullptr;
 }
 
 }  // namespace
@@ -83,10 +86,10 @@ uint64_t openCount() {
 
 namespace hooks {
 
-bool openFails(const std::string& p_strPath) {
+bool openFails(const char* p_szPath) {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     ++g_stSim.nOpens;
-    return matches(p_strPath, g_stSim.strFailOpen);
+    return matches(p_szPath, g_stSim.strFailOpen);
 }
 
 void noteOpen() {
@@ -94,18 +97,18 @@ void noteOpen() {
     ++g_stSim.nOpens;
 }
 
-uint32_t writeAllowance(const std::string& p_strPath, uint32_t p_nLen) {
+uint32_t writeAllowance(const char* p_szPath, uint32_t p_nLen) {
     std::lock_guard<std::mutex> lock(g_mtxSim);
-    if (g_stSim.nCutBudget < 0 || !matches(p_strPath, g_stSim.strCutPath)) return p_nLen;
+    if (g_stSim.nCutBudget < 0 || !matches(p_szPath, g_stSim.strCutPath)) return p_nLen;
     const uint32_t nAllowed =
         g_stSim.nCutBudget < p_nLen ? static_cast<uint32_t>(g_stSim.nCutBudget) : p_nLen;
     g_stSim.nCutBudget -= nAllowed;
     return nAllowed;
 }
 
-bool renameFails(const std::string& p_strTarget) {
+bool renameFails(const char* p_szTarget) {
     std::lock_guard<std::mutex> lock(g_mtxSim);
-    return matches(p_strTarget, g_stSim.strFailRename);
+    return matches(p_szTarget, g_stSim.strFailRename);
 }
 
 double noteWait() {

@@ -4,18 +4,17 @@
 
 #include <stdint.h>
 
-#include <string>
 
 namespace host_sim {
 namespace hooks {
 
 // Counts one file open; true when an open of this path is to fail.
-bool openFails(const std::string& p_strPath);
+bool openFails(const char* p_szPath);
 // Counts one file open that cannot fail by injection (the logger's).
 void noteOpen();
 // How many of p_nLen bytes written to this path may still reach the file.
-uint32_t writeAllowance(const std::string& p_strPath, uint32_t p_nLen);
-bool renameFails(const std::string& p_strTarget);
+uint32_t writeAllowance(const char* p_szPath, uint32_t p_nLen);
+bool renameFails(const char* p_szTarget);
 // Counts one wait and gives the scale to sleep it with.
 double noteWait();
 // False while the real clock is in use.

@@ -46,7 +46,8 @@ int TXFile::open(const char* p_szPath, int p_nMode) {
     } while (nFd < 0 && errno == EINTR);
     if (nFd < 0) return 0;
     m_nFd = nFd;
-    m_strPath = p_szPath;
+    // Only writes are matched against the power-cut path; reads stay allocation-free.
+    if (nFlags != O_RDONLY) m_strPath = p_szPath;
     return 1;
 }
 
@@ -69,7 +70,7 @@ int TXFile::read(void* p_pBuf, uint32_t p_nLen) {
 int TXFile::write(const void* p_pBuf, uint32_t p_nLen) {
     if (m_nFd < 0 || p_nLen > INT_MAX || (!p_pBuf && p_nLen > 0)) return -1;
     const char* pSrc = static_cast<const char*>(p_pBuf);
-    const uint32_t nAllowed = host_sim::hooks::writeAllowance(m_strPath, p_nLen);
+    const uint32_t nAllowed = host_sim::hooks::writeAllowance(m_strPath.c_str(), p_nLen);
     uint32_t nDone = 0;
     while (nDone < nAllowed) {
         const ssize_t nPut = ::write(m_nFd, pSrc + nDone, nAllowed - nDone);

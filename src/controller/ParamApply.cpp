@@ -1,0 +1,118 @@
+// Parameter application and the value cache: a list of pairs goes through
+// the key-command map to its handlers, and what was applied is remembered in
+// the current scheme's row.
+#define SNS_UNIT "ISensorController.cpp"
+
+#include "ISensorController.h"
+#include "diag/SensorReport.h"
+#include "ia_ctrl.h"
+#include "sensor.h"
+
+namespace {
+
+bool isSchemeKey(u32 p_nKey) { return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN; }
+
+// Only these handler results are worth an error report.
+bool isReportedFailure(int p_nRet) { return -1 == p_nRet || -4 == p_nRet || -5 == p_nRet; }
+
+// A key missing from the map still reaches the ISP, as its own command number.
+void fillFallbackRow(keycmd& p_stRow, u32 p_nKey) {
+    static const char kKeyName[] = "unknow key";
+    static const char kFuncName[] = "ISensorController::doIaCmd";
+    p_stRow.key = p_nKey;
+    p_stRow.ia_cmd = p_nKey;
+    p_stRow.func = &ISensorController::doIaCmd;
+    static_assert(sizeof(kKeyName) <= sizeof(p_stRow.key_name), "key name fits");
+    static_assert(sizeof(kFuncName) <= sizeof(p_stRow.func_name), "handler name fits");
+    for (size_t i = 0; i < sizeof(kKeyName); ++i) p_stRow.key_name[i] = kKeyName[i];
+    for (size_t i = 0; i < sizeof(kFuncName); ++i) p_stRow.func_name[i] = kFuncName[i];
+}
+
+}  // namespace
+
+int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCache) {
+    if (0 == p_nNum) return SNS_SUCCESS;
+    if (!SNS_CHECK(p_pKeyval, "NULL != p_pKeyval", "p_nNum(%u)\n", p_nNum)) return -1;
+    for (u32 i = 0; i < p_nNum; ++i) {
+        KeyVal& stPair = p_pKeyval[i];
+        if (p_bCache && isKeyValNewest(stPair)) {
+            SNS_PLAIN(
+                "ignore, (%u,%u) is newest, m_nFlags.switching_flag(%d), m_nLastScheme(%d), "
+                "m_nCurScheme(%d)!!!\n",
+                stPair.key, stPair.value, testFlag(switching_flag) ? 1 : 0, m_nLastScheme,
+                m_nCurScheme);
+            continue;
+        }
+        if (!isSchemeKey(stPair.key)) {
+            keycmd stKeyCmdTmp;
+            if (!SNS_CHECK(-1 != findFromKeyCmdMap(m_pKeyCmdMap, stPair.key, stKeyCmdTmp),
+                           "-1 != findFromKeyCmdMap(m_pKeyCmdMap, p_pKeyval[i].key, stKeyCmdTmp)",
+                           "p_pKeyval[%u].key(%u)", i, stPair.key)) {
+                SNS_PLAIN_C(SNS_COLOR_GREEN, "not find (%d) \n", (int)stPair.key);
+                fillFallbackRow(stKeyCmdTmp, stPair.key);
+            }
+            SNS_PLAIN_C(SNS_COLOR_RED,
+                        "====================== set %s (%d,%d) func:%s ia_cmd:%d "
+                        "=====================\n",
+                        stKeyCmdTmp.key_name, (int)stPair.key, (int)stPair.value,
+                        stKeyCmdTmp.func_name, (int)stKeyCmdTmp.ia_cmd);
+            // A zeroed row has no handler: it goes the way of an unknown key.
+            SensorCmdFunc pFunc = stKeyCmdTmp.func ? stKeyCmdTmp.func : &ISensorController::doIaCmd;
+            int nRet = (this->*pFunc)(stKeyCmdTmp.ia_cmd, IA_CMD_OPT_SET, &stPair.value);
+            if (SNS_SUCCESS != nRet) {
+                if (isReportedFailure(nRet))
+                    SNS_ERR("set %s (%d,%d) func:%s ia_cmd:%d ~~~failed ia_ret=%d\n",
+                            stKeyCmdTmp.key_name, (int)stPair.key, (int)stPair.value,
+                            stKeyCmdTmp.func_name, (int)stKeyCmdTmp.ia_cmd, nRet);
+                return -(int)stPair.key;
+            }
+        }
+        // A handler may have changed the value in place; the cache takes what it left.
+        if (p_bCache && -1 == setKeyValToCache((u32)m_nCurScheme, stPair.key, stPair.value, false))
+            SNS_DBG(
+                "SET_KEY_VAL FAILED, m_nCurScheme(%d), p_pKeyval[%d].key(%d), "
+                "p_pKeyval[%d].value(%d),  maybe jixin\n",
+                m_nCurScheme, (int)i, (int)stPair.key, (int)i, (int)stPair.value);
+    }
+    return SNS_SUCCESS;
+}
+
+int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bFct) {
+    // Without the permission the factory row, and a scheme of -1, are refused.
+    bool bRefused =
+        p_bFct ? p_nScheme > g_stSysConf.nSchemeSum : p_nScheme >= g_stSysConf.nSchemeSum;
+    if (bRefused) return -2;
+    if (0 == m_nKeyValSum || !m_ppUserKeyVal || !m_ppUserKeyVal[p_nScheme]) return -1;
+    KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
+    for (u32 i = 0; i < m_nKeyValSum; ++i) {
+        if (pRow[i].key == p_nKey) {
+            pRow[i].value = p_nVal;
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal) {
+    if (p_nScheme > g_stSysConf.nSchemeSum) {
+        SNS_PLAIN("can not find val, invalid sheme(%d) \n", (int)p_nScheme);
+        return -1;
+    }
+    if (0 == m_nKeyValSum || !m_ppUserKeyVal || !m_ppUserKeyVal[p_nScheme]) return -1;
+    const KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
+    for (u32 i = 0; i < m_nKeyValSum; ++i) {
+        if (pRow[i].key == p_nKey) {
+            p_nVal = pRow[i].value;
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+bool ISensorController::isKeyValNewest(const KeyVal& p_stKeyVal) {
+    // During a switch the row in force on the ISP is still the previous scheme's.
+    int nScheme = testFlag(switching_flag) ? m_nLastScheme : m_nCurScheme;
+    u32 nCached = 0;
+    return getKeyValFromCache((u32)nScheme, p_stKeyVal.key, nCached) >= 0 &&
+           nCached == p_stKeyVal.value;
+}
