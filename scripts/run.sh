@@ -14,5 +14,7 @@ root="$top/build-app/device"
 if [ ! -d "$root" ]; then
   cp -r "$top/data/device" "$root"
 fi
+# Folders every camera has, which the module expects and never creates.
+mkdir -p "$root/mnt/mtd/code/config_file" "$root/mnt/mtd/log" "$root/mnt/mtd/sign" "$root/tmp"
 export SENSOR_ROOT="$root"
 exec "$top/build-app/app/sensorctl/sensorctl" "$@"
