@@ -1,0 +1,66 @@
+// The host's parameter lists as text: pair lists in, id lists answered.
+#define SNS_UNIT "ISensorController.cpp"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "ISensorController.h"
+#include "SensorKeyVal.h"
+#include "StringHandler.h"
+#include "diag/SensorReport.h"
+
+bool ISensorController::parseSensorParameter(const std::string& p_strIds,
+                                             std::vector<std::string>& p_vecParts) {
+    if (p_strIds.empty() || p_strIds[0] != '(') return false;
+    size_t nClose = p_strIds.find(')');
+    if (nClose == std::string::npos || nClose != p_strIds.size() - 1 || p_strIds.size() < 3)
+        return false;
+    StringHandler::split(p_strIds.substr(1, p_strIds.size() - 2), p_vecParts, ",");
+    return !p_vecParts.empty();
+}
+
+int ISensorController::setParameters(const std::string& p_strParameters, bool p_bCache) {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    SNS_DBG("p_Parameters1111111111(%s)\n", p_strParameters.c_str());
+    // Before init and after uinit there is no work array to read into.
+    if (!m_pstKeyValTmp) {
+        SNS_WARN("controller not initialised, pair list not applied\n");
+        return -1;
+    }
+    u32 nNum = 0;
+    keyval_str2st(p_strParameters.c_str(), m_pstKeyValTmp, &nNum, m_nKeyValSum);
+    return setParameters(m_pstKeyValTmp, nNum, p_bCache);
+}
+
+// Takes no lock of its own: each getParameter locks for its one key.
+bool ISensorController::getParameters(const std::string& p_strIds, std::string& p_strOut) {
+    std::vector<std::string> vecIds;
+    if (!parseSensorParameter(p_strIds, vecIds)) {
+        printf("%s%d getParameters fail p_strIds = %s \n", SNS_UNIT, __LINE__, p_strIds.c_str());
+        return false;
+    }
+    p_strOut.clear();
+    for (const std::string& strId : vecIds) {
+        int nKey = (int)strtol(strId.c_str(), NULL, 10);
+        int nVal = 0;
+        if (!getParameter(nKey, nVal)) continue;
+        KeyVal stPair = {(u32)nKey, (u32)nVal};
+        keyval_st2str(p_strOut, &stPair, 1);
+    }
+    return true;
+}
+
+bool ISensorController::getAllParameters(std::string& p_strOut) {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    KeyVal* pRow = schemeRow(m_nCurScheme);
+    if (!pRow) {
+        SNS_WARN("no scheme in force, m_nCurScheme(%d), nothing exported\n", m_nCurScheme);
+        return false;
+    }
+    // The corrected values stay in the row, so later reads answer them too.
+    SNS_CHECK(SNS_SUCCESS == keyval_correct(pRow, m_nKeyValSum),
+              "SNS_SUCCESS == keyval_correct(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum)", "");
+    keyval_st2str(p_strOut, pRow, m_nKeyValSum);
+    SNS_DBG("current scheme: %d\n%s\n", m_nCurScheme, p_strOut.c_str());
+    return true;
+}
