@@ -1,0 +1,118 @@
+// System configuration start-up and release: the host's module record, the
+// scheme count, the device type and the merged UI style.
+#define SNS_UNIT "sensor.cpp"
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "ModuleConfigureParser.h"
+#include "SensorFile.h"
+#include "SystemInfoParser.h"
+#include "diag/DevicePath.h"
+#include "diag/SensorReport.h"
+#include "sensor.h"
+#include "style/TextBuffer.h"
+
+namespace {
+
+const u32 kDefaultSchemeSum = 4;
+
+// A text longer than its field is cut, terminated, and reported.
+void copyField(char* p_szField, size_t p_nSize, const std::string& p_strText,
+               const char* p_szName) {
+    size_t nLen = p_strText.size();
+    if (!SNS_CHECK(nLen < p_nSize, "text.size() < sizeof(field)",
+                   "%s of %zu characters cut to %zu\n", p_szName, nLen, p_nSize - 1))
+        nLen = p_nSize - 1;
+    memcpy(p_szField, p_strText.data(), nLen);
+    p_szField[nLen] = '\0';
+}
+
+void copyModuleRecord(const ModuleConfigure& p_objModuleConfigure, ModuleConfig* p_pstConfig) {
+    strcpy(p_pstConfig->szSpare1, "xxx");
+    strcpy(p_pstConfig->szSpare2, "xxx");
+    p_pstConfig->nModuleId = p_objModuleConfigure.getModuleId();
+    copyField(p_pstConfig->szDetail, sizeof(p_pstConfig->szDetail),
+              p_objModuleConfigure.getDetail(), "detail");
+    copyField(p_pstConfig->szParameters, sizeof(p_pstConfig->szParameters),
+              p_objModuleConfigure.getParameters(), "parameters");
+}
+
+// The whole file as a zero-terminated heap text; null only when no buffer
+// could be had. How the read went is the caller's check.
+char* loadText(const std::string& p_strPath, bool* p_pbRead) {
+    const INT64 nLen = getFileLen(p_strPath.c_str());
+    char* szText = text_alloc(nLen);
+    *p_pbRead = szText && loadFromFile(p_strPath.c_str(), szText, nLen < 0 ? 0 : nLen) > 0;
+    return szText;
+}
+
+}  // namespace
+
+int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
+    if (!p_stSysConf) return SNS_SUCCESS;
+    memset(p_stSysConf, 0, sizeof(*p_stSysConf));
+    copyModuleRecord(p_objModuleConfigure, &p_stSysConf->moduleConfig);
+    if (0 != getDetailFieldTou32(p_stSysConf->moduleConfig.szDetail, "max_scheme",
+                                 &p_stSysConf->nSchemeSum))
+        p_stSysConf->nSchemeSum = kDefaultSchemeSum;
+
+    MachineInfo machineInfo;
+    SNS_CHECK(
+        SystemInfoParser::parseMachineInfo(
+            sns_path("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), machineInfo),
+        "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
+        "machineInfo)",
+        "");
+    p_stSysConf->nDeviceType = machineInfo.getDeviceType();
+    SNS_CHECK(DEVICE_TYPE_CAMERA == p_stSysConf->nDeviceType ||
+                  DEVICE_TYPE_DOME == p_stSysConf->nDeviceType,
+              "DEVICE_TYPE_CAMERA == p_stSysConf->nDeviceType || DEVICE_TYPE_DOME == "
+              "p_stSysConf->nDeviceType",
+              "machineinfo, devicetype(%d) error, must be 1 or 4\n", p_stSysConf->nDeviceType);
+    // Every type but the camera takes the dome's files.
+    const bool bCamera = DEVICE_TYPE_CAMERA == p_stSysConf->nDeviceType;
+
+    const std::string strStyleFileName =
+        sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/style/Style.xml"
+                         : "/hd1/moduleConfig/sensorConfig/style/Style_dome.xml");
+    bool bRead = false;
+    p_stSysConf->szUIStyle = loadText(strStyleFileName, &bRead);
+    SNS_CHECK(bRead,
+              "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+              "getFileLen(strStyleFileName.c_str())) > 0",
+              "");
+
+    const std::string strStyleDivFileName =
+        sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
+                         : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
+    char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
+    SNS_CHECK(bRead,
+              "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+              "getFileLen(strStyleDivFileName.c_str())) > 0",
+              "");
+
+    mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
+               ui_styleDiversity ? ui_styleDiversity : "");
+    free(ui_styleDiversity);
+    return SNS_SUCCESS;
+}
+
+// The language texts belong to whoever filled the table; they are released
+// as the style text is, with free(). Released texts are cleared, so a late
+// reader finds no text rather than freed memory.
+void uinitSysConf(SysConfig* p_stSysConf) {
+    if (!p_stSysConf) return;
+    if (p_stSysConf->pstLanguage && 0 != p_stSysConf->nLanguageSum) {
+        for (u32 i = 0; i < p_stSysConf->nLanguageSum; ++i) {
+            UILanguage& stLanguage = p_stSysConf->pstLanguage[i];
+            free(stLanguage.szUICommon);
+            free(stLanguage.szUILanguage);
+            stLanguage.szUICommon = nullptr;
+            stLanguage.szUILanguage = nullptr;
+        }
+    }
+    free(p_stSysConf->szUIStyle);
+    p_stSysConf->szUIStyle = nullptr;
+}

@@ -1,0 +1,37 @@
+#include "style/AtomicFile.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+AtomicFile::AtomicFile(const char* p_szTarget) {
+    if (!p_szTarget || !*p_szTarget) return;
+    m_strTarget = p_szTarget;
+    m_strTmp = m_strTarget + ".tmp";
+}
+
+AtomicFile::~AtomicFile() {
+    m_objFile.close();
+    if (m_bCreated && !m_bRenamed) unlink(m_strTmp.c_str());
+}
+
+bool AtomicFile::open() {
+    if (m_strTarget.empty()) return false;
+    m_bCreated = m_objFile.open(m_strTmp.c_str(), TXFile::modeWrite | TXFile::modeTruncate) != 0;
+    return m_bCreated;
+}
+
+int AtomicFile::write(const void* p_pData, uint64_t p_nLen) {
+    if (p_nLen > INT_MAX) return -1;
+    return m_objFile.write(p_pData, static_cast<uint32_t>(p_nLen));
+}
+
+bool AtomicFile::sync() {
+    const bool bSynced = m_objFile.sync();
+    m_objFile.close();
+    return bSynced;
+}
+
+bool AtomicFile::rename() {
+    m_bRenamed = m_bCreated && TXFile::rename(m_strTmp.c_str(), m_strTarget.c_str());
+    return m_bRenamed;
+}

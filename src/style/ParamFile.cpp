@@ -1,0 +1,39 @@
+// Scheme parameter files: raw images of KeyVal arrays, read by place.
+#define SNS_UNIT "SensorFile.cpp"
+#include <limits.h>
+
+#include "SensorFile.h"
+#include "TXFile.h"
+#include "diag/SensorReport.h"
+#include "style/AtomicFile.h"
+
+int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
+    const char* file_name = p_szFileName ? p_szFileName : "";
+    AtomicFile file(p_szFileName);
+    SNS_CHECK(file.open(), "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)",
+              "file_name(%s)\n", file_name);
+    const uint64_t nLen = static_cast<uint64_t>(sizeof(KeyVal)) * p_nKeyValSum;
+    const int nSize = file.write(p_pKeyVal, nLen);
+    if (SNS_CHECK(nSize >= 0 && static_cast<uint64_t>(nSize) == nLen,
+                  "nSize == sizeof(KeyVal)*p_nKeyValSum",
+                  "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
+                  static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum)))
+        (void)ATOMIC_FILE_COMMIT(file, file_name);
+    return SNS_SUCCESS;
+}
+
+int keyValFromFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
+    const char* file_name = p_szFileName ? p_szFileName : "";
+    TXFile file;
+    SNS_CHECK(file.open(p_szFileName, TXFile::modeRead), "file.open(file_name)", "file_name(%s)\n",
+              file_name);
+    // Slots behind the bytes read keep what they held.
+    const uint64_t nLen = static_cast<uint64_t>(sizeof(KeyVal)) * p_nKeyValNum;
+    const int nSize = nLen <= INT_MAX ? file.read(p_pKeyVal, static_cast<uint32_t>(nLen)) : -1;
+    SNS_CHECK(nSize >= 0 && static_cast<uint64_t>(nSize) == nLen,
+              "nSize == sizeof(KeyVal)*p_nKeyValNum",
+              "file_name(%s) nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", file_name, nSize,
+              static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValNum));
+    file.close();
+    return SNS_SUCCESS;
+}

@@ -1,0 +1,116 @@
+// The diversity merge: rules on the module's detail fields replace, add or
+// delete whole tabs of the UI style.
+#define SNS_UNIT "SensorFile.cpp"
+#include <string.h>
+#include <tinyxml.h>
+
+#include "SensorFile.h"
+#include "diag/DevicePath.h"
+#include "diag/SensorReport.h"
+#include "sensor.h"
+#include "style/TextBuffer.h"
+#include "style/XmlParse.h"
+
+namespace {
+
+const char* const kMergeFile = "/tmp/merge_style.xml";
+
+// A rule applies when one of its attributes names a detail field whose value
+// occurs in the attribute's value; the first such attribute, or null.
+const TiXmlAttribute* applyingAttribute(const TiXmlElement* p_pRule, const char* p_szDetail) {
+    for (const TiXmlAttribute* modi_attr = p_pRule->FirstAttribute(); modi_attr;
+         modi_attr = modi_attr->Next()) {
+        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                modi_attr->Value());
+        char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
+        if (0 == getDetailFieldToStr(p_szDetail, modi_attr->Name(), nVal, sizeof(nVal)) &&
+            strstr(modi_attr->Value(), nVal)) {
+            SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                    modi_attr->Value());
+            return modi_attr;
+        }
+        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n", modi_attr->Name(),
+                modi_attr->Value(), nVal);
+    }
+    return nullptr;
+}
+
+void applyRule(TiXmlDocument& p_objStyle, const TiXmlElement* node_first,
+               const TiXmlAttribute* modi_attr) {
+    const TiXmlElement* node_second = node_first->FirstChildElement();
+    if (!SNS_CHECK(NULL != node_second, "NULL != (node_second = node_first->FirstChildElement())",
+                   ""))
+        return;
+    for (const TiXmlElement* pOperation = node_second; pOperation;
+         pOperation = pOperation->NextSiblingElement()) {
+        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                modi_attr->Value());
+        updateStyleTab(&p_objStyle, pOperation->Value(), pOperation->Attribute("tab_key"),
+                       pOperation->FirstChildElement());
+        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                modi_attr->Value());
+    }
+}
+
+// The style text comes back from the merged file, in the library's layout.
+void readMergedStyle(const char* p_szPath, char** ui_style) {
+    const INT64 file_len = getFileLen(p_szPath);
+    // A failed resize keeps the style as it was before the merge.
+    if (!text_resize(ui_style, file_len)) return;
+    SNS_CHECK(loadFromFile(p_szPath, *ui_style, file_len < 0 ? 0 : file_len) > 0,
+              "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0", "");
+}
+
+}  // namespace
+
+int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
+               const char* p_szStyleDiversity) {
+    if (!p_pszUIStyle) return SNS_SUCCESS;
+    const char* szDetail = p_pstModuleConfig ? p_pstModuleConfig->szDetail : "";
+    char** ui_style = p_pszUIStyle;
+    TiXmlDocument doc_style;
+    SNS_CHECK(xml_load_mem(doc_style, *ui_style),
+              "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)", "");
+    TiXmlDocument doc_style_div;
+    SNS_CHECK(xml_load_mem(doc_style_div, p_szStyleDiversity),
+              "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
+
+    const TiXmlElement* node_first = doc_style_div.RootElement();
+    if (SNS_CHECK(NULL != node_first, "NULL != (node_first = doc_style_div.RootElement())", "")) {
+        for (; node_first; node_first = node_first->NextSiblingElement()) {
+            const TiXmlAttribute* modi_attr = applyingAttribute(node_first, szDetail);
+            if (modi_attr) applyRule(doc_style, node_first, modi_attr);
+        }
+    }
+
+    const std::string strPath = sns_path(kMergeFile);
+    doc_style.SaveFile(strPath.c_str());
+    SNS_INFO_C(SNS_COLOR_MAGENTA, "%s\n", xml_get_string(doc_style).c_str());
+    readMergedStyle(strPath.c_str(), ui_style);
+    return SNS_SUCCESS;
+}
+
+int updateStyleTab(TiXmlDocument* p_pDocStyle, const char* p_szOperation, const char* p_szTabKey,
+                   const TiXmlElement* p_pNewTab) {
+    TiXmlElement* pRoot = p_pDocStyle ? p_pDocStyle->RootElement() : nullptr;
+    TiXmlElement* tab_node = pRoot ? pRoot->FirstChildElement() : nullptr;
+    if (!SNS_CHECK(NULL != tab_node,
+                   "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())", ""))
+        return SNS_SUCCESS;
+    if (!p_szOperation || !p_szTabKey) return SNS_SUCCESS;
+    for (; tab_node; tab_node = tab_node->NextSiblingElement()) {
+        const char* szKey = tab_node->Attribute("key");
+        if (szKey && 0 == strcmp(szKey, p_szTabKey)) break;
+    }
+    if (!tab_node) return SNS_SUCCESS;
+
+    const bool bModify = 0 == strcmp(p_szOperation, "Modify");
+    const bool bAddAfter = 0 == strcmp(p_szOperation, "AddAfter");
+    if ((bModify || bAddAfter) &&
+        !SNS_CHECK(NULL != p_pNewTab, "NULL != p_pNewTab",
+                   "operation(%s) tab_key(%s) without a new tab\n", p_szOperation, p_szTabKey))
+        return SNS_SUCCESS;
+    if (bModify || bAddAfter) pRoot->InsertAfterChild(tab_node, *p_pNewTab);
+    if (bModify || 0 == strcmp(p_szOperation, "Delete")) pRoot->RemoveChild(tab_node);
+    return SNS_SUCCESS;
+}

@@ -1,0 +1,289 @@
+// Scheme parameter files, the version file and the whole-file helpers.
+#include <string.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ReportText.h"
+#include "SensorFile.h"
+#include "SensorTest.h"
+
+namespace {
+
+const char* const kScheme = "/mnt/mtd/code/config_file/sensor0.cfg";
+const char* const kVersion = "/mnt/mtd/code/config_file/snsversion.cfg";
+
+std::vector<KeyVal> records(u32 p_nCount, u32 p_nValue) {
+    std::vector<KeyVal> vec;
+    for (u32 i = 0; i < p_nCount; ++i) vec.push_back({8000 + i, p_nValue + i});
+    return vec;
+}
+
+std::string bytesOf(const std::vector<KeyVal>& p_vec) {
+    return std::string(reinterpret_cast<const char*>(p_vec.data()), p_vec.size() * sizeof(KeyVal));
+}
+
+std::string bytesOf(u32 p_nNumber) {
+    return std::string(reinterpret_cast<const char*>(&p_nNumber), sizeof(p_nNumber));
+}
+
+class FileTest : public SensorTest {
+  protected:
+    std::string path(const char* p_szFixed) const { return root->path(p_szFixed); }
+};
+
+TEST_F(FileTest, RecordsRoundTripThroughTheSchemeFile) {
+    std::vector<KeyVal> vecOut = records(12, 100);
+    std::string strPath = path(kScheme);
+    std::string strOut = captureStdout([&] {
+        EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecOut.data(), (u32)vecOut.size()));
+    });
+    EXPECT_EQ(bytesOf(vecOut), root->read(kScheme)) << "a raw image of the records";
+    std::vector<KeyVal> vecIn(12, KeyVal{0, 0});
+    strOut += captureStdout([&] {
+        EXPECT_EQ(SNS_SUCCESS, keyValFromFile(&strPath[0], vecIn.data(), (u32)vecIn.size()));
+    });
+    EXPECT_EQ(bytesOf(vecOut), bytesOf(vecIn));
+    EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
+    EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp"));
+}
+
+TEST_F(FileTest, WritingNoRecordsLeavesAnEmptyFile) {
+    root->write(kScheme, bytesOf(records(4, 1)));
+    std::string strPath = path(kScheme);
+    std::string strOut =
+        captureStdout([&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], nullptr, 0)); });
+    EXPECT_TRUE(root->exists(kScheme));
+    EXPECT_EQ("", root->read(kScheme));
+    EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
+}
+
+// Reading is positional: what the file holds lands slot by slot, and slots
+// behind the bytes read keep what they held.
+struct ReadCase {
+    const char* szName;
+    int nFileBytes;  // -1: no file
+    int nChecks;
+    const char* szDetail;  // of the length check; %s is the path
+};
+
+std::ostream& operator<<(std::ostream& p_os, const ReadCase& p_row) {
+    return p_os << p_row.szName << " (" << p_row.nFileBytes << " bytes)";
+}
+
+class SchemeReadTest : public FileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SchemeReadTest, FillsWhatTheFileHolds) {
+    const ReadCase& row = GetParam();
+    const std::vector<KeyVal> vecFile = records(13, 500);
+    if (row.nFileBytes >= 0) root->write(kScheme, bytesOf(vecFile).substr(0, row.nFileBytes));
+    const std::vector<KeyVal> vecBefore = records(10, 7);
+    std::vector<KeyVal> vecIn = vecBefore;
+    std::string strPath = path(kScheme);
+    std::string strOut = captureStdout(
+        [&] { EXPECT_EQ(SNS_SUCCESS, keyValFromFile(&strPath[0], vecIn.data(), 10)) << row; });
+
+    const size_t nRead = row.nFileBytes < 0 ? 0 : std::min<size_t>(row.nFileBytes, 80);
+    std::string strExpected = bytesOf(vecFile).substr(0, nRead) + bytesOf(vecBefore).substr(nRead);
+    EXPECT_EQ(strExpected, bytesOf(vecIn)) << row;
+    EXPECT_EQ((size_t)row.nChecks, failedChecks(strOut)) << row << "\n" << strOut;
+    if (row.nFileBytes < 0) {
+        EXPECT_NE(std::string::npos, strOut.find(failedCheck("file.open(file_name)"))) << row;
+        EXPECT_NE(std::string::npos, strOut.find(checkDetail("file_name(" + strPath + ")\n")))
+            << row;
+    }
+    if (row.szDetail) {
+        char szDetail[512];
+        snprintf(szDetail, sizeof(szDetail), row.szDetail, strPath.c_str());
+        EXPECT_NE(std::string::npos,
+                  strOut.find(failedCheck("nSize == sizeof(KeyVal)*p_nKeyValNum")))
+            << row;
+        EXPECT_NE(std::string::npos, strOut.find(checkDetail(szDetail))) << row << "\n" << strOut;
+        EXPECT_NE(std::string::npos, strOut.find("fun:keyValFromFile")) << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SchemeReadTest,
+    ::testing::Values(ReadCase{"exact", 80, 0, nullptr}, ReadCase{"longer", 104, 0, nullptr},
+                      ReadCase{"short, ends inside a record", 20, 1,
+                               "file_name(%s) nSize(20) sizeof(KeyVal) = 8, p_nKeyValNum(10)\n"},
+                      ReadCase{"empty", 0, 1,
+                               "file_name(%s) nSize(0) sizeof(KeyVal) = 8, p_nKeyValNum(10)\n"},
+                      ReadCase{"missing", -1, 2,
+                               "file_name(%s) nSize(-1) sizeof(KeyVal) = 8, p_nKeyValNum(10)\n"}),
+    [](const ::testing::TestParamInfo<ReadCase>& p_info) { return std::to_string(p_info.index); });
+
+TEST_F(FileTest, WriteIntoAMissingFolderReportsOpenAndLength) {
+    std::vector<KeyVal> vecOut = records(3, 1);
+    std::string strPath = root->dir() + "/mnt/mtd/code/no_such_folder/sensor0.cfg";
+    std::string strOut =
+        captureStdout([&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecOut.data(), 3)); });
+    EXPECT_EQ(2u, failedChecks(strOut)) << strOut;
+    EXPECT_NE(
+        std::string::npos,
+        strOut.find(failedCheck("file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)")));
+    EXPECT_NE(std::string::npos, strOut.find(checkDetail("file_name(" + strPath + ")\n")));
+    EXPECT_NE(std::string::npos, strOut.find(failedCheck("nSize == sizeof(KeyVal)*p_nKeyValSum")));
+    EXPECT_NE(std::string::npos,
+              strOut.find(checkDetail("nSize(-1) sizeof(KeyVal) = 8, p_nKeyValNum(3)\n")));
+}
+
+// A failure on the way never touches the target: the old content stays and
+// the temporary file goes.
+struct WriteFault {
+    const char* szName;
+    void (*fnInject)();
+    const char* szExpr;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const WriteFault& p_row) {
+    return p_os << p_row.szName;
+}
+
+class WriteFaultTest : public FileTest, public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(WriteFaultTest, SchemeFileKeepsItsOldContent) {
+    const WriteFault& row = GetParam();
+    const std::string strOld = bytesOf(records(6, 1));
+    root->write(kScheme, strOld);
+    row.fnInject();
+    std::vector<KeyVal> vecNew = records(6, 900);
+    std::string strPath = path(kScheme);
+    std::string strOut = captureStdout(
+        [&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
+    EXPECT_EQ(strOld, root->read(kScheme)) << row;
+    EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
+    EXPECT_NE(std::string::npos, strOut.find(failedCheck(row.szExpr))) << row << "\n" << strOut;
+}
+
+TEST_P(WriteFaultTest, WholeFileKeepsItsOldContentAndGivesZero) {
+    const WriteFault& row = GetParam();
+    root->write(kScheme, "old text");
+    row.fnInject();
+    std::string strPath = path(kScheme);
+    char szData[] = "new text, longer";
+    std::string strOut = captureStdout(
+        [&] { EXPECT_EQ(0, saveToFile(&strPath[0], szData, (INT64)strlen(szData))) << row; });
+    EXPECT_EQ("old text", root->read(kScheme)) << row;
+    EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
+    EXPECT_NE(std::string::npos, strOut.find("fun:saveToFile")) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteFaultTest,
+    ::testing::Values(WriteFault{"open fails", [] { host_sim::failOpen("sensor0.cfg"); },
+                                 "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)"},
+                      WriteFault{"flash full after 10 bytes",
+                                 [] { host_sim::cutWritesAfter("sensor0.cfg", 10); },
+                                 "nSize == sizeof(KeyVal)*p_nKeyValSum"},
+                      WriteFault{"rename fails", [] { host_sim::failRename("sensor0.cfg"); },
+                                 "TXFile::rename(tmp_name, file_name)"}),
+    [](const ::testing::TestParamInfo<WriteFault>& p_info) {
+        return std::to_string(p_info.index);
+    });
+
+// A power cut after any number of bytes leaves the old file or the new one.
+TEST_F(FileTest, SchemeWriteCutAtEveryOffsetLeavesOldOrNew) {
+    const std::vector<KeyVal> vecOld = records(5, 1);
+    std::vector<KeyVal> vecNew = records(5, 1000);
+    const int nSize = (int)(vecNew.size() * sizeof(KeyVal));
+    std::string strPath = path(kScheme);
+    for (int nCut = 0; nCut <= nSize; ++nCut) {
+        root->write(kScheme, bytesOf(vecOld));
+        host_sim::cutWritesAfter("sensor0.cfg", nCut);
+        captureStdout([&] { keyValToFile(&strPath[0], vecNew.data(), (u32)vecNew.size()); });
+        host_sim::cutWritesAfter("", -1);
+        EXPECT_EQ(nCut == nSize ? bytesOf(vecNew) : bytesOf(vecOld), root->read(kScheme))
+            << "cut after " << nCut << " bytes";
+        EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << "cut after " << nCut;
+    }
+}
+
+TEST_F(FileTest, VersionWriteCutAtEveryOffsetLeavesOldOrNew) {
+    for (int nCut = 0; nCut <= 4; ++nCut) {
+        root->write(kVersion, bytesOf(7u));
+        host_sim::cutWritesAfter("snsversion.cfg", nCut);
+        int nRet = 0;
+        captureStdout([&] { nRet = setVersion(0x08090a0b); });
+        host_sim::cutWritesAfter("", -1);
+        EXPECT_EQ(nCut == 4 ? 0 : -1, nRet) << "cut after " << nCut << " bytes";
+        EXPECT_EQ(nCut == 4 ? bytesOf(0x08090a0bu) : bytesOf(7u), root->read(kVersion))
+            << "cut after " << nCut << " bytes";
+        EXPECT_FALSE(root->exists(std::string(kVersion) + ".tmp")) << "cut after " << nCut;
+    }
+}
+
+TEST_F(FileTest, VersionRoundTripsInFourBytes) {
+    EXPECT_EQ(0, setVersion(8));
+    EXPECT_EQ(bytesOf(8u), root->read(kVersion));
+    u32 nVersion = 0;
+    EXPECT_EQ(0, getVersion(&nVersion));
+    EXPECT_EQ(8u, nVersion);
+}
+
+struct VersionCase {
+    const char* szName;
+    int nBytes;  // -1: no file
+    int nRet;
+    u32 nVersion;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const VersionCase& p_row) {
+    return p_os << p_row.szName;
+}
+
+class VersionReadTest : public FileTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionReadTest, TakesTheFirstFourBytes) {
+    const VersionCase& row = GetParam();
+    root->setDebugSign("7\n");
+    if (row.nBytes >= 0)
+        root->write(kVersion, (bytesOf(0x01020304u) + bytesOf(99u)).substr(0, row.nBytes));
+    u32 nVersion = 12345;
+    std::string strOut = captureStdout([&] { EXPECT_EQ(row.nRet, getVersion(&nVersion)) << row; });
+    EXPECT_EQ(row.nVersion, nVersion) << row << ": a failed read leaves the number alone";
+    EXPECT_EQ(0u, failedChecks(strOut)) << row << "\n" << strOut;
+    EXPECT_NE(std::string::npos,
+              strOut.find("\33[0m\33[37m[sensor dbg] file:SensorFile.cpp fun:loadFromFile"))
+        << row << "\n"
+        << strOut;
+    EXPECT_NE(std::string::npos, strOut.find("open file:" + path(kVersion) + "\n")) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VersionReadTest,
+                         ::testing::Values(VersionCase{"missing", -1, -1, 12345},
+                                           VersionCase{"3 bytes", 3, -1, 12345},
+                                           VersionCase{"4 bytes", 4, 0, 0x01020304},
+                                           VersionCase{"8 bytes", 8, 0, 0x01020304}),
+                         [](const ::testing::TestParamInfo<VersionCase>& p_info) {
+                             return std::to_string(p_info.index);
+                         });
+
+TEST_F(FileTest, WholeFileRoundTripAndLength) {
+    std::string strPath = path("/tmp/text.xml");
+    char szData[] = "<style/>";
+    EXPECT_EQ(8, saveToFile(&strPath[0], szData, 8));
+    EXPECT_EQ(8, getFileLen(strPath.c_str()));
+    char szBuf[16] = {0};
+    EXPECT_EQ(8, loadFromFile(strPath.c_str(), szBuf, 8));
+    EXPECT_STREQ("<style/>", szBuf);
+    EXPECT_EQ(-1, loadFromFile(strPath.c_str(), szBuf, 9)) << "more than the file holds";
+}
+
+TEST_F(FileTest, MissingWholeFile) {
+    std::string strPath = path("/tmp/none.xml");
+    INT64 nLen = 0;
+    std::string strOut = captureStdout([&] { nLen = getFileLen(strPath.c_str()); });
+    EXPECT_EQ(-1, nLen);
+    EXPECT_NE(std::string::npos, strOut.find(failedCheck("file.open(file_name)")));
+    EXPECT_NE(std::string::npos, strOut.find(checkDetail("file_name(" + strPath + ")")))
+        << "this detail has no newline";
+    char szBuf[4] = {'a', 'b', 'c', 0};
+    strOut = captureStdout([&] { EXPECT_EQ(-1, loadFromFile(strPath.c_str(), szBuf, 3)); });
+    EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
+    EXPECT_STREQ("abc", szBuf);
+}
+
+}  // namespace

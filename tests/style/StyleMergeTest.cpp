@@ -1,0 +1,215 @@
+// The diversity merge, checked on the tabs of the merged style.
+#include <stdlib.h>
+#include <string.h>
+#include <tinyxml.h>
+
+#include <ostream>
+#include <string>
+
+#include "ReportText.h"
+#include "SensorFile.h"
+#include "SensorTest.h"
+#include "style/XmlParse.h"
+
+namespace {
+
+// Two tabs share the key "a"; each tab shows by the ids it holds.
+const char* const kStyle =
+    "<style><tab key=\"a\"><p id=\"1\" value=\"1\"/></tab>"
+    "<tab key=\"b\"><p id=\"2\" value=\"2\"/></tab>"
+    "<tab key=\"a\"><p id=\"3\" value=\"3\"/></tab></style>";
+
+// "key(ids)" for each tab of the style, in order, or the parse failure.
+std::string tabsOf(const char* p_szStyle) {
+    TiXmlDocument objDoc;
+    if (!xml_load_mem(objDoc, p_szStyle) || !objDoc.RootElement()) return "<no style>";
+    std::string strTabs;
+    for (const TiXmlElement* pTab = objDoc.RootElement()->FirstChildElement(); pTab;
+         pTab = pTab->NextSiblingElement()) {
+        strTabs += strTabs.empty() ? "" : " ";
+        strTabs += std::string(pTab->Attribute("key") ? pTab->Attribute("key") : "?") + "(";
+        for (const TiXmlElement* p = pTab->FirstChildElement(); p; p = p->NextSiblingElement())
+            strTabs += p->Attribute("id") ? p->Attribute("id") : "?";
+        strTabs += ")";
+    }
+    return strTabs;
+}
+
+class StyleMergeTest : public SensorTest {
+  protected:
+    void TearDown() override {
+        free(szStyle);
+        SensorTest::TearDown();
+    }
+    // Merges into a heap copy of the style, as the configuration holds it.
+    std::string merge(const char* p_szDetail, const char* p_szDiversity,
+                      const char* p_szStyle = kStyle) {
+        ModuleConfig stConfig = {};
+        strncpy(stConfig.szDetail, p_szDetail, sizeof(stConfig.szDetail) - 1);
+        free(szStyle);
+        szStyle = strdup(p_szStyle);
+        return captureStdout(
+            [&] { EXPECT_EQ(SNS_SUCCESS, mergeStyle(&stConfig, &szStyle, p_szDiversity)); });
+    }
+    char* szStyle = nullptr;
+};
+
+struct MergeCase {
+    const char* szName;
+    const char* szDetail;
+    const char* szDiversity;
+    const char* szTabs;
+    const char* szCheck;  // expression of a failed check the merge makes, or null
+};
+
+std::ostream& operator<<(std::ostream& p_os, const MergeCase& p_row) {
+    return p_os << p_row.szName << ": detail " << p_row.szDetail << ", diversity "
+                << p_row.szDiversity;
+}
+
+class MergeTableTest : public StyleMergeTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeTableTest, TabsAfterTheMerge) {
+    const MergeCase& row = GetParam();
+    const std::string strOut = merge(row.szDetail, row.szDiversity);
+    EXPECT_EQ(row.szTabs, tabsOf(szStyle)) << row;
+    EXPECT_EQ(row.szCheck ? 1u : 0u, failedChecks(strOut)) << row << "\n" << strOut;
+    if (row.szCheck) {
+        EXPECT_NE(std::string::npos, strOut.find(failedCheck(row.szCheck))) << row;
+    }
+}
+
+const char* const kAddN = "<AddAfter tab_key=\"b\"><tab key=\"n\"/></AddAfter>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MergeTableTest,
+    ::testing::Values(
+        MergeCase{"value listed", "(x=2)", "<rule x=\"1,2\"><Delete tab_key=\"b\"/></rule>",
+                  "a(1) a(3)", nullptr},
+        MergeCase{"substring, 3 in 13", "(x=3)", "<rule x=\"13\"><Delete tab_key=\"b\"/></rule>",
+                  "a(1) a(3)", nullptr},
+        MergeCase{"empty detail value matches all", "(x=)",
+                  "<rule x=\"9\"><Delete tab_key=\"b\"/></rule>", "a(1) a(3)", nullptr},
+        MergeCase{"value not listed", "(x=4)", "<rule x=\"1,2\"><Delete tab_key=\"b\"/></rule>",
+                  "a(1) b(2) a(3)", nullptr},
+        MergeCase{"field absent", "(y=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>",
+                  "a(1) b(2) a(3)", nullptr},
+        MergeCase{
+            "two conditions hold, applied once", "(x=1)(y=1)",
+            "<rule x=\"1\" y=\"1\"><AddAfter tab_key=\"b\"><tab key=\"n\"/></AddAfter></rule>",
+            "a(1) b(2) n() a(3)", nullptr},
+        MergeCase{"second condition holds", "(y=1)",
+                  "<rule x=\"1\" y=\"1\"><Delete tab_key=\"b\"/></rule>", "a(1) a(3)", nullptr},
+        MergeCase{"rule without attributes", "(x=1)", "<rule><Delete tab_key=\"b\"/></rule>",
+                  "a(1) b(2) a(3)", nullptr},
+        MergeCase{"Modify replaces the first tab in place", "(x=1)",
+                  "<rule x=\"1\"><Modify tab_key=\"a\"><tab key=\"m\"><p id=\"9\" value=\"9\"/>"
+                  "</tab></Modify></rule>",
+                  "m(9) b(2) a(3)", nullptr},
+        MergeCase{"AddAfter then Delete of the same key", "(x=1)",
+                  "<rule x=\"1\"><AddAfter tab_key=\"b\"><tab key=\"b\"><p id=\"5\" value=\"5\"/>"
+                  "</tab></AddAfter><Delete tab_key=\"b\"/></rule>",
+                  "a(1) b(5) a(3)", nullptr},
+        MergeCase{
+            "operations see earlier rules", "(x=1)",
+            "<rule x=\"1\"><Delete tab_key=\"a\"/></rule><rule x=\"1\"><Delete tab_key=\"a\"/>"
+            "</rule>",
+            "b(2)", nullptr},
+        MergeCase{"letter case of the operation", "(x=1)",
+                  "<rule x=\"1\"><modify tab_key=\"a\"><tab key=\"m\"/></modify><DELETE "
+                  "tab_key=\"b\"/></rule>",
+                  "a(1) b(2) a(3)", nullptr},
+        MergeCase{"letter case of the tab key", "(x=1)",
+                  "<rule x=\"1\"><Delete tab_key=\"B\"/></rule>", "a(1) b(2) a(3)", nullptr},
+        MergeCase{"no such tab", "(x=1)", "<rule x=\"1\"><Delete tab_key=\"z\"/></rule>",
+                  "a(1) b(2) a(3)", nullptr},
+        MergeCase{"operation without tab_key", "(x=1)", "<rule x=\"1\"><Delete/></rule>",
+                  "a(1) b(2) a(3)", nullptr},
+        MergeCase{"Modify without a new tab is skipped", "(x=1)",
+                  "<rule x=\"1\"><Modify tab_key=\"a\"/><Delete tab_key=\"b\"/></rule>",
+                  "a(1) a(3)", "NULL != p_pNewTab"},
+        MergeCase{"AddAfter without a new tab is skipped", "(x=1)",
+                  "<rule x=\"1\"><AddAfter tab_key=\"a\"/></rule>", "a(1) b(2) a(3)",
+                  "NULL != p_pNewTab"},
+        MergeCase{"applying rule without operations", "(x=1)",
+                  "<rule x=\"1\"/><rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "a(1) a(3)",
+                  "NULL != (node_second = node_first->FirstChildElement())"}),
+    [](const ::testing::TestParamInfo<MergeCase>& p_info) { return std::to_string(p_info.index); });
+
+TEST_F(StyleMergeTest, MergedTextComesBackFromTheTemporaryFile) {
+    root->setDebugSign("7\n");
+    const std::string strOut =
+        merge("(x=1)", (std::string("<rule x=\"1\">") + kAddN + "</rule>").c_str());
+    EXPECT_EQ(root->read("/tmp/merge_style.xml"), std::string(szStyle));
+    EXPECT_EQ("a(1) b(2) n() a(3)", tabsOf(szStyle));
+    // The printed document, in magenta, at level 7.
+    TiXmlDocument objDoc;
+    ASSERT_TRUE(xml_load_mem(objDoc, szStyle));
+    EXPECT_NE(std::string::npos,
+              strOut.find("\33[0m\33[35m[sensor info] file:SensorFile.cpp fun:mergeStyle"))
+        << strOut;
+    EXPECT_NE(std::string::npos, strOut.find(xml_get_string(objDoc) + "\n")) << strOut;
+    EXPECT_NE(std::string::npos, strOut.find("modi_attr->Name()(x), modi_attr->Value()(1)\n"));
+}
+
+TEST_F(StyleMergeTest, ConditionsThatFailAreReportedWithTheFieldValue) {
+    root->setDebugSign("7\n");
+    const std::string strOut = merge("(x=4)", "<rule x=\"1,2\"><Delete tab_key=\"b\"/></rule>");
+    EXPECT_NE(std::string::npos,
+              strOut.find("modi_attr->Name()(x), modi_attr->Value()(1,2) nVal(4)\n"))
+        << strOut;
+}
+
+TEST_F(StyleMergeTest, EmptyDiversityStillReloadsTheStyle) {
+    const std::string strOut = merge("(x=1)", "");
+    EXPECT_EQ("a(1) b(2) a(3)", tabsOf(szStyle));
+    EXPECT_NE(kStyle, std::string(szStyle)) << "the library's own layout";
+    EXPECT_EQ(root->read("/tmp/merge_style.xml"), std::string(szStyle));
+    EXPECT_NE(
+        std::string::npos,
+        strOut.find(failedCheck("doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)")));
+    EXPECT_NE(std::string::npos,
+              strOut.find(failedCheck("NULL != (node_first = doc_style_div.RootElement())")));
+}
+
+// What the parser made of a broken style is merged and saved all the same.
+TEST_F(StyleMergeTest, BrokenStyleKeepsWhatWasParsed) {
+    const std::string strOut = merge("(x=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>",
+                                     "<style><tab key=\"b\"/><tab key=\"c\">");
+    EXPECT_EQ("c()", tabsOf(szStyle));
+    EXPECT_EQ(1u, failedChecks(strOut)) << strOut;
+    EXPECT_NE(std::string::npos,
+              strOut.find(failedCheck("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)")));
+}
+
+TEST_F(StyleMergeTest, UnparsedStyleLeavesAnEmptyText) {
+    const std::string strOut =
+        merge("(x=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "junk");
+    EXPECT_STREQ("", szStyle);
+    EXPECT_NE(std::string::npos,
+              strOut.find(failedCheck("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)")));
+    EXPECT_NE(std::string::npos,
+              strOut.find(
+                  failedCheck("loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0")));
+}
+
+TEST_F(StyleMergeTest, StyleWithoutTabs) {
+    const std::string strOut =
+        merge("(x=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "<style/>");
+    EXPECT_NE(std::string::npos,
+              strOut.find(failedCheck(
+                  "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())")))
+        << strOut;
+    EXPECT_EQ("", tabsOf(szStyle));
+}
+
+TEST_F(StyleMergeTest, UnreadableMergeFileKeepsNoStaleText) {
+    host_sim::failOpen("merge_style.xml");
+    const std::string strOut = merge("(x=1)", "");
+    EXPECT_STREQ("", szStyle) << "the zeroed buffer, nothing of the old text";
+    EXPECT_NE(std::string::npos,
+              strOut.find(
+                  failedCheck("loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0")));
+}
+
+}  // namespace
