@@ -15,52 +15,6 @@ namespace {
 
 const char* const kMergeFile = "/tmp/merge_style.xml";
 
-// A rule applies when one of its attributes names a detail field whose value
-// occurs in the attribute's value; the first such attribute, or null.
-const TiXmlAttribute* applyingAttribute(const TiXmlElement* p_pRule, const char* p_szDetail) {
-    for (const TiXmlAttribute* modi_attr = p_pRule->FirstAttribute(); modi_attr;
-         modi_attr = modi_attr->Next()) {
-        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                modi_attr->Value());
-        char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
-        if (0 == getDetailFieldToStr(p_szDetail, modi_attr->Name(), nVal, sizeof(nVal)) &&
-            strstr(modi_attr->Value(), nVal)) {
-            SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                    modi_attr->Value());
-            return modi_attr;
-        }
-        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n", modi_attr->Name(),
-                modi_attr->Value(), nVal);
-    }
-    return nullptr;
-}
-
-void applyRule(TiXmlDocument& p_objStyle, const TiXmlElement* node_first,
-               const TiXmlAttribute* modi_attr) {
-    const TiXmlElement* node_second = node_first->FirstChildElement();
-    if (!SNS_CHECK(NULL != node_second, "NULL != (node_second = node_first->FirstChildElement())",
-                   ""))
-        return;
-    for (const TiXmlElement* pOperation = node_second; pOperation;
-         pOperation = pOperation->NextSiblingElement()) {
-        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                modi_attr->Value());
-        updateStyleTab(&p_objStyle, pOperation->Value(), pOperation->Attribute("tab_key"),
-                       pOperation->FirstChildElement());
-        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                modi_attr->Value());
-    }
-}
-
-// The style text comes back from the merged file, in the library's layout.
-void readMergedStyle(const char* p_szPath, char** ui_style) {
-    const INT64 file_len = getFileLen(p_szPath);
-    // A failed resize keeps the style as it was before the merge.
-    if (!text_resize(ui_style, file_len)) return;
-    SNS_CHECK(loadFromFile(p_szPath, *ui_style, file_len < 0 ? 0 : file_len) > 0,
-              "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0", "");
-}
-
 }  // namespace
 
 int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
@@ -75,18 +29,50 @@ int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
     SNS_CHECK(xml_load_mem(doc_style_div, p_szStyleDiversity),
               "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
 
+    // The reports stay in this function: they name it as their source.
     const TiXmlElement* node_first = doc_style_div.RootElement();
     if (SNS_CHECK(NULL != node_first, "NULL != (node_first = doc_style_div.RootElement())", "")) {
         for (; node_first; node_first = node_first->NextSiblingElement()) {
-            const TiXmlAttribute* modi_attr = applyingAttribute(node_first, szDetail);
-            if (modi_attr) applyRule(doc_style, node_first, modi_attr);
+            for (const TiXmlAttribute* modi_attr = node_first->FirstAttribute(); modi_attr;
+                 modi_attr = modi_attr->Next()) {
+                SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                        modi_attr->Value());
+                char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
+                if (0 != getDetailFieldToStr(szDetail, modi_attr->Name(), nVal, sizeof(nVal)) ||
+                    !strstr(modi_attr->Value(), nVal)) {
+                    SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
+                            modi_attr->Name(), modi_attr->Value(), nVal);
+                    continue;
+                }
+                SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                        modi_attr->Value());
+                const TiXmlElement* node_second = node_first->FirstChildElement();
+                if (SNS_CHECK(NULL != node_second,
+                              "NULL != (node_second = node_first->FirstChildElement())", "")) {
+                    for (; node_second; node_second = node_second->NextSiblingElement()) {
+                        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+                                modi_attr->Name(), modi_attr->Value());
+                        updateStyleTab(&doc_style, node_second->Value(),
+                                       node_second->Attribute("tab_key"),
+                                       node_second->FirstChildElement());
+                        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+                                modi_attr->Name(), modi_attr->Value());
+                    }
+                }
+                break;  // the first condition that holds applies the rule, once
+            }
         }
     }
 
+    // The style text comes back from the merged file, in the library's layout.
     const std::string strPath = sns_path(kMergeFile);
     doc_style.SaveFile(strPath.c_str());
     SNS_INFO_C(SNS_COLOR_MAGENTA, "%s\n", xml_get_string(doc_style).c_str());
-    readMergedStyle(strPath.c_str(), ui_style);
+    const INT64 file_len = getFileLen(strPath.c_str());
+    // A failed resize keeps the style as it was before the merge.
+    if (text_resize(ui_style, file_len))
+        SNS_CHECK(loadFromFile(strPath.c_str(), *ui_style, file_len < 0 ? 0 : file_len) > 0,
+                  "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0", "");
     return SNS_SUCCESS;
 }
 
