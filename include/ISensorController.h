@@ -163,6 +163,18 @@ class ISensorController {
     void clearFlag(u32 p_nBits) { m_nFlags.fetch_and(~p_nBits); }
     bool isBusy() const { return testFlag(resetting_flag | restoring_flag | switching_flag); }
 
+    // Row 0..nSchemeSum, or null when there is no such row (before init, after uinit).
+    KeyVal* schemeRow(int p_nScheme) const;
+    // Sleeps in half-second steps while a reset, restore or switch is running.
+    void waitForQuiet();
+    // init: the factory set and the rows built from it, then every scheme's file.
+    void buildParameterSets();
+    void loadScheme(int p_nScheme);
+    void writeFactoryFile(int p_nScheme, char* p_szPath);
+    // True when the file holds exactly the factory layout; it is then in p_pScratch.
+    bool readSchemeFile(char* p_szPath, KeyVal* p_pScratch);
+    void releaseParameterSets();
+
     TXMutex m_objMutex;
     GThread* m_pSensorThread;
     int m_nLastScheme;

@@ -1,0 +1,92 @@
+// Taking the parameters back: the factory reset and the return to the saved scheme.
+#define SNS_UNIT "ISensorController.cpp"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "ISensorController.h"
+#include "ModuleConfigureParser.h"
+#include "SchemeFiles.h"
+#include "SensorFile.h"
+#include "SystemInfoParser.h"
+#include "TXMutex.h"
+#include "diag/DevicePath.h"
+#include "diag/SensorReport.h"
+#include "sensor.h"
+
+namespace {
+
+std::string fieldText(const char* p_szField, size_t p_nSize) {
+    return std::string(p_szField, strnlen(p_szField, p_nSize));
+}
+
+// The configuration a reset starts again with. At a high debug level it is read
+// afresh from the device, so an operator can change it without a restart.
+ModuleConfigure resetConfiguration() {
+    ModuleConfigure objConf;
+    // The level as the last report read it; reports on other threads store it meanwhile.
+    if (__atomic_load_n(&g_nDebugLevel, __ATOMIC_RELAXED) > 5) {
+        MachineInfo objMachine;
+        SystemInfoParser::parseMachineInfo(
+            sns_path("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), objMachine);
+        std::vector<ModuleConfigure> vecModules;
+        ModuleConfigureParser::parse(sns_path("/hd1/moduleConfig/moduleConfig.xml").c_str(),
+                                     objMachine.getHardwareModel(), objMachine.getHardwareCode(),
+                                     vecModules);
+        if (!vecModules.empty()) {
+            objConf.setModuleId(vecModules[0].getModuleId());
+            objConf.setParameters(vecModules[0].getParameters());
+            objConf.setDetail(vecModules[0].getDetail());
+            return objConf;
+        }
+        SNS_WARN("no module for hardware (%s, %s) in moduleConfig.xml, reset with the kept one\n",
+                 objMachine.getHardwareModel().c_str(), objMachine.getHardwareCode().c_str());
+    }
+    const ModuleConfig& stKept = g_stSysConf.moduleConfig;
+    objConf.setModuleId(stKept.nModuleId);
+    objConf.setParameters(fieldText(stKept.szParameters, sizeof(stKept.szParameters)));
+    objConf.setDetail(fieldText(stKept.szDetail, sizeof(stKept.szDetail)));
+    return objConf;
+}
+
+}  // namespace
+
+bool ISensorController::resetParameters() {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    SNS_DBG("resetting\n");
+    // Before init and after uinit there is nothing to reset, and no reset may start the controller.
+    if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
+                   "no parameter sets before init or after uinit\n"))
+        return false;
+    setFlag(resetting_flag);
+    switch_to((int)g_stSysConf.nSchemeSum);
+    removeSchemeFiles();
+    uinit();
+    init(resetConfiguration());
+    // The ISP holds the factory values, and the new scheme 0 was made from them.
+    m_nCurScheme = 0;
+    clearFlag(resetting_flag);
+    return true;
+}
+
+bool ISensorController::resetToLastParameters() {
+    SNS_DBG("\n");
+    // Read under the lock: the sensor thread changes the scheme under it.
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    if ((u32)m_nCurScheme >= g_stSysConf.nSchemeSum || !schemeRow(m_nCurScheme)) return true;
+    char szPath[256];
+    schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
+    setFlag(restoring_flag);
+    // Only a whole saved list is applied; a missing, short or foreign file changes nothing.
+    if (!readSchemeFile(szPath, m_pstKeyValTmp)) {
+        SNS_WARN("%s does not hold the layout of %d pairs, nothing restored\n", szPath,
+                 m_nKeyValSum);
+        clearFlag(restoring_flag);
+        return false;
+    }
+    int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
+    clearFlag(restoring_flag);
+    return 0 == nRet;
+}

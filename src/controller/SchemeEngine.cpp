@@ -1,0 +1,109 @@
+// Scheme engine: the time windows, the switch between rows and the sensor
+// thread's turn.
+#define SNS_UNIT "ISensorController.cpp"
+
+#include "ISensorController.h"
+#include "TalvexTime.h"
+#include "diag/SensorReport.h"
+#include "sensor.h"
+
+namespace {
+
+// Every row begins with the five scheme keys; the window is read by place.
+enum { kPlaceEnable, kPlaceStartHour, kPlaceStartMin, kPlaceEndHour, kPlaceEndMin, kWindowPlaces };
+
+u32 windowStart(const KeyVal* p_pRow) {
+    return p_pRow[kPlaceStartHour].value * 100 + p_pRow[kPlaceStartMin].value;
+}
+
+u32 windowEnd(const KeyVal* p_pRow) {
+    return p_pRow[kPlaceEndHour].value * 100 + p_pRow[kPlaceEndMin].value;
+}
+
+// The end is exclusive; a window whose end is not above its start covers nothing.
+bool windowCovers(const KeyVal* p_pRow, u32 p_nTime) {
+    return 0 != p_pRow[kPlaceEnable].value && windowStart(p_pRow) <= p_nTime &&
+           p_nTime < windowEnd(p_pRow);
+}
+
+}  // namespace
+
+KeyVal* ISensorController::schemeRow(int p_nScheme) const {
+    if (!m_ppUserKeyVal || p_nScheme < 0 || (u32)p_nScheme > g_stSysConf.nSchemeSum) return nullptr;
+    return m_ppUserKeyVal[p_nScheme];
+}
+
+int ISensorController::judgeCurScheme(int& p_nScheme) {
+    DeviceTime stNow = TXDeviceTime::getCurrentTime();
+    u32 nTime = (u32)stNow.hour * 100 + stNow.minute;
+    u32 nSchemeSum = g_stSysConf.nSchemeSum;
+    if (0 == nSchemeSum) {
+        p_nScheme = 0;
+        return SNS_SUCCESS;
+    }
+    p_nScheme = (int)nSchemeSum;
+    // Rows too short to hold a window never cover the time.
+    if (!m_ppUserKeyVal || m_nKeyValSum < kWindowPlaces) return SNS_SUCCESS;
+    for (u32 i = 0; i < nSchemeSum; ++i) {
+        if (windowCovers(m_ppUserKeyVal[i], nTime)) {
+            p_nScheme = (int)i;
+            break;
+        }
+    }
+    return SNS_SUCCESS;
+}
+
+int ISensorController::switch_to(int p_nScheme) {
+    SNS_DBG("switch_to(): %d -> %d\n", m_nCurScheme, p_nScheme);
+    KeyVal* pRow = schemeRow(p_nScheme);
+    if (!SNS_CHECK(pRow, "NULL != m_ppUserKeyVal && (u32)p_nScheme <= g_stSysConf.nSchemeSum",
+                   "p_nScheme(%d) m_nKeyValSum(%d)\n", p_nScheme, m_nKeyValSum))
+        return SNS_SUCCESS;
+    setFlag(switching_flag);
+    m_nLastScheme = m_nCurScheme;
+    m_nCurScheme = p_nScheme;
+    SNS_CHECK(SNS_SUCCESS == setParameters(pRow, m_nKeyValSum, true),
+              "SNS_SUCCESS == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)",
+              "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme, m_nKeyValSum);
+    clearFlag(switching_flag);
+    return SNS_SUCCESS;
+}
+
+int ISensorController::sensorThread() {
+    if (!testFlag(resetting_flag)) TalvexTime::wait(TalvexTime(1, 0));
+    // A reset holds the lock and waits for this thread to end: never wait for it.
+    if (testFlag(resetting_flag)) return 0;
+    // A held lock means a host operation is using the rows; the next turn switches.
+    if (!m_objMutex.TryLock(__FILE__, __LINE__)) return 0;
+    if (0 != m_nParamMode) {
+        int nScheme = 0;
+        judgeCurScheme(nScheme);
+        if (nScheme != m_nCurScheme && !isBusy()) {
+            SNS_DBG("SCHEME: auto switch_to(%d)\n", nScheme);
+            switch_to(nScheme);
+        }
+    }
+    m_objMutex.Unlock(__FILE__, __LINE__);
+    return 0;
+}
+
+int ISensorController::paramCheck() {
+    const KeyVal* pRow = schemeRow(m_nCurScheme);
+    if (!SNS_CHECK(pRow && m_nKeyValSum >= kWindowPlaces,
+                   "NULL != m_ppUserKeyVal[m_nCurScheme] && m_nKeyValSum >= 5",
+                   "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme, m_nKeyValSum))
+        return 507;
+    u32 nStart = windowStart(pRow);
+    if (nStart > 2400) {
+        SNS_DBG("failed!!!! nParamSchemeStartTime(%d)\n", nStart);
+        return 505;
+    }
+    u32 nEnd = windowEnd(pRow);
+    if (nEnd > 2400) {
+        SNS_DBG("failed!!!! nParamSchemeEndTime(%d)\n", nEnd);
+        return 506;
+    }
+    if (nStart < nEnd) return 0;
+    SNS_DBG("failed!!!! nParamSchemeStartTime(%d) nParamSchemeEndTime(%d)\n", nStart, nEnd);
+    return 507;
+}

@@ -1,0 +1,71 @@
+// The host's single-key operations on the scheme in force: set, read, restore
+// and write to flash.
+#define SNS_UNIT "ISensorController.cpp"
+
+#include "ISensorController.h"
+#include "SchemeFiles.h"
+#include "SensorFile.h"
+#include "TXMutex.h"
+#include "diag/SensorReport.h"
+#include "ia_ctrl.h"
+#include "sensor.h"
+
+int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    SNS_DBG("p_Parameters22222222222(%d, %d)\n", p_nKey, p_nVal);
+    KeyVal stKeyVal = {(u32)p_nKey, (u32)p_nVal};
+    return setParameters(&stKeyVal, 1, p_bCache);
+}
+
+bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    SNS_DBG("p_nKey(%d)\n", p_nKey);
+    u32 nVal = 0;
+    if (-1 != getKeyValFromCache((u32)m_nCurScheme, (u32)p_nKey, nVal)) {
+        p_nVal = (int)nVal;
+        return true;
+    }
+    // Not a key of the scheme: the ISP's live value, asked with the key as command.
+    return SNS_CHECK(SNS_SUCCESS == doIaCmd((u32)p_nKey, IA_CMD_OPT_GET, &p_nVal),
+                     "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
+                     "get key(%d) val from 2a err", p_nKey);
+}
+
+int ISensorController::restore(int p_nKey) {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    SNS_DBG("p_nKey(%d)\n", p_nKey);
+    // With no scheme in force there is no row to search: the key is not found.
+    const KeyVal* pRow = schemeRow(m_nCurScheme);
+    int nPos = -1;
+    for (u32 i = 0; pRow && i < m_nKeyValSum; ++i) {
+        if (pRow[i].key == (u32)p_nKey) {
+            nPos = (int)i;
+            break;
+        }
+    }
+    if (!SNS_CHECK(-1 != nPos, "-1 != nPos",
+                   "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey))
+        return -1;
+    // A copy: a handler may rewrite the value in place, and the store must not change.
+    KeyVal stKeyVal = pRow[nPos];
+    return setParameters(&stKeyVal, 1, false);
+}
+
+bool ISensorController::restoreAeMode() {
+    if (0 != restore(KEY_EXPOSE_MODE)) return false;
+    return 0 == restore(KEY_AUTO_FOCUS_MODE);
+}
+
+bool ISensorController::getMirrorValue(int& p_nVal) { return getParameter(KEY_MIRROR, p_nVal); }
+
+int ISensorController::flush() {
+    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    // The factory set and "no scheme" have no file.
+    KeyVal* pRow = schemeRow(m_nCurScheme);
+    if (!pRow || (u32)m_nCurScheme >= g_stSysConf.nSchemeSum) return 0;
+    int nRet = paramCheck();
+    if (0 != nRet) return nRet;
+    char szPath[256];
+    schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
+    return keyValToFile(szPath, pRow, m_nKeyValSum);
+}

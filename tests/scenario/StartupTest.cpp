@@ -1,0 +1,223 @@
+// init and uinit on the sample camera: the scheme files, the version file and
+// what a restart keeps.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "GThread.h"
+#include "ScenarioTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const u32 kVersion = 8;
+const char kVersionFile[] = "/mnt/mtd/code/config_file/snsversion.cfg";
+
+// The file a scheme gets from the factory set: scheme 0 starts enabled.
+std::vector<KeyVal> factoryImage(std::vector<KeyVal> p_vecFactory, int p_nScheme) {
+    if (0 == p_nScheme) p_vecFactory[0].value = 1;
+    return p_vecFactory;
+}
+
+}  // namespace
+
+TEST_F(ScenarioTest, FirstStartCreatesEverySchemeFileFromTheFactorySet) {
+    for (int i = 0; i < 4; ++i) root->remove(schemePath(i));
+    root->remove(kVersionFile);
+    root->setDebugSign("4\n");
+    start(4);
+
+    std::vector<KeyVal> vecFactory = factory();
+    ASSERT_EQ(KEY_SCHEME_ENABLE, vecFactory.at(0).key);
+    EXPECT_EQ(0u, vecFactory[0].value) << "the factory row is left disabled";
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("scheme " + std::to_string(i));
+        std::vector<KeyVal> vecFile = schemeFile(i);
+        EXPECT_EQ(keysOf(vecFactory), keysOf(vecFile));
+        EXPECT_EQ(0 == i ? 1u : 0u, valueOf(vecFile, KEY_SCHEME_ENABLE));
+        EXPECT_EQ(vecFile, row(i)) << "the row is what its file holds";
+    }
+    EXPECT_FALSE(root->exists(schemePath(4)));
+    EXPECT_EQ(kVersion, storedVersion());
+    EXPECT_NE(std::string::npos, errorLog().find("check the sensor version,   local(0) --> "
+                                                 "libsensordll.so(8), source the cmd: rm -rf "
+                                                 "/mnt/mtd/code/config*/sensor*"))
+        << errorLog();
+    EXPECT_EQ(1, ctrl->getSensorStatus());
+}
+
+TEST_F(ScenarioTest, StartWithFilesPresentWritesOnlyTheVersionFile) {
+    createFiles(4);
+    std::vector<KeyVal> vecSaved = schemeFile(2);
+    vecSaved.back().value += 9;
+    writeSchemeFile(2, vecSaved);
+    root->remove("/mnt/mtd/log/SensorError.log");
+    root->setDebugSign("4\n");
+    // Age every file, so that any write shows in its time stamp.
+    const fs::file_time_type tOld = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const auto& objEntry : fs::directory_iterator(root->path("/mnt/mtd/code/config_file")))
+        fs::last_write_time(objEntry.path(), tOld);
+
+    start(4);
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("scheme " + std::to_string(i));
+        EXPECT_EQ(tOld, fs::last_write_time(root->path(schemePath(i))));
+        EXPECT_EQ(schemeFile(i), row(i));
+    }
+    EXPECT_EQ(vecSaved, row(2));
+    EXPECT_NE(tOld, fs::last_write_time(root->path(kVersionFile)));
+    EXPECT_EQ(std::string::npos, errorLog().find("check the sensor version")) << errorLog();
+}
+
+struct VersionCase {
+    const char* name;
+    std::function<void(const DeviceRoot&)> prepare;
+};
+
+void PrintTo(const VersionCase& p_stCase, std::ostream* p_pOut) { *p_pOut << p_stCase.name; }
+
+class VersionMismatchTest : public ScenarioTest,
+                            public ::testing::WithParamInterface<VersionCase> {};
+
+// Whatever the version file says wrong, the old files go the way the shell's
+// "rm -rf /mnt/mtd/code/config*/sensor*" would take them, and only those.
+TEST_P(VersionMismatchTest, RemovesTheSchemeFilesAndRebuildsThem) {
+    createFiles(4);
+    std::vector<KeyVal> vecStale = schemeFile(1);
+    vecStale.back().value += 5;
+    writeSchemeFile(1, vecStale);
+    const char* szGone[] = {"/mnt/mtd/code/config_old/sensor9.cfg",
+                            "/mnt/mtd/code/config_old/sensor_dir/inner.cfg",
+                            "/mnt/mtd/code/config_file/sensor_extra"};
+    const char* szKept[] = {"/mnt/mtd/code/config_file/keep.cfg", "/mnt/mtd/code/other/sensor1.cfg",
+                            "/mnt/mtd/code/config_note", "/mnt/mtd/code/config_old/Sensor2.cfg"};
+    for (const char* szPath : szGone) root->write(szPath, "x");
+    for (const char* szPath : szKept) root->write(szPath, "x");
+    GetParam().prepare(*root);
+
+    start(4);
+
+    std::vector<KeyVal> vecFactory = factory();
+    for (int i = 0; i < 4; ++i) {
+        vecFactory[0].value = 0 == i ? 1 : 0;
+        EXPECT_EQ(vecFactory, schemeFile(i)) << GetParam().name << ", scheme " << i;
+    }
+    for (const char* szPath : szGone) EXPECT_FALSE(root->exists(szPath)) << szPath;
+    for (const char* szPath : szKept) EXPECT_TRUE(root->exists(szPath)) << szPath;
+    EXPECT_FALSE(root->exists("/mnt/mtd/code/config_old/sensor_dir"));
+    EXPECT_EQ(kVersion, storedVersion()) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VersionFile, VersionMismatchTest,
+    ::testing::Values(VersionCase{"older",
+                                  [](const DeviceRoot& d) {
+                                      const u32 nOld = 7;
+                                      d.write(kVersionFile, std::string((const char*)&nOld, 4));
+                                  }},
+                      VersionCase{"short",
+                                  [](const DeviceRoot& d) {
+                                      d.write(kVersionFile, std::string("\x08\0\0", 3));
+                                  }},
+                      VersionCase{"missing", [](const DeviceRoot& d) { d.remove(kVersionFile); }}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScenarioTest, NoSchemesKeepsOnlyTheFactoryRow) {
+    isp_sim::clearCalls();
+    start(0);
+
+    EXPECT_EQ(0u, g_stSysConf.nSchemeSum);
+    EXPECT_FALSE(root->exists(schemePath(0)));
+    EXPECT_EQ(kVersion, storedVersion());
+    int nScheme = -1;
+    ASSERT_TRUE(ctrl->getParamScheme(nScheme));
+    EXPECT_EQ(0, nScheme) << "scheme 0 is the factory row";
+    std::vector<u32> vecSet = setCommands();
+    for (u32 nKey : plainKeys())
+        EXPECT_NE(vecSet.end(), std::find(vecSet.begin(), vecSet.end(), nKey)) << nKey;
+    EXPECT_EQ(0, ctrl->flush());
+    EXPECT_FALSE(root->exists(schemePath(0)));
+}
+
+TEST_F(ScenarioTest, UinitReleasesAndInitRestartsTheSameThread) {
+    ctrl = std::make_unique<ISensorController>();
+    GThread* pThread = peer().thread();
+    ASSERT_TRUE(ctrl->init(module(4)));
+    EXPECT_TRUE(pThread->isRunning());
+
+    ctrl->uinit();
+    EXPECT_FALSE(pThread->isRunning());
+    EXPECT_EQ(1, ctrl->getSensorStatus());
+    EXPECT_EQ(nullptr, peer().rows());
+    EXPECT_EQ(nullptr, peer().work());
+    EXPECT_EQ(nullptr, peer().factory());
+    EXPECT_EQ(nullptr, peer().keyCmdMap());
+    EXPECT_EQ(nullptr, g_pKeyCmdMap);
+    EXPECT_EQ(0u, peer().keyValSum());
+    EXPECT_EQ(-1, peer().curScheme());
+    EXPECT_EQ(-1, peer().lastScheme());
+    EXPECT_EQ(1, peer().paramMode());
+    ctrl->uinit();  // a second release finds nothing left to free
+
+    ASSERT_TRUE(ctrl->init(module(4)));
+    EXPECT_EQ(pThread, peer().thread());
+    EXPECT_TRUE(pThread->isRunning());
+    EXPECT_EQ(85u, g_nKeyCmdNum);
+    EXPECT_EQ(g_pKeyCmdMap, peer().keyCmdMap());
+}
+
+TEST_F(ScenarioTest, InitOfARunningControllerIsRefused) {
+    start(4);
+    KeyVal** ppRows = peer().rows();
+
+    EXPECT_FALSE(ctrl->init(module(2)));
+    EXPECT_EQ(ppRows, peer().rows());
+    EXPECT_EQ(4u, g_stSysConf.nSchemeSum);
+}
+
+struct LayoutCase {
+    const char* name;
+    int scheme;
+    std::function<void(std::vector<KeyVal>&)> spoil;
+};
+
+void PrintTo(const LayoutCase& p_stCase, std::ostream* p_pOut) { *p_pOut << p_stCase.name; }
+
+class WrongLayoutTest : public ScenarioTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+// Files are read by place: one whose keys are not the layout's, place by place,
+// would put values under the wrong keys. It is reported and rebuilt.
+TEST_P(WrongLayoutTest, FileIsReportedAndRebuiltFromTheFactorySet) {
+    const LayoutCase& stCase = GetParam();
+    createFiles(4);
+    std::vector<KeyVal> vecFile = schemeFile(stCase.scheme);
+    stCase.spoil(vecFile);
+    writeSchemeFile(stCase.scheme, vecFile);
+    root->remove("/mnt/mtd/log/SensorError.log");
+    root->setDebugSign("4\n");
+
+    start(4);
+
+    // The rebuild of scheme 0 leaves the factory row disabled, as a first start does.
+    std::vector<KeyVal> vecExpected = factoryImage(factory(), stCase.scheme);
+    EXPECT_EQ(vecExpected, schemeFile(stCase.scheme)) << stCase.name;
+    EXPECT_EQ(vecExpected, row(stCase.scheme)) << stCase.name;
+    std::string strName = "sensor" + std::to_string(stCase.scheme) + ".cfg";
+    EXPECT_NE(std::string::npos, errorLog().find(strName + " does not hold the layout"))
+        << stCase.name << "\n"
+        << errorLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SchemeFile, WrongLayoutTest,
+    ::testing::Values(
+        LayoutCase{"short", 1, [](std::vector<KeyVal>& v) { v.pop_back(); }},
+        LayoutCase{"long", 2, [](std::vector<KeyVal>& v) { v.push_back(v.back()); }},
+        LayoutCase{"empty", 3, [](std::vector<KeyVal>& v) { v.clear(); }},
+        LayoutCase{"swapped", 1, [](std::vector<KeyVal>& v) { std::swap(v[5], v[6]); }},
+        LayoutCase{"foreign_key", 0, [](std::vector<KeyVal>& v) { v.back().key = 148; }},
+        LayoutCase{"window_keys_moved", 0, [](std::vector<KeyVal>& v) { std::swap(v[0], v[4]); }}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });

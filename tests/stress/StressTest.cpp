@@ -1,0 +1,136 @@
+// Host threads call every parameter operation, resets included, while the
+// sensor thread switches schemes on a fast clock that keeps crossing a window
+// boundary. Run under ThreadSanitizer, it shows the lock and flag discipline;
+// on any build, it shows that no row ever loses its layout.
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ControllerPeer.h"
+#include "GThread.h"
+#include "ModuleConfigureParser.h"
+#include "SensorTest.h"
+
+namespace {
+
+const int kHostThreads = 4;
+
+double stressSeconds() {
+    const char* szSeconds = getenv("SENSOR_STRESS_SECONDS");
+    double dSeconds = szSeconds ? atof(szSeconds) : 0.0;
+    return dSeconds > 0.0 ? dSeconds : 5.0;
+}
+
+// Scheme 0 covers the morning, scheme 1 the afternoon; the clock flips between them.
+void arrangeWindows(ISensorController& p_objCtrl) {
+    const u32 kWindows[2][5] = {{1, 8, 0, 12, 0}, {1, 12, 0, 16, 0}};
+    for (int nScheme = 0; nScheme < 2; ++nScheme) {
+        p_objCtrl.setParamScheme(nScheme);
+        for (u32 nPlace = 0; nPlace < 5; ++nPlace)
+            p_objCtrl.setParameter((int)(KEY_SCHEME_ENABLE + nPlace),
+                                   (int)kWindows[nScheme][nPlace], true);
+    }
+}
+
+class SensorStressTest : public SensorTest {
+  protected:
+    SensorStressTest() : SensorTest(DeviceRoot::Sample) {}
+
+    // One random operation in a thousand resets, a few rearrange the windows,
+    // most set or read single keys; a short pause between them lets the sensor
+    // thread find the lock free.
+    void hostOperation(std::mt19937& p_objRandom, const std::vector<u32>& p_vecKeys) {
+        int nKey = (int)p_vecKeys[p_objRandom() % p_vecKeys.size()];
+        int nValue = 0;
+        unsigned nDraw = p_objRandom() % 1000;
+        if (nDraw < 1)
+            ctrl.resetParameters();
+        else if (nDraw < 20)
+            arrangeWindows(ctrl);
+        else if (nDraw < 60)
+            ctrl.setParamMode(0 == p_objRandom() % 4 ? 0 : 1);
+        else if (nDraw < 100)
+            ctrl.setParamScheme((int)(p_objRandom() % 6));
+        else if (nDraw < 120)
+            ctrl.flush();
+        else if (nDraw < 160)
+            ctrl.resetToLastParameters();
+        else if (nDraw < 260)
+            ctrl.restore(nKey);
+        else if (nDraw < 330)
+            ctrl.getParamScheme(nValue);
+        else if (nDraw < 360)
+            ctrl.getParamMode(nValue);
+        else if (nDraw < 680)
+            ctrl.setParameter(nKey, (int)(p_objRandom() % 4), p_objRandom() % 2);
+        else
+            ctrl.getParameter(nKey, nValue);
+    }
+
+    void hostLoop(unsigned p_nSeed, const std::vector<u32>& p_vecKeys) {
+        std::mt19937 objRandom(p_nSeed);
+        while (!stop.load()) {
+            hostOperation(objRandom, p_vecKeys);
+            operations.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(objRandom() % 200));
+        }
+    }
+
+    ISensorController ctrl;
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> operations{0};
+};
+
+TEST_F(SensorStressTest, HostOperationsAgainstTheSwitchingThread) {
+    // A second of the scheme engine lasts a millisecond.
+    host_sim::setTimeScale(0.001);
+    host_sim::setClock(9, 0);
+    ModuleConfigure objConf;
+    objConf.setModuleId(3);
+    objConf.setDetail("(max_scheme=4)");
+    ASSERT_TRUE(ctrl.init(objConf));
+    ISensorControllerPeer objPeer(ctrl);
+    std::vector<KeyVal> vecFactory(objPeer.factory(), objPeer.factory() + objPeer.keyValSum());
+    std::vector<u32> vecKeys;
+    for (const KeyVal& st : vecFactory) vecKeys.push_back(st.key);
+    ASSERT_FALSE(vecKeys.empty());
+    arrangeWindows(ctrl);
+    ctrl.setParamMode(1);
+
+    uint64_t nSchemeChanges = 0;
+    std::thread objClock([this, &nSchemeChanges] {
+        int nLast = -1;
+        for (unsigned n = 0; !stop.load(); ++n) {
+            host_sim::setClock(n % 2 ? 13 : 9, 0);
+            int nScheme = -1;
+            ctrl.getParamScheme(nScheme);
+            if (nScheme != nLast) ++nSchemeChanges;
+            nLast = nScheme;
+            if (0 == n % 64) isp_sim::clearCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<std::thread> vecHosts;
+    for (int i = 0; i < kHostThreads; ++i)
+        vecHosts.emplace_back([this, i, &vecKeys] { hostLoop(1000u + (unsigned)i, vecKeys); });
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(stressSeconds()));
+    stop.store(true);
+    for (std::thread& objHost : vecHosts) objHost.join();
+    objClock.join();
+    ASSERT_TRUE(objPeer.thread()->stop());
+    RecordProperty("operations", std::to_string(operations.load()));
+    RecordProperty("scheme_changes_seen", std::to_string(nSchemeChanges));
+
+    ASSERT_EQ(vecFactory.size(), objPeer.keyValSum());
+    for (u32 nRow = 0; nRow <= g_stSysConf.nSchemeSum; ++nRow)
+        for (size_t i = 0; i < vecKeys.size(); ++i)
+            ASSERT_EQ(vecKeys[i], objPeer.rows()[nRow][i].key) << "row " << nRow << " place " << i;
+    ctrl.uinit();
+}
+
+}  // namespace
