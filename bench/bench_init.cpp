@@ -6,18 +6,11 @@
 
 #include "DeviceRoot.h"
 #include "ISensorController.h"
-#include "ModuleConfigureParser.h"
+#include "SampleModule.h"
 #include "host_sim.h"
 #include "isp_sim.h"
 
 namespace {
-
-ModuleConfigure sampleModule() {
-    ModuleConfigure objConf;
-    objConf.setModuleId(3);
-    objConf.setDetail("(max_scheme=4)");
-    return objConf;
-}
 
 // Every start after the first finds its scheme files and the version.
 void BM_InitWithFiles(benchmark::State& p_objState) {

@@ -12,19 +12,12 @@
 #include "DeviceRoot.h"
 #include "GThread.h"
 #include "ISensorController.h"
-#include "ModuleConfigureParser.h"
+#include "SampleModule.h"
 #include "host_sim.h"
 #include "ia_ctrl.h"
 #include "isp_sim.h"
 
 namespace {
-
-ModuleConfigure sampleModule() {
-    ModuleConfigure objConf;
-    objConf.setModuleId(3);
-    objConf.setDetail("(max_scheme=4)");
-    return objConf;
-}
 
 // Keys of the layout that doIaCmd sends to the ISP under their own number.
 std::vector<u32> plainKeys(ISensorController& p_objCtrl) {

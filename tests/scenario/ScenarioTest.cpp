@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "GThread.h"
+#include "SampleModule.h"
 
 std::ostream& operator<<(std::ostream& p_objOut, const KeyVal& p_stKeyVal) {
     return p_objOut << "(" << p_stKeyVal.key << "," << p_stKeyVal.value << ")";
@@ -18,14 +19,7 @@ void ScenarioTest::TearDown() {
     SensorTest::TearDown();
 }
 
-ModuleConfigure ScenarioTest::module(int p_nSchemes) {
-    ModuleConfigure objConf;
-    objConf.setModuleId(3);
-    objConf.setParameters("sensor=imx");
-    // A camera with a motorised lens, so that the focus keys are in the style.
-    objConf.setDetail("(max_scheme=" + std::to_string(p_nSchemes) + ")(lens=1)(ir=1)(wdr=2)");
-    return objConf;
-}
+ModuleConfigure ScenarioTest::module(int p_nSchemes) { return sampleModule(p_nSchemes); }
 
 void ScenarioTest::start(int p_nSchemes) {
     if (!ctrl) ctrl = std::make_unique<ISensorController>();

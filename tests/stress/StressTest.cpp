@@ -12,7 +12,7 @@
 
 #include "ControllerPeer.h"
 #include "GThread.h"
-#include "ModuleConfigureParser.h"
+#include "SampleModule.h"
 #include "SensorTest.h"
 
 namespace {
@@ -89,10 +89,7 @@ TEST_F(SensorStressTest, HostOperationsAgainstTheSwitchingThread) {
     // A second of the scheme engine lasts a millisecond.
     host_sim::setTimeScale(0.001);
     host_sim::setClock(9, 0);
-    ModuleConfigure objConf;
-    objConf.setModuleId(3);
-    objConf.setDetail("(max_scheme=4)");
-    ASSERT_TRUE(ctrl.init(objConf));
+    ASSERT_TRUE(ctrl.init(sampleModule()));
     ISensorControllerPeer objPeer(ctrl);
     std::vector<KeyVal> vecFactory(objPeer.factory(), objPeer.factory() + objPeer.keyValSum());
     std::vector<u32> vecKeys;
