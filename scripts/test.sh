@@ -2,16 +2,18 @@
 # Sets up, builds and runs every test suite.
 #   scripts/test.sh                         plain build, every test
 #   scripts/test.sh --sanitize address,undefined
-#   scripts/test.sh --sanitize thread --label stress
+#   scripts/test.sh --sanitize thread --label stress --target stress_test
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 sanitize=""
 label=""
+target=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=$2; shift 2 ;;
     --label) label=$2; shift 2 ;;
+    --target) target=$2; shift 2 ;;
     *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -27,7 +29,7 @@ if [ -n "$sanitize" ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 fi
-"$top/scripts/build.sh" "$dir" "${opts[@]}"
+BUILD_TARGET="$target" "$top/scripts/build.sh" "$dir" "${opts[@]}"
 
 ctest_opts=(--test-dir "$dir" --output-on-failure -j"$(nproc)")
 if [ -n "$label" ]; then
