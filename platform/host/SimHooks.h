@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-
 namespace host_sim {
 namespace hooks {
 
