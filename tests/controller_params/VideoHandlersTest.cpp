@@ -240,6 +240,40 @@ TEST_F(ParamsTest, WithoutVideoModuleIspThenVideoHandlersSucceed) {
     EXPECT_TRUE(contains(strOut, "fun:doImageAdjust line:")) << strOut;
 }
 
+// The two handlers share their steps, but each failed check names its own
+// function, line and signature, as if written out in the handler itself.
+TEST_F(ParamsTest, IspThenVideoChecksNameTheirOwnPlace) {
+    struct Case {
+        SensorCmdFunc handler;
+        u32 cmd;
+        const char* func;
+    };
+    const Case kCases[] = {{&ISensorController::doHwdr, 2368, "doHwdr"},
+                           {&ISensorController::doImageAdjust, 2436, "doImageAdjust"}};
+    std::vector<std::string> vecLines;
+    for (const Case& c : kCases) {
+        isp_sim::failCommand(c.cmd, IA_CMD_OPT_SET, -3);
+        u32 nValue = 1;
+        std::string strOut =
+            stdoutOf([&] { EXPECT_EQ((ctrl.*c.handler)(c.cmd, IA_CMD_OPT_SET, &nValue), 0); });
+        const std::string strHeader = std::string("fun:") + c.func + " line:";
+        size_t nAt = strOut.find(strHeader);
+        ASSERT_NE(nAt, std::string::npos) << c.func << "\n" << strOut;
+        vecLines.push_back(
+            strOut.substr(nAt + strHeader.size(), strOut.find('\n', nAt) - nAt - strHeader.size()));
+    }
+    EXPECT_NE(vecLines[0], vecLines[1]) << "both checks name line " << vecLines[0];
+
+    root->setDebugSign("1\n1\n");
+    u32 nValue = 1;
+    EXPECT_DEATH(
+        ctrl.doHwdr(2368, IA_CMD_OPT_SET, &nValue),
+        ":" + vecLines[0] + ": int ISensorController::doHwdr\\(u32, u32, void\\*\\).*bRet");
+    EXPECT_DEATH(
+        ctrl.doImageAdjust(2436, IA_CMD_OPT_SET, &nValue),
+        ":" + vecLines[1] + ": int ISensorController::doImageAdjust\\(u32, u32, void\\*\\).*bRet");
+}
+
 TEST_F(ParamsTest, VideoHandlersRefuseAMissingValue) {
     attachVideo();
     const SensorCmdFunc kHandlers[] = {&ISensorController::doMirror, &ISensorController::doBeaway,
