@@ -18,25 +18,14 @@ namespace {
 
 const u32 kDefaultSchemeSum = 4;
 
-// A text longer than its field is cut, terminated, and reported.
-void copyField(char* p_szField, size_t p_nSize, const std::string& p_strText,
-               const char* p_szName) {
-    size_t nLen = p_strText.size();
-    if (!SNS_CHECK(nLen < p_nSize, "text.size() < sizeof(field)",
-                   "%s of %zu characters cut to %zu\n", p_szName, nLen, p_nSize - 1))
-        nLen = p_nSize - 1;
+// The text into a field of p_nSize bytes, cut to fit and terminated; false
+// when it had to be cut. initSysConf reports the cut, so the report names it.
+bool copyField(char* p_szField, size_t p_nSize, const std::string& p_strText) {
+    const bool bFits = p_strText.size() < p_nSize;
+    const size_t nLen = bFits ? p_strText.size() : p_nSize - 1;
     memcpy(p_szField, p_strText.data(), nLen);
     p_szField[nLen] = '\0';
-}
-
-void copyModuleRecord(const ModuleConfigure& p_objModuleConfigure, ModuleConfig* p_pstConfig) {
-    strcpy(p_pstConfig->szSpare1, "xxx");
-    strcpy(p_pstConfig->szSpare2, "xxx");
-    p_pstConfig->nModuleId = p_objModuleConfigure.getModuleId();
-    copyField(p_pstConfig->szDetail, sizeof(p_pstConfig->szDetail),
-              p_objModuleConfigure.getDetail(), "detail");
-    copyField(p_pstConfig->szParameters, sizeof(p_pstConfig->szParameters),
-              p_objModuleConfigure.getParameters(), "parameters");
+    return bFits;
 }
 
 // The whole file as a zero-terminated heap text; null only when no buffer
@@ -53,9 +42,22 @@ char* loadText(const std::string& p_strPath, bool* p_pbRead) {
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
     if (!p_stSysConf) return SNS_SUCCESS;
     memset(p_stSysConf, 0, sizeof(*p_stSysConf));
-    copyModuleRecord(p_objModuleConfigure, &p_stSysConf->moduleConfig);
-    if (0 != getDetailFieldTou32(p_stSysConf->moduleConfig.szDetail, "max_scheme",
-                                 &p_stSysConf->nSchemeSum))
+    ModuleConfig& stConfig = p_stSysConf->moduleConfig;
+    strcpy(stConfig.szSpare1, "xxx");
+    strcpy(stConfig.szSpare2, "xxx");
+    stConfig.nModuleId = p_objModuleConfigure.getModuleId();
+    const std::string& strDetail = p_objModuleConfigure.getDetail();
+    SNS_CHECK(
+        copyField(stConfig.szDetail, sizeof(stConfig.szDetail), strDetail),
+        "p_objModuleConfigure.getDetail().size() < sizeof(p_stSysConf->moduleConfig.szDetail)",
+        "detail of %zu characters cut to %zu\n", strDetail.size(), sizeof(stConfig.szDetail) - 1);
+    const std::string& strParameters = p_objModuleConfigure.getParameters();
+    SNS_CHECK(copyField(stConfig.szParameters, sizeof(stConfig.szParameters), strParameters),
+              "p_objModuleConfigure.getParameters().size() < "
+              "sizeof(p_stSysConf->moduleConfig.szParameters)",
+              "parameters of %zu characters cut to %zu\n", strParameters.size(),
+              sizeof(stConfig.szParameters) - 1);
+    if (0 != getDetailFieldTou32(stConfig.szDetail, "max_scheme", &p_stSysConf->nSchemeSum))
         p_stSysConf->nSchemeSum = kDefaultSchemeSum;
 
     MachineInfo machineInfo;

@@ -150,6 +150,15 @@ TEST_F(SysConfTest, TextsLongerThanTheirFieldsAreCut) {
         << strOut;
     EXPECT_NE(std::string::npos,
               strOut.find(checkDetail("parameters of 300 characters cut to 255\n")));
+    // Both checks belong to the start-up: their headers name it.
+    EXPECT_EQ(2u, countOf(strOut, "[sensor assert] file:sensor.cpp fun:initSysConf line:"))
+        << strOut;
+    EXPECT_NE(std::string::npos,
+              strOut.find(failedCheck("p_objModuleConfigure.getDetail().size() < "
+                                      "sizeof(p_stSysConf->moduleConfig.szDetail)")));
+    EXPECT_NE(std::string::npos,
+              strOut.find(failedCheck("p_objModuleConfigure.getParameters().size() < "
+                                      "sizeof(p_stSysConf->moduleConfig.szParameters)")));
 }
 
 TEST_F(SysConfTest, MissingMachineInfoTakesTheDomeFiles) {

@@ -58,6 +58,7 @@ TEST_P(FieldTableTest, StringReader) {
     EXPECT_EQ(row.bCut ? 1u : 0u, warnings(strOut)) << row << "\n" << strOut;
     if (row.bCut) {
         EXPECT_NE(std::string::npos, strOut.find(cutWarning(row.szName, 9))) << row;
+        EXPECT_NE(std::string::npos, strOut.find(" fun:getDetailFieldToStr ")) << row << strOut;
     }
 }
 
@@ -70,6 +71,11 @@ TEST_P(FieldTableTest, NumberReader) {
     EXPECT_EQ(row.nRet, nRet) << row;
     EXPECT_EQ(row.nNumber < 0 ? 0xDEADBEEFu : static_cast<u32>(row.nNumber), nVal) << row;
     EXPECT_EQ(row.bCut ? 1u : 0u, warnings(strOut)) << row << "\n" << strOut;
+    if (row.bCut) {
+        EXPECT_NE(std::string::npos, strOut.find(cutWarning(row.szName, 9))) << row;
+        // The report names the reader that was called, not a helper it shares.
+        EXPECT_NE(std::string::npos, strOut.find(" fun:getDetailFieldTou32 ")) << row << strOut;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
