@@ -26,22 +26,6 @@ bool isValidIndex(const ia_dynamic_params_attr_st* p_pstAttr, long p_nIndex) {
     return false;
 }
 
-int listedCount(const ia_dynamic_params_cmds_st& dnaCmdList) {
-    const int nCount = dnaCmdList.cmd_cnt;
-    if (!SNS_CHECK(nCount <= IA_DNA_CMD_MAX, "dnaCmdList.cmd_cnt <= IA_DNA_CMD_MAX",
-                   "cmd_cnt(%d), the list holds %d\n", nCount, IA_DNA_CMD_MAX))
-        return IA_DNA_CMD_MAX;
-    return nCount;
-}
-
-void checkIndexCount(const ia_dynamic_params_attr_st& dnaParamList, u32 p_nCmd) {
-    SNS_CHECK(dnaParamList.valid_index_num == validIndexCount(&dnaParamList),
-              "0 <= dnaParamList.valid_index_num && dnaParamList.valid_index_num <= "
-              "IA_DNA_INDEX_MAX",
-              "cmd(%u) valid_index_num(%d), %d taken\n", p_nCmd, dnaParamList.valid_index_num,
-              validIndexCount(&dnaParamList));
-}
-
 }  // namespace
 
 int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
@@ -56,7 +40,11 @@ int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
     SNS_CHECK(xml_load_mem(objStyleXmlDoc, p_szStyle),
               "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
     SNS_DBG("dnaCmdList.cmd_cnt(%d)\n", dnaCmdList.cmd_cnt);
-    const int nCount = listedCount(dnaCmdList);
+    // The list has room for IA_DNA_CMD_MAX commands, whatever its count says.
+    int nCount = dnaCmdList.cmd_cnt;
+    if (!SNS_CHECK(nCount <= IA_DNA_CMD_MAX, "dnaCmdList.cmd_cnt <= IA_DNA_CMD_MAX",
+                   "cmd_cnt(%d), the list holds %d\n", nCount, IA_DNA_CMD_MAX))
+        nCount = IA_DNA_CMD_MAX;
     for (int i = 0; i < nCount; ++i) {
         const u32 nCmd = dnaCmdList.cmd_list[i];
         SNS_DBG("dnaCmdList.cmd_list[%d] = cmd(%d)\n", i, static_cast<int>(nCmd));
@@ -70,7 +58,11 @@ int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
                 "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))",
                 ""))
             continue;
-        checkIndexCount(dnaParamList, nCmd);
+        SNS_CHECK(dnaParamList.valid_index_num == validIndexCount(&dnaParamList),
+                  "0 <= dnaParamList.valid_index_num && dnaParamList.valid_index_num <= "
+                  "IA_DNA_INDEX_MAX",
+                  "cmd(%u) valid_index_num(%d), %d taken\n", nCmd, dnaParamList.valid_index_num,
+                  validIndexCount(&dnaParamList));
         SNS_CHECK(SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), static_cast<int>(nCmd),
                                             &dnaParamList),
                   "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "

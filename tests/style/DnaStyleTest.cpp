@@ -123,9 +123,9 @@ TEST_F(DnaStyleTest, ChoiceWithoutIndexStopsThatElement) {
     EXPECT_EQ("5:?2", elementsOf(strDna, 2368)) << "index 0 went before the stop";
     EXPECT_EQ("1:1 1:1", elementsOf(strDna, 16)) << "the next command is still applied";
     EXPECT_EQ(1u, failedChecks(strOut)) << strOut;
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
-                                      "dnaCmdList.cmd_list[i], &dnaParamList)")));
+    EXPECT_TRUE(failedCheckIn(strOut, "getDnaStyle",
+                              "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
+                              "dnaCmdList.cmd_list[i], &dnaParamList)"));
 }
 
 TEST_F(DnaStyleTest, FailedRangeQuerySkipsOnlyThatCommand) {
@@ -135,9 +135,9 @@ TEST_F(DnaStyleTest, FailedRangeQuerySkipsOnlyThatCommand) {
     EXPECT_EQ("0:01", elementsOf(strDna, 768)) << "left as the style has it";
     EXPECT_EQ("2:2 2:2", elementsOf(strDna, 16));
     EXPECT_EQ(1u, failedChecks(strOut)) << strOut;
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("SNS_SUCCESS == ia_ioctrl((ia_cmd_e)dnaCmdList.cmd_list[i], "
-                                      "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))")));
+    EXPECT_TRUE(failedCheckIn(strOut, "getDnaStyle",
+                              "SNS_SUCCESS == ia_ioctrl((ia_cmd_e)dnaCmdList.cmd_list[i], "
+                              "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))"));
 }
 
 TEST_F(DnaStyleTest, FailedListQueryChangesNothing) {
@@ -145,9 +145,9 @@ TEST_F(DnaStyleTest, FailedListQueryChangesNothing) {
     isp_sim::failCommand(IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, -1);
     dna();
     EXPECT_EQ("0:012 0:012", elementsOf(strDna, 16));
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("SNS_SUCCESS == ia_ioctrl(IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
-                                      "IA_CMD_OPT_GET, (void*)(&dnaCmdList))")));
+    EXPECT_TRUE(failedCheckIn(strOut, "getDnaStyle",
+                              "SNS_SUCCESS == ia_ioctrl(IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
+                              "IA_CMD_OPT_GET, (void*)(&dnaCmdList))"));
     EXPECT_EQ(0u, rangeQueries());
 }
 
@@ -155,8 +155,8 @@ TEST_F(DnaStyleTest, UnparsedStylePrintsAnEmptyDocument) {
     isp_sim::setDynamicParams({{16, 2, {2}}});
     dna("<style><tab>");
     EXPECT_EQ("", elementsOf(strDna, 16));
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)")));
+    EXPECT_TRUE(failedCheckIn(strOut, "getDnaStyle",
+                              "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)"));
 }
 
 // The list holds 16 commands and a record 64 indexes, whatever the counts say.
@@ -167,7 +167,7 @@ TEST_F(DnaStyleTest, CommandCountAboveTheListIsCut) {
     isp_sim::setDynamicCmdCount(40);
     dna();
     EXPECT_EQ(16u, rangeQueries());
-    EXPECT_NE(std::string::npos, strOut.find(failedCheck("dnaCmdList.cmd_cnt <= IA_DNA_CMD_MAX")));
+    EXPECT_TRUE(failedCheckIn(strOut, "getDnaStyle", "dnaCmdList.cmd_cnt <= IA_DNA_CMD_MAX"));
     EXPECT_NE(std::string::npos, strOut.find(checkDetail("cmd_cnt(40), the list holds 16\n")));
 }
 
@@ -201,6 +201,11 @@ TEST_P(IndexCountTest, CountOutsideTheRecordIsBounded) {
     isp_sim::setValidIndexCount(16, row.nCount);
     dna();
     EXPECT_EQ(row.szElements, elementsOf(strDna, 16)) << row;
+    EXPECT_TRUE(failedCheckIn(strOut, "getDnaStyle",
+                              "0 <= dnaParamList.valid_index_num && dnaParamList.valid_index_num "
+                              "<= IA_DNA_INDEX_MAX"))
+        << row << "\n"
+        << strOut;
     EXPECT_NE(std::string::npos, strOut.find(checkDetail(row.szDetail))) << row << "\n" << strOut;
 }
 

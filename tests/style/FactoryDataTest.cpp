@@ -76,9 +76,8 @@ TEST_F(FactoryDataTest, DynamicParameterTakesTheIspDefault) {
 TEST_F(FactoryDataTest, EmptyStyleIsReported) {
     EXPECT_EQ("", collect(""));
     EXPECT_EQ(0u, nCount);
-    EXPECT_NE(std::string::npos,
-              strOut.find(
-                  failedCheck("objDnaStyleDoc.LoadMem(strDnaStyle.c_str(), TIXML_ENCODING_UTF8)")))
+    EXPECT_TRUE(failedCheckIn(strOut, "getFctData",
+                              "objDnaStyleDoc.LoadMem(strDnaStyle.c_str(), TIXML_ENCODING_UTF8)"))
         << strOut;
 }
 
@@ -93,6 +92,8 @@ TEST_F(FactoryDataTest, PairsBeyondTheCapacityAreDropped) {
     EXPECT_EQ(99u, vecPairs[99].key);
     EXPECT_EQ(198u, vecPairs[99].value);
     EXPECT_EQ(1u, failedChecks(strOut)) << strOut;
+    EXPECT_TRUE(failedCheckIn(strOut, "style2KeyVal", "*p_pnKeyValNum + nSurplus <= p_nCapacity"))
+        << strOut;
     EXPECT_NE(
         std::string::npos,
         strOut.find(checkDetail("the style declares 5 pairs beyond the 100 that fit, dropped\n")))

@@ -89,18 +89,16 @@ TEST_P(SchemeReadTest, FillsWhatTheFileHolds) {
     EXPECT_EQ(strExpected, bytesOf(vecIn)) << row;
     EXPECT_EQ((size_t)row.nChecks, failedChecks(strOut)) << row << "\n" << strOut;
     if (row.nFileBytes < 0) {
-        EXPECT_NE(std::string::npos, strOut.find(failedCheck("file.open(file_name)"))) << row;
+        EXPECT_TRUE(failedCheckIn(strOut, "keyValFromFile", "file.open(file_name)")) << row;
         EXPECT_NE(std::string::npos, strOut.find(checkDetail("file_name(" + strPath + ")\n")))
             << row;
     }
     if (row.szDetail) {
         char szDetail[512];
         snprintf(szDetail, sizeof(szDetail), row.szDetail, strPath.c_str());
-        EXPECT_NE(std::string::npos,
-                  strOut.find(failedCheck("nSize == sizeof(KeyVal)*p_nKeyValNum")))
+        EXPECT_TRUE(failedCheckIn(strOut, "keyValFromFile", "nSize == sizeof(KeyVal)*p_nKeyValNum"))
             << row;
         EXPECT_NE(std::string::npos, strOut.find(checkDetail(szDetail))) << row << "\n" << strOut;
-        EXPECT_NE(std::string::npos, strOut.find("fun:keyValFromFile")) << row;
     }
 }
 
@@ -121,11 +119,10 @@ TEST_F(FileTest, WriteIntoAMissingFolderReportsOpenAndLength) {
     std::string strOut =
         captureStdout([&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecOut.data(), 3)); });
     EXPECT_EQ(2u, failedChecks(strOut)) << strOut;
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(failedCheck("file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)")));
+    EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile",
+                              "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)"));
     EXPECT_NE(std::string::npos, strOut.find(checkDetail("file_name(" + strPath + ")\n")));
-    EXPECT_NE(std::string::npos, strOut.find(failedCheck("nSize == sizeof(KeyVal)*p_nKeyValSum")));
+    EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile", "nSize == sizeof(KeyVal)*p_nKeyValSum"));
     EXPECT_NE(std::string::npos,
               strOut.find(checkDetail("nSize(-1) sizeof(KeyVal) = 8, p_nKeyValNum(3)\n")));
 }
@@ -155,7 +152,7 @@ TEST_P(WriteFaultTest, SchemeFileKeepsItsOldContent) {
         [&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
     EXPECT_EQ(strOld, root->read(kScheme)) << row;
     EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
-    EXPECT_NE(std::string::npos, strOut.find(failedCheck(row.szExpr))) << row << "\n" << strOut;
+    EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile", row.szExpr)) << row << "\n" << strOut;
 }
 
 TEST_P(WriteFaultTest, WholeFileKeepsItsOldContentAndGivesZero) {
@@ -277,7 +274,7 @@ TEST_F(FileTest, MissingWholeFile) {
     INT64 nLen = 0;
     std::string strOut = captureStdout([&] { nLen = getFileLen(strPath.c_str()); });
     EXPECT_EQ(-1, nLen);
-    EXPECT_NE(std::string::npos, strOut.find(failedCheck("file.open(file_name)")));
+    EXPECT_TRUE(failedCheckIn(strOut, "getFileLen", "file.open(file_name)"));
     EXPECT_NE(std::string::npos, strOut.find(checkDetail("file_name(" + strPath + ")")))
         << "this detail has no newline";
     char szBuf[4] = {'a', 'b', 'c', 0};
@@ -285,5 +282,54 @@ TEST_F(FileTest, MissingWholeFile) {
     EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
     EXPECT_STREQ("abc", szBuf);
 }
+
+// With the abort switch on, a failed check ends the process naming the full
+// signature of the function that made it.
+struct AbortCase {
+    const char* szName;
+    void (*fnCall)(std::string& p_strMissing);
+    const char* szSignature;  // as a regular expression
+};
+
+std::ostream& operator<<(std::ostream& p_os, const AbortCase& p_row) {
+    return p_os << p_row.szName;
+}
+
+class AbortTest : public FileTest, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(AbortTest, NamesTheSignature) {
+    const AbortCase& row = GetParam();
+    root->setDebugSign("1\n1\n");
+    std::string strMissing = root->dir() + "/mnt/mtd/code/no_such_folder/sensor0.cfg";
+    EXPECT_DEATH(row.fnCall(strMissing),
+                 std::string("SensorFile.cpp:[0-9]+: ") + row.szSignature + ": Assertion .bRet")
+        << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, AbortTest,
+    ::testing::Values(AbortCase{"keyValToFile",
+                                [](std::string& p_str) {
+                                    KeyVal stPair{8000, 1};
+                                    keyValToFile(&p_str[0], &stPair, 1);
+                                },
+                                "int keyValToFile\\(char\\*, KeyVal\\*, u32\\)"},
+                      AbortCase{"keyValFromFile",
+                                [](std::string& p_str) {
+                                    KeyVal stPair{8000, 1};
+                                    keyValFromFile(&p_str[0], &stPair, 1);
+                                },
+                                "int keyValFromFile\\(char\\*, KeyVal\\*, u32\\)"},
+                      AbortCase{"saveToFile",
+                                [](std::string& p_str) {
+                                    char szData[] = "x";
+                                    saveToFile(&p_str[0], szData, 1);
+                                },
+                                "int saveToFile\\(char\\*, char\\*, INT64\\)"},
+                      AbortCase{"getFileLen", [](std::string& p_str) { getFileLen(p_str.c_str()); },
+                                "INT64 getFileLen\\(const char\\*\\)"}),
+    [](const ::testing::TestParamInfo<AbortCase>& p_info) {
+        return std::string(p_info.param.szName);
+    });
 
 }  // namespace

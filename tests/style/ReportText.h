@@ -32,6 +32,21 @@ inline std::string checkDetail(const std::string& p_strDetail) {
     return "\33[0m\33[31m" + p_strDetail + "\33[0m";
 }
 
+// Whether a failed check of the expression was made in the function: its
+// expression line follows the header that names the function.
+inline bool failedCheckIn(const std::string& p_strOut, const std::string& p_strFunc,
+                          const std::string& p_strExpr) {
+    const std::string strHeader = "[sensor assert] file:SensorFile.cpp fun:" + p_strFunc + " line:";
+    for (size_t n = p_strOut.find(strHeader); n != std::string::npos;
+         n = p_strOut.find(strHeader, n + 1)) {
+        const size_t nEnd = p_strOut.find('\n', n);
+        if (nEnd != std::string::npos &&
+            p_strOut.compare(nEnd + 1, failedCheck(p_strExpr).size(), failedCheck(p_strExpr)) == 0)
+            return true;
+    }
+    return false;
+}
+
 inline size_t failedChecks(const std::string& p_strOut) {
     return countOf(p_strOut, "   ~~~Assertion failed.\n");
 }

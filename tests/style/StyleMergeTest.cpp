@@ -59,7 +59,8 @@ struct MergeCase {
     const char* szDetail;
     const char* szDiversity;
     const char* szTabs;
-    const char* szCheck;  // expression of a failed check the merge makes, or null
+    const char* szCheck;                // expression of a failed check the merge makes, or null
+    const char* szCheckFunc = nullptr;  // the function that makes it
 };
 
 std::ostream& operator<<(std::ostream& p_os, const MergeCase& p_row) {
@@ -75,7 +76,7 @@ TEST_P(MergeTableTest, TabsAfterTheMerge) {
     EXPECT_EQ(row.szTabs, tabsOf(szStyle)) << row;
     EXPECT_EQ(row.szCheck ? 1u : 0u, failedChecks(strOut)) << row << "\n" << strOut;
     if (row.szCheck) {
-        EXPECT_NE(std::string::npos, strOut.find(failedCheck(row.szCheck))) << row;
+        EXPECT_TRUE(failedCheckIn(strOut, row.szCheckFunc, row.szCheck)) << row << "\n" << strOut;
     }
 }
 
@@ -127,13 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "a(1) b(2) a(3)", nullptr},
         MergeCase{"Modify without a new tab is skipped", "(x=1)",
                   "<rule x=\"1\"><Modify tab_key=\"a\"/><Delete tab_key=\"b\"/></rule>",
-                  "a(1) a(3)", "NULL != p_pNewTab"},
+                  "a(1) a(3)", "NULL != p_pNewTab", "updateStyleTab"},
         MergeCase{"AddAfter without a new tab is skipped", "(x=1)",
                   "<rule x=\"1\"><AddAfter tab_key=\"a\"/></rule>", "a(1) b(2) a(3)",
-                  "NULL != p_pNewTab"},
+                  "NULL != p_pNewTab", "updateStyleTab"},
         MergeCase{"applying rule without operations", "(x=1)",
                   "<rule x=\"1\"/><rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "a(1) a(3)",
-                  "NULL != (node_second = node_first->FirstChildElement())"}),
+                  "NULL != (node_second = node_first->FirstChildElement())", "mergeStyle"}),
     [](const ::testing::TestParamInfo<MergeCase>& p_info) { return std::to_string(p_info.index); });
 
 TEST_F(StyleMergeTest, MergedTextComesBackFromTheTemporaryFile) {
@@ -165,11 +166,10 @@ TEST_F(StyleMergeTest, EmptyDiversityStillReloadsTheStyle) {
     EXPECT_EQ("a(1) b(2) a(3)", tabsOf(szStyle));
     EXPECT_NE(kStyle, std::string(szStyle)) << "the library's own layout";
     EXPECT_EQ(root->read("/tmp/merge_style.xml"), std::string(szStyle));
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(failedCheck("doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)")));
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("NULL != (node_first = doc_style_div.RootElement())")));
+    EXPECT_TRUE(failedCheckIn(strOut, "mergeStyle",
+                              "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)"));
+    EXPECT_TRUE(
+        failedCheckIn(strOut, "mergeStyle", "NULL != (node_first = doc_style_div.RootElement())"));
 }
 
 // What the parser made of a broken style is merged and saved all the same.
@@ -178,27 +178,25 @@ TEST_F(StyleMergeTest, BrokenStyleKeepsWhatWasParsed) {
                                      "<style><tab key=\"b\"/><tab key=\"c\">");
     EXPECT_EQ("c()", tabsOf(szStyle));
     EXPECT_EQ(1u, failedChecks(strOut)) << strOut;
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)")));
+    EXPECT_TRUE(
+        failedCheckIn(strOut, "mergeStyle", "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
 }
 
 TEST_F(StyleMergeTest, UnparsedStyleLeavesAnEmptyText) {
     const std::string strOut =
         merge("(x=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "junk");
     EXPECT_STREQ("", szStyle);
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)")));
-    EXPECT_NE(std::string::npos,
-              strOut.find(
-                  failedCheck("loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0")));
+    EXPECT_TRUE(
+        failedCheckIn(strOut, "mergeStyle", "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
+    EXPECT_TRUE(failedCheckIn(strOut, "mergeStyle",
+                              "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0"));
 }
 
 TEST_F(StyleMergeTest, StyleWithoutTabs) {
     const std::string strOut =
         merge("(x=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "<style/>");
-    EXPECT_NE(std::string::npos,
-              strOut.find(failedCheck(
-                  "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())")))
+    EXPECT_TRUE(failedCheckIn(strOut, "updateStyleTab",
+                              "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())"))
         << strOut;
     EXPECT_EQ("", tabsOf(szStyle));
 }
@@ -207,9 +205,8 @@ TEST_F(StyleMergeTest, UnreadableMergeFileKeepsNoStaleText) {
     host_sim::failOpen("merge_style.xml");
     const std::string strOut = merge("(x=1)", "");
     EXPECT_STREQ("", szStyle) << "the zeroed buffer, nothing of the old text";
-    EXPECT_NE(std::string::npos,
-              strOut.find(
-                  failedCheck("loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0")));
+    EXPECT_TRUE(failedCheckIn(strOut, "mergeStyle",
+                              "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0"));
 }
 
 }  // namespace
