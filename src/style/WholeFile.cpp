@@ -25,6 +25,8 @@ int loadFromFile(const char* p_szFileName, char* p_pBuf, INT64 p_nLen) {
     SNS_DBG_C(SNS_COLOR_WHITE, "open file:%s\n", p_szFileName ? p_szFileName : "");
     TXFile file;
     if (!file.open(p_szFileName, TXFile::modeRead)) return -1;
+    // A negative length (a failed getFileLen) would read 4 GiB into the buffer.
+    if (p_nLen < 0) return -1;
     // One read call moves the length's low 32 bits.
     const int nSize = file.read(p_pBuf, static_cast<uint32_t>(p_nLen));
     if (static_cast<INT64>(nSize) != p_nLen) return -1;

@@ -267,6 +267,11 @@ TEST_F(FileTest, WholeFileRoundTripAndLength) {
     EXPECT_EQ(8, loadFromFile(strPath.c_str(), szBuf, 8));
     EXPECT_STREQ("<style/>", szBuf);
     EXPECT_EQ(-1, loadFromFile(strPath.c_str(), szBuf, 9)) << "more than the file holds";
+    char szGuard[4] = {'a', 'b', 'c', 0};
+    // Its low 32 bits say 3: a negative length must not turn into a read.
+    const INT64 nNegative = -(INT64(1) << 32) + 3;
+    EXPECT_EQ(-1, loadFromFile(strPath.c_str(), szGuard, nNegative));
+    EXPECT_STREQ("abc", szGuard);
 }
 
 TEST_F(FileTest, MissingWholeFile) {
