@@ -3,7 +3,6 @@
 // drives it with commands from the command line or an interactive shell.
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "ModuleConfigureParser.h"
 #include "SystemInfoParser.h"
 #include "VideoStreamModule.h"
+#include "isp_sim.h"
 
 namespace {
 
@@ -37,6 +37,16 @@ ModuleConfigure findModuleConfigure() {
     ModuleConfigure objDefault;
     objDefault.setDetail("(max_scheme=4)");
     return objDefault;
+}
+
+// What this PC's simulated sensor can do, as a real ISP library reports it:
+// no sodium-lamp white balance, and digital WDR only.
+void describeSimulatedSensor() {
+    isp_sim::setDynamicParams({
+        {16, 0, {0, 1, 2, 3}},
+        {768, 0, {0, 1, 2, 3, 4}},
+        {2368, 1, {0, 1}},
+    });
 }
 
 const char* const kDemo[] = {
@@ -65,6 +75,7 @@ int main(int argc, char** argv) {
         return 0;
     });
 
+    describeSimulatedSensor();
     ISensorController objCtrl;
     objCtrl.init(findModuleConfigure());
     objCtrl.setVideoStreamModule(&objVideo);
