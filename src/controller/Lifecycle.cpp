@@ -41,7 +41,15 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     setFlag(initing_flag);
     clearFlag(inited_flag);
     initSysConf(p_objModuleConfigure, &g_stSysConf);
+    if (!SNS_CHECK(g_stSysConf.nSchemeSum <= kMaxSchemes, "g_stSysConf.nSchemeSum <= 64",
+                   "nSchemeSum(%u), kept to 64\n", g_stSysConf.nSchemeSum))
+        g_stSysConf.nSchemeSum = kMaxSchemes;
     buildParameterSets();
+    SNS_DBG("m_nKeyValNum(%d)\n", m_nKeyValSum);
+    SNS_CHECK(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
+              "leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum)",
+              "the style's list must open with keys 8000 to 8004, m_nKeyValSum(%d)\n",
+              m_nKeyValSum);
 
     u32 nVersion = 0;
     if (SNS_SUCCESS != getVersion(&nVersion) || nVersion != m_nVersion) {
@@ -76,9 +84,6 @@ void ISensorController::uinit() {
 }
 
 void ISensorController::buildParameterSets() {
-    if (!SNS_CHECK(g_stSysConf.nSchemeSum <= kMaxSchemes, "g_stSysConf.nSchemeSum <= 64",
-                   "nSchemeSum(%u), kept to 64\n", g_stSysConf.nSchemeSum))
-        g_stSysConf.nSchemeSum = kMaxSchemes;
     u32 nSchemeSum = g_stSysConf.nSchemeSum;
 
     KeyVal* pFct = new KeyVal[kFctCapacity]();
@@ -90,15 +95,10 @@ void ISensorController::buildParameterSets() {
     KeyVal* pBlock = new KeyVal[(nSchemeSum + 1) * m_nKeyValSum]();
     m_ppUserKeyVal = new KeyVal*[nSchemeSum + 1];
     for (u32 i = 0; i <= nSchemeSum; ++i) m_ppUserKeyVal[i] = pBlock + i * m_nKeyValSum;
-    SNS_DBG("m_nKeyValNum(%d)\n", m_nKeyValSum);
 
     memcpy(m_ppUserKeyVal[nSchemeSum], pFct, m_nKeyValSum * sizeof(KeyVal));
     delete[] pFct;
     m_pFctKeyVal = m_ppUserKeyVal[nSchemeSum];
-    SNS_CHECK(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
-              "leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum)",
-              "the style's list must open with keys 8000 to 8004, m_nKeyValSum(%d)\n",
-              m_nKeyValSum);
     m_pstKeyValTmp = new KeyVal[m_nKeyValSum]();
 }
 
@@ -130,9 +130,10 @@ void ISensorController::writeFactoryFile(int p_nScheme, char* p_szPath) {
 }
 
 bool ISensorController::readSchemeFile(char* p_szPath, KeyVal* p_pScratch) {
+    // The reader makes its own reports of a missing or short file.
+    keyValFromFile(p_szPath, p_pScratch, m_nKeyValSum);
     // Records are read by place: only a file of exactly the factory keys, in order, is ours.
     if (getFileLen(p_szPath) != (INT64)(sizeof(KeyVal) * m_nKeyValSum)) return false;
-    keyValFromFile(p_szPath, p_pScratch, m_nKeyValSum);
     for (u32 i = 0; i < m_nKeyValSum; ++i)
         if (p_pScratch[i].key != m_pFctKeyVal[i].key) return false;
     return true;

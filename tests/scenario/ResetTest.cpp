@@ -151,6 +151,8 @@ TEST_F(ResetTest, ResetToLastParametersStopsAtARejectedPair) {
 struct SavedFileCase {
     const char* name;
     std::function<void(std::vector<KeyVal>&)> spoil;
+    // A missing or short file is reported by the file reader itself.
+    bool readerReports;
 };
 
 void PrintTo(const SavedFileCase& p_stCase, std::ostream* p_pOut) { *p_pOut << p_stCase.name; }
@@ -170,31 +172,39 @@ TEST_P(SpoiltSavedFileTest, ResetToLastParametersAppliesNothing) {
         writeSchemeFile(1, vecFile);
     std::vector<KeyVal> vecRow = row(1);
     isp_sim::clearCalls();
+    root->remove("/mnt/mtd/log/SensorError.log");
 
     EXPECT_FALSE(ctrl->resetToLastParameters()) << GetParam().name;
     EXPECT_TRUE(setCommands().empty()) << GetParam().name;
     EXPECT_EQ(vecRow, row(1)) << GetParam().name;
     EXPECT_EQ(0u, peer().flags() & ISensorController::restoring_flag) << GetParam().name;
+    EXPECT_EQ(GetParam().readerReports,
+              std::string::npos != errorLog().find("fun:keyValFromFile line:"))
+        << GetParam().name << "\n"
+        << errorLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(SavedFile, SpoiltSavedFileTest,
-                         ::testing::Values(SavedFileCase{"missing",
-                                                         [](std::vector<KeyVal>& v) { v.clear(); }},
-                                           SavedFileCase{"short",
-                                                         [](std::vector<KeyVal>& v) {
-                                                             v.pop_back();
-                                                             for (KeyVal& st : v) st.value += 1;
-                                                         }},
-                                           SavedFileCase{"long",
-                                                         [](std::vector<KeyVal>& v) {
-                                                             for (KeyVal& st : v) st.value += 1;
-                                                             v.push_back(v.back());
-                                                         }},
-                                           SavedFileCase{"swapped_keys",
-                                                         [](std::vector<KeyVal>& v) {
-                                                             std::swap(v[5].key, v[6].key);
-                                                             for (KeyVal& st : v) st.value += 1;
-                                                         }}),
-                         [](const ::testing::TestParamInfo<SavedFileCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SavedFile, SpoiltSavedFileTest,
+    ::testing::Values(SavedFileCase{"missing", [](std::vector<KeyVal>& v) { v.clear(); }, true},
+                      SavedFileCase{"short",
+                                    [](std::vector<KeyVal>& v) {
+                                        v.pop_back();
+                                        for (KeyVal& st : v) st.value += 1;
+                                    },
+                                    true},
+                      SavedFileCase{"long",
+                                    [](std::vector<KeyVal>& v) {
+                                        for (KeyVal& st : v) st.value += 1;
+                                        v.push_back(v.back());
+                                    },
+                                    false},
+                      SavedFileCase{"swapped_keys",
+                                    [](std::vector<KeyVal>& v) {
+                                        std::swap(v[5].key, v[6].key);
+                                        for (KeyVal& st : v) st.value += 1;
+                                    },
+                                    false}),
+    [](const ::testing::TestParamInfo<SavedFileCase>& info) {
+        return std::string(info.param.name);
+    });

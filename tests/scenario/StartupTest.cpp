@@ -125,6 +125,41 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"missing", [](const DeviceRoot& d) { d.remove(kVersionFile); }}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
+// The header line in front of the first report with this message.
+std::string headerOf(const std::string& p_strOut, const std::string& p_strMessage) {
+    size_t nAt = p_strOut.find(p_strMessage);
+    if (std::string::npos == nAt) return "no such report";
+    size_t nHeader = p_strOut.rfind("[sensor ", nAt);
+    return std::string::npos == nHeader ? "no header" : p_strOut.substr(nHeader, nAt - nHeader);
+}
+
+}  // namespace
+
+TEST_F(ScenarioTest, StartReportsNameTheFunctionThatMakesThem) {
+    const struct {
+        const char* func;
+        const char* message;
+    } kReports[] = {
+        {"init", "m_nKeyValNum("},
+        {"init", "ISensorController::initSensor  success\n"},
+        {"sensorThread", "SCHEME: auto switch_to("},
+        {"switch_to", "switch_to(): -1 -> "},
+    };
+    root->setDebugSign("6\n");
+    testing::internal::CaptureStdout();
+    start(4);
+    std::string strOut = testing::internal::GetCapturedStdout();
+    for (const auto& c : kReports) {
+        std::string strHeader = headerOf(strOut, c.message);
+        std::string strPrefix =
+            std::string("[sensor dbg] file:ISensorController.cpp fun:") + c.func + " line:";
+        EXPECT_EQ(strPrefix, strHeader.substr(0, strPrefix.size())) << c.message;
+        EXPECT_EQ('\n', strHeader.back()) << c.message;
+    }
+}
+
 TEST_F(ScenarioTest, NoSchemesKeepsOnlyTheFactoryRow) {
     isp_sim::clearCalls();
     start(0);
@@ -182,6 +217,8 @@ struct LayoutCase {
     const char* name;
     int scheme;
     std::function<void(std::vector<KeyVal>&)> spoil;
+    // A short file is reported by the file reader itself as well.
+    bool readerReports;
 };
 
 void PrintTo(const LayoutCase& p_stCase, std::ostream* p_pOut) { *p_pOut << p_stCase.name; }
@@ -209,15 +246,20 @@ TEST_P(WrongLayoutTest, FileIsReportedAndRebuiltFromTheFactorySet) {
     EXPECT_NE(std::string::npos, errorLog().find(strName + " does not hold the layout"))
         << stCase.name << "\n"
         << errorLog();
+    EXPECT_EQ(stCase.readerReports,
+              std::string::npos != errorLog().find("fun:keyValFromFile line:"))
+        << stCase.name << "\n"
+        << errorLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SchemeFile, WrongLayoutTest,
     ::testing::Values(
-        LayoutCase{"short", 1, [](std::vector<KeyVal>& v) { v.pop_back(); }},
-        LayoutCase{"long", 2, [](std::vector<KeyVal>& v) { v.push_back(v.back()); }},
-        LayoutCase{"empty", 3, [](std::vector<KeyVal>& v) { v.clear(); }},
-        LayoutCase{"swapped", 1, [](std::vector<KeyVal>& v) { std::swap(v[5], v[6]); }},
-        LayoutCase{"foreign_key", 0, [](std::vector<KeyVal>& v) { v.back().key = 148; }},
-        LayoutCase{"window_keys_moved", 0, [](std::vector<KeyVal>& v) { std::swap(v[0], v[4]); }}),
+        LayoutCase{"short", 1, [](std::vector<KeyVal>& v) { v.pop_back(); }, true},
+        LayoutCase{"long", 2, [](std::vector<KeyVal>& v) { v.push_back(v.back()); }, false},
+        LayoutCase{"empty", 3, [](std::vector<KeyVal>& v) { v.clear(); }, true},
+        LayoutCase{"swapped", 1, [](std::vector<KeyVal>& v) { std::swap(v[5], v[6]); }, false},
+        LayoutCase{"foreign_key", 0, [](std::vector<KeyVal>& v) { v.back().key = 148; }, false},
+        LayoutCase{"window_keys_moved", 0, [](std::vector<KeyVal>& v) { std::swap(v[0], v[4]); },
+                   false}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });

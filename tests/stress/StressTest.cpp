@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,10 +66,65 @@ class SensorStressTest : public SensorTest {
             ctrl.getParamScheme(nValue);
         else if (nDraw < 360)
             ctrl.getParamMode(nValue);
-        else if (nDraw < 680)
+        else if (nDraw < 600)
             ctrl.setParameter(nKey, (int)(p_objRandom() % 4), p_objRandom() % 2);
+        else if (nDraw < 640)
+            textOperation(p_objRandom, nKey);
+        else if (nDraw < 660)
+            uiOperation(p_objRandom);
+        else if (nDraw < 680)
+            otherOperation(p_objRandom);
         else
             ctrl.getParameter(nKey, nValue);
+    }
+
+    void textOperation(std::mt19937& p_objRandom, int p_nKey) {
+        std::string strText;
+        switch (p_objRandom() % 3) {
+            case 0:
+                ctrl.setParameters(
+                    "(" + std::to_string(p_nKey) + "," + std::to_string(p_objRandom() % 4) + ")",
+                    p_objRandom() % 2);
+                break;
+            case 1:
+                ctrl.getParameters("(" + std::to_string(p_nKey) + ",2384)", strText);
+                break;
+            default:
+                ctrl.getAllParameters(strText);
+        }
+    }
+
+    void uiOperation(std::mt19937& p_objRandom) {
+        switch (p_objRandom() % 3) {
+            case 0:
+                ctrl.getUIStyleFile();
+                break;
+            case 1:
+                ctrl.getUILanguageFile(0);
+                break;
+            default:
+                ctrl.getUICommonFile(0);
+        }
+    }
+
+    // The unlocked operations: the lens, the ISP queries and the accessors.
+    void otherOperation(std::mt19937& p_objRandom) {
+        int nValue = 0, nRatio = 0;
+        switch (p_objRandom() % 4) {
+            case 0:
+                ctrl.restoreAeMode();
+                break;
+            case 1:
+                ctrl.getMirrorValue(nValue);
+                break;
+            case 2:
+                ctrl.zoomIn();
+                ctrl.getZoomValue(nValue, nRatio);
+                break;
+            default:
+                ctrl.getSensorStatus();
+                ctrl.getDNMode(nValue);
+        }
     }
 
     void hostLoop(unsigned p_nSeed, const std::vector<u32>& p_vecKeys) {
