@@ -186,7 +186,8 @@ class ISensorController {
     u32 m_nKeyValSum;
     keycmd* m_pKeyCmdMap;
     u32 m_nVersion;
-    const VideoStreamModule* m_pVideoStreamModule;
+    // Attached by a host thread while the sensor thread's switches notify it.
+    std::atomic<const VideoStreamModule*> m_pVideoStreamModule;
     // Read by the sensor thread while host threads change it.
     std::atomic<u32> m_nFlags;
 };

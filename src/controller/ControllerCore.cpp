@@ -42,6 +42,7 @@ void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pVideoSt
 }
 
 int ISensorController::notifyToVideo(int p_nKey, int p_nValue) {
-    if (!m_pVideoStreamModule) return 0;
-    return m_pVideoStreamModule->notifySensorParam(p_nKey, p_nValue);
+    const VideoStreamModule* pModule = m_pVideoStreamModule.load();
+    if (!pModule) return 0;
+    return pModule->notifySensorParam(p_nKey, p_nValue);
 }

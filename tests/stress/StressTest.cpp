@@ -15,6 +15,7 @@
 #include "GThread.h"
 #include "SampleModule.h"
 #include "SensorTest.h"
+#include "VideoStreamModule.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ class SensorStressTest : public SensorTest {
     // The unlocked operations: the lens, the ISP queries and the accessors.
     void otherOperation(std::mt19937& p_objRandom) {
         int nValue = 0, nRatio = 0;
-        switch (p_objRandom() % 4) {
+        switch (p_objRandom() % 5) {
             case 0:
                 ctrl.restoreAeMode();
                 break;
@@ -120,6 +121,10 @@ class SensorStressTest : public SensorTest {
             case 2:
                 ctrl.zoomIn();
                 ctrl.getZoomValue(nValue, nRatio);
+                break;
+            case 3:
+                // The host attaches its video module while the sensor thread runs.
+                ctrl.setVideoStreamModule(p_objRandom() % 2 ? &video : nullptr);
                 break;
             default:
                 ctrl.getSensorStatus();
@@ -136,6 +141,7 @@ class SensorStressTest : public SensorTest {
         }
     }
 
+    VideoStreamModule video;
     ISensorController ctrl;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> operations{0};
