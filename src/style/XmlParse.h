@@ -28,7 +28,9 @@ int xml_nest_depth(const char* p_pPadded, int p_nLimit);
 // document then empty.
 bool xml_load_mem(TiXmlDocument& p_objDoc, const char* p_szText);
 
-// The node printed with TinyXML's printer, which parses back to the same text.
+// The node printed with TinyXML's printer. Well-formed UTF-8 parses back to the
+// same text; an unquoted attribute value ending in a stray UTF-8 lead byte does
+// not (printed quoted, the lead byte swallows the closing quote).
 std::string xml_get_string(const TiXmlNode& p_objNode);
 
 #endif
