@@ -1,6 +1,6 @@
 // A UI style from outside: the parse helper, the factory defaults and the
 // dynamic style, with the ISP's own (empty) dynamic list and with a
-// configured one whose commands the seed styles use.
+// configured one whose commands the corpus styles use.
 #include <string>
 #include <vector>
 

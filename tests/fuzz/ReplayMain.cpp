@@ -1,5 +1,5 @@
 // Runs every file of the given corpus folders through the target once, so
-// that the seed inputs are checked by every build, libFuzzer or not.
+// that the corpus inputs are checked by every build, libFuzzer or not.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
