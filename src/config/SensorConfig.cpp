@@ -41,6 +41,8 @@ char* loadText(const std::string& p_strPath, bool* p_pbRead) {
 
 }  // namespace
 
+SysConfig g_stSysConf;
+
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
     return initSysConf(p_objModuleConfigure, p_stSysConf, nullptr);
 }
@@ -92,18 +94,19 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
     bool bRead = false;
     p_stSysConf->szUIStyle = loadText(strStyleFileName, &bRead);
     const bool bStyle = SNS_CHECK(bRead,
-              "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
-              "getFileLen(strStyleFileName.c_str())) > 0",
-              "");
+                                  "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+                                  "getFileLen(strStyleFileName.c_str())) > 0",
+                                  "");
 
     const std::string strStyleDivFileName =
         sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
                          : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
     char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
-    const bool bDiversity = SNS_CHECK(bRead,
-              "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-              "getFileLen(strStyleDivFileName.c_str())) > 0",
-              "");
+    const bool bDiversity =
+        SNS_CHECK(bRead,
+                  "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+                  "getFileLen(strStyleDivFileName.c_str())) > 0",
+                  "");
 
     bool bParsed = false;
     mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,

@@ -9,10 +9,10 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
-#include "SchemeFiles.h"
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
 #include "config/SysConfInit.h"
+#include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
-#include "SchemeFiles.h"
 #include "SchemeRead.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
 #include "TXMutex.h"
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
+#include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 namespace {
@@ -97,9 +97,10 @@ bool ISensorController::resetToLastParameters() {
         return false;
     }
     if (!stFit.bExact)
-        SNS_WARN("%s: %u records, %u of the %u keys of the layout taken, the others from the "
-                 "factory set\n",
-                 szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum);
+        SNS_WARN(
+            "%s: %u records, %u of the %u keys of the layout taken, the others from the "
+            "factory set\n",
+            szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum);
     int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
     clearFlag(restoring_flag);
     return 0 == nRet;

@@ -5,8 +5,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "ISensorController.h"
-#include "SchemeFiles.h"
+#include "persist/SchemeFiles.h"
 #include "SchemeRead.h"
 #include "SensorFile.h"
 #include "diag/DevicePath.h"
@@ -16,6 +18,7 @@
 namespace {
 
 const char* const kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
+const u32 kMaxLayoutVersion = 0xFFFF;
 
 bool anySchemeFile(u32 p_nSchemeSum) {
     char szPath[256];
@@ -31,21 +34,26 @@ void ISensorController::checkVersion() {
     u32 nVersion = 0;
     const bool bRead = SNS_SUCCESS == getVersion(&nVersion);
     if (bRead && nVersion == m_nVersion) return;
-    const bool bFirstStart = !bRead && 0 != access(sns_path(kVersionFile).c_str(), F_OK) &&
+    const std::string strVersionFile = sns_path(kVersionFile);
+    const bool bFirstStart = !bRead && 0 != access(strVersionFile.c_str(), F_OK) &&
                              !anySchemeFile(g_stSysConf.nSchemeSum);
-    if (!bRead && !bFirstStart) {
+    // Layout versions count up from 1; four bytes beyond any of them are damage, not a layout.
+    const bool bVersion = bRead && 0 < nVersion && nVersion <= kMaxLayoutVersion;
+    if (!bVersion && !bFirstStart) {
         // A damaged version file says nothing about the layout; the files say it themselves.
         SNS_CHECK(false, "SNS_SUCCESS == getVersion(&nVersion)",
-                  "%s cannot be read: the saved schemes are kept and the version is written "
-                  "again\n",
-                  kVersionFile);
+                  "%s does not hold a version%s: the saved schemes are kept and the version is "
+                  "written again\n",
+                  kVersionFile, bRead ? " (four bytes no module writes)" : "");
+        // An empty folder in its place would refuse every later version write.
+        rmdir(strVersionFile.c_str());
         return;
     }
     SNS_WARN(
         "check the sensor version,   local(%u) --> libsensordll.so(%u), source the cmd: rm -rf "
         "/mnt/mtd/code/config*/sensor*\n",
         nVersion, m_nVersion);
-    if (bRead)
+    if (bVersion)
         SNS_CHECK(false, "nVersion == m_nVersion",
                   "%s names layout %u, this module writes %u: every scheme file is removed (%s)\n",
                   kVersionFile, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
@@ -54,7 +62,8 @@ void ISensorController::checkVersion() {
 
 bool ISensorController::loadSchemes(bool p_bWrite) {
     bool bWhole = true;
-    for (u32 i = 0; i < g_stSysConf.nSchemeSum; ++i) bWhole = loadScheme((int)i, p_bWrite) && bWhole;
+    for (u32 i = 0; i < g_stSysConf.nSchemeSum; ++i)
+        bWhole = loadScheme((int)i, p_bWrite) && bWhole;
     return bWhole;
 }
 
@@ -86,9 +95,10 @@ bool ISensorController::loadScheme(int p_nScheme, bool p_bWrite) {
     }
     // Kept as it is: the next flush of the scheme writes the row whole.
     if (0 == stFit.nDropped)
-        SNS_WARN("%s: %u records, %u of the %u keys of the layout taken, the others from the "
-                 "factory set; kept until scheme %d is flushed\n",
-                 szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, p_nScheme);
+        SNS_WARN(
+            "%s: %u records, %u of the %u keys of the layout taken, the others from the "
+            "factory set; kept until scheme %d is flushed\n",
+            szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, p_nScheme);
     else
         SNS_CHECK(false, "0 == nDropped",
                   "%s: %u records, %u of the %u keys of the layout taken, %u records of keys "

@@ -148,8 +148,8 @@ TEST_P(WriteFaultTest, SchemeFileKeepsItsOldContentAndGivesMinusOne) {
     row.fnInject();
     std::vector<KeyVal> vecNew = records(6, 900);
     std::string strPath = path(kScheme);
-    std::string strOut = captureStdout(
-        [&] { EXPECT_EQ(-1, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
+    std::string strOut =
+        captureStdout([&] { EXPECT_EQ(-1, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
     EXPECT_EQ(strOld, root->read(kScheme)) << row;
     EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
     EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile", row.szExpr)) << row << "\n" << strOut;
@@ -191,8 +191,7 @@ TEST_F(FileTest, SchemeWriteCutAtEveryOffsetLeavesOldOrNew) {
         root->write(kScheme, bytesOf(vecOld));
         host_sim::cutWritesAfter("sensor0.cfg", nCut);
         int nRet = 0;
-        captureStdout(
-            [&] { nRet = keyValToFile(&strPath[0], vecNew.data(), (u32)vecNew.size()); });
+        captureStdout([&] { nRet = keyValToFile(&strPath[0], vecNew.data(), (u32)vecNew.size()); });
         host_sim::cutWritesAfter("", -1);
         EXPECT_EQ(nCut == nSize ? 0 : -1, nRet) << "cut after " << nCut << " bytes";
         EXPECT_EQ(nCut == nSize ? bytesOf(vecNew) : bytesOf(vecOld), root->read(kScheme))

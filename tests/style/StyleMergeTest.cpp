@@ -248,9 +248,10 @@ TEST_P(MergeFileFaultTest, StyleIsTheMergeAllTheSame) {
         << row << "\n"
         << strOut;
     EXPECT_NE(std::string::npos, strOut.find(std::string(": ") + row.szError)) << row << strOut;
-    if (fs::is_directory(root->path("/tmp")))
+    if (fs::is_directory(root->path("/tmp"))) {
         EXPECT_EQ(std::string::npos, namesIn(root->path("/tmp")).find("merge_style.xml."))
             << row << ": " << namesIn(root->path("/tmp"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

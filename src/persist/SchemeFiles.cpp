@@ -1,6 +1,6 @@
 #define SNS_UNIT "ISensorController.cpp"
 
-#include "SchemeFiles.h"
+#include "persist/SchemeFiles.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -71,7 +71,8 @@ bool clearResetMark() {
     const std::string strPath = sns_path(SCHEME_FILES_RESET_MARK);
     if (0 != unlink(strPath.c_str())) return false;
     // The removal holds across a power cut only once the folder is on the medium.
-    const int nDir = open(fs::path(strPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int nDir =
+        open(fs::path(strPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nDir < 0) return false;
     const bool bSynced = 0 == fsync(nDir) || EINVAL == errno;
     close(nDir);
