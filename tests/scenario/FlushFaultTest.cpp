@@ -52,37 +52,37 @@ TEST_P(FlushFaultTest, FailedWriteIsNotReportedAsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FlushFaultTest,
-    ::testing::Values(
-        FlushFault{"folder_named_as_the_temporary_file",
-                   [](const DeviceRoot& d) {
-                       fs::create_directory(d.path(kScheme1 + ".tmp"));
-                       return nullptr;
-                   },
-                   true},
-        FlushFault{"folder_in_place_of_the_file",
-                   [](const DeviceRoot& d) {
-                       d.remove(kScheme1);
-                       fs::create_directory(d.path(kScheme1));
-                       return nullptr;
-                   },
-                   false},
-        FlushFault{"read_only_folder",
-                   [](const DeviceRoot& d) {
-                       return std::make_unique<FolderMount>(d.path(kFolder),
-                                                            FolderMount::ReadOnly);
-                   },
-                   true},
-        FlushFault{"full_folder",
-                   [](const DeviceRoot& d) {
-                       return std::make_unique<FolderMount>(d.path(kFolder), FolderMount::Full);
-                   },
-                   true},
-        FlushFault{"missing_folder",
-                   [](const DeviceRoot& d) {
-                       fs::remove_all(d.path(kFolder));
-                       return nullptr;
-                   },
-                   false}),
+    ::testing::Values(FlushFault{"folder_named_as_the_temporary_file",
+                                 [](const DeviceRoot& d) {
+                                     fs::create_directory(d.path(kScheme1 + ".tmp"));
+                                     return nullptr;
+                                 },
+                                 true},
+                      FlushFault{"folder_in_place_of_the_file",
+                                 [](const DeviceRoot& d) {
+                                     d.remove(kScheme1);
+                                     fs::create_directory(d.path(kScheme1));
+                                     return nullptr;
+                                 },
+                                 false},
+                      FlushFault{"read_only_folder",
+                                 [](const DeviceRoot& d) {
+                                     return std::make_unique<FolderMount>(d.path(kFolder),
+                                                                          FolderMount::ReadOnly);
+                                 },
+                                 true},
+                      FlushFault{"full_folder",
+                                 [](const DeviceRoot& d) {
+                                     return std::make_unique<FolderMount>(d.path(kFolder),
+                                                                          FolderMount::Full);
+                                 },
+                                 true},
+                      FlushFault{"missing_folder",
+                                 [](const DeviceRoot& d) {
+                                     fs::remove_all(d.path(kFolder));
+                                     return nullptr;
+                                 },
+                                 false}),
     [](const ::testing::TestParamInfo<FlushFault>& info) { return std::string(info.param.name); });
 
 }  // namespace
