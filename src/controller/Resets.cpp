@@ -8,12 +8,12 @@
 
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
-#include "SchemeFiles.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
 #include "TXMutex.h"
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
+#include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 namespace {
@@ -54,7 +54,7 @@ ModuleConfigure resetConfiguration() {
 }  // namespace
 
 bool ISensorController::resetParameters() {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
     if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
@@ -74,7 +74,7 @@ bool ISensorController::resetParameters() {
 bool ISensorController::resetToLastParameters() {
     SNS_DBG("\n");
     // Read under the lock: the sensor thread changes the scheme under it.
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     if ((u32)m_nCurScheme >= g_stSysConf.nSchemeSum || !schemeRow(m_nCurScheme)) return true;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
