@@ -12,9 +12,10 @@ int64=$4
 # Mangled names the compiler and linker add by themselves: instances of the
 # standard library's templates (std:: and __gnu_cxx:: keep default
 # visibility), their type information, the type information of function types
-# that std::function asks for, and the linker's section bounds.
+# that std::function asks for, the linker's section bounds and
+# AddressSanitizer's one-definition markers of the exported globals.
 runtime='^_Z(N|NK|GVZN?K?|ZN?K?)?S[tabsiod]|^_ZN?K?9__gnu_cxx|^_ZT[VITS]N?K?S[tabsiod]|^_ZT[IS]P*F'
-runtime+='|^(_init|_fini|__bss_start__?|__bss_end__|_bss_end__|_edata|_end|__end__)$'
+runtime+='|^(_init|_fini|__bss_start__?|__bss_end__|_bss_end__|_edata|_end|__end__)$|^__odr_asan[._]'
 
 exported=$("$nm_tool" -D --defined-only "$lib" | awk '{ print $NF }' | grep -Ev "$runtime" |
     c++filt | sort -u)
