@@ -174,12 +174,22 @@ class ISensorController {
     KeyVal* schemeRow(int p_nScheme) const;
     // Sleeps in half-second steps while a reset, restore or switch is running.
     void waitForQuiet();
+    // Set by an init whose style gave no trustworthy layout: no parameter file
+    // is written or removed until a later init derives one.
+    enum : u32 { layout_unsure_flag = 1u << 6 };
+
     // init: the factory set and the rows built from it, then every scheme's file.
-    void buildParameterSets();
-    void loadScheme(int p_nScheme);
-    void writeFactoryFile(int p_nScheme, char* p_szPath);
-    // True when the file holds exactly the factory layout; it is then in p_pScratch.
-    bool readSchemeFile(char* p_szPath, KeyVal* p_pScratch);
+    // False, with the sets built for no scheme, when the scheme count cannot be sized.
+    bool buildParameterSets();
+    // The stored version against the module's; removes the scheme files only
+    // when a whole version file names another layout.
+    void checkVersion();
+    // True when every scheme file was taken or written whole.
+    bool loadSchemes(bool p_bWrite);
+    bool loadScheme(int p_nScheme, bool p_bWrite);
+    // The factory file of a scheme written, then read into the row.
+    bool writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow);
+    bool writeFactoryFile(int p_nScheme, char* p_szPath);
     void releaseParameterSets();
 
     TXMutex m_objMutex;
