@@ -18,7 +18,7 @@ int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
                   "nSize == sizeof(KeyVal)*p_nKeyValSum",
                   "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
                   static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum)))
-        (void)ATOMIC_FILE_COMMIT(file, file_name);
+        (void)file.commit(SNS_SITE, file_name);
     return SNS_SUCCESS;
 }
 
