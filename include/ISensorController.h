@@ -163,16 +163,31 @@ class ISensorController {
     void clearFlag(u32 p_nBits) { m_nFlags.fetch_and(~p_nBits); }
     bool isBusy() const { return testFlag(resetting_flag | restoring_flag | switching_flag); }
 
+    // The controller lock for a host operation, once a waiting turn has had it.
+    TXMutex& hostMutex();
+    // The sensor thread's turn takes the lock within one host operation; false,
+    // without waiting, while a reset holds it.
+    bool lockForTurn();
     // Row 0..nSchemeSum, or null when there is no such row (before init, after uinit).
     KeyVal* schemeRow(int p_nScheme) const;
     // Sleeps in half-second steps while a reset, restore or switch is running.
     void waitForQuiet();
+    // Set by an init whose style gave no trustworthy layout: no parameter file
+    // is written or removed until a later init derives one.
+    enum : u32 { layout_unsure_flag = 1u << 6 };
+
     // init: the factory set and the rows built from it, then every scheme's file.
-    void buildParameterSets();
-    void loadScheme(int p_nScheme);
-    void writeFactoryFile(int p_nScheme, char* p_szPath);
-    // True when the file holds exactly the factory layout; it is then in p_pScratch.
-    bool readSchemeFile(char* p_szPath, KeyVal* p_pScratch);
+    // False, with the sets built for no scheme, when the scheme count cannot be sized.
+    bool buildParameterSets();
+    // The stored version against the module's; removes the scheme files only
+    // when a whole version file names another layout.
+    void checkVersion();
+    // True when every scheme file was taken or written whole.
+    bool loadSchemes(bool p_bWrite);
+    bool loadScheme(int p_nScheme, bool p_bWrite);
+    // The factory file of a scheme written, then read into the row.
+    bool writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow);
+    bool writeFactoryFile(int p_nScheme, char* p_szPath);
     void releaseParameterSets();
 
     TXMutex m_objMutex;
@@ -190,6 +205,8 @@ class ISensorController {
     std::atomic<const VideoStreamModule*> m_pVideoStreamModule;
     // Read by the sensor thread while host threads change it.
     std::atomic<u32> m_nFlags;
+    // Set while a turn waits for the lock; host operations hold back meanwhile.
+    std::atomic<bool> m_bTurnWaiting;
 };
 
 #endif
