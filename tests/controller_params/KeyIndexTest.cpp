@@ -69,7 +69,7 @@ TEST_F(KeyIndexTest, AnswersAsTheScansForEveryKeyPresentOrNot) {
 
 // Rows laid out after the map, or a count changed since, are still searched.
 TEST_F(KeyIndexTest, AnswersAsTheScansForRowsAndCountsItWasNotBuiltFor) {
-    const std::vector<KeyVal> vecRow = {{8000, 1}, {8001, 0}, {8002, 0}, {8003, 23},
+    const std::vector<KeyVal> vecRow = {{8000, 1},  {8001, 0}, {8002, 0}, {8003, 23},
                                         {8004, 59}, {2337, 1}, {9999, 2}};
     setRows(vecRow);
     peer.keyValSum() = 6;
