@@ -12,6 +12,8 @@
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
+#include "config/SysConfInit.h"
+#include "style/StyleMerge.h"
 #include "style/TextBuffer.h"
 
 namespace {
@@ -42,6 +44,14 @@ char* loadText(const std::string& p_strPath, bool* p_pbRead) {
 SysConfig g_stSysConf;
 
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
+    return initSysConf(p_objModuleConfigure, p_stSysConf, nullptr);
+}
+
+int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf,
+                bool* p_pbStyleWhole) {
+    bool bIgnored = false;
+    bool& bWhole = p_pbStyleWhole ? *p_pbStyleWhole : bIgnored;
+    bWhole = false;
     if (!p_stSysConf) return SNS_SUCCESS;
     memset(p_stSysConf, 0, sizeof(*p_stSysConf));
     ModuleConfig& stConfig = p_stSysConf->moduleConfig;
@@ -63,7 +73,7 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
         p_stSysConf->nSchemeSum = kDefaultSchemeSum;
 
     MachineInfo machineInfo;
-    SNS_CHECK(
+    const bool bMachine = SNS_CHECK(
         SystemInfoParser::parseMachineInfo(
             sns_path("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), machineInfo),
         "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
@@ -83,22 +93,25 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
                          : "/hd1/moduleConfig/sensorConfig/style/Style_dome.xml");
     bool bRead = false;
     p_stSysConf->szUIStyle = loadText(strStyleFileName, &bRead);
-    SNS_CHECK(bRead,
-              "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
-              "getFileLen(strStyleFileName.c_str())) > 0",
-              "");
+    const bool bStyle = SNS_CHECK(bRead,
+                                  "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+                                  "getFileLen(strStyleFileName.c_str())) > 0",
+                                  "");
 
     const std::string strStyleDivFileName =
         sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
                          : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
     char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
-    SNS_CHECK(bRead,
-              "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-              "getFileLen(strStyleDivFileName.c_str())) > 0",
-              "");
+    const bool bDiversity =
+        SNS_CHECK(bRead,
+                  "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+                  "getFileLen(strStyleDivFileName.c_str())) > 0",
+                  "");
 
+    bool bParsed = false;
     mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
-               ui_styleDiversity ? ui_styleDiversity : "");
+               ui_styleDiversity ? ui_styleDiversity : "", &bParsed);
+    bWhole = bMachine && bStyle && bDiversity && bParsed;
     free(ui_styleDiversity);
     return SNS_SUCCESS;
 }

@@ -59,6 +59,11 @@ int ISensorController::flush() {
     if (!pRow || (u32)m_nCurScheme >= g_stSysConf.nSchemeSum) return 0;
     int nRet = paramCheck();
     if (0 != nRet) return nRet;
+    // A row laid out by a style this start could not read would overwrite the saved keys.
+    if (!SNS_CHECK(!testFlag(layout_unsure_flag), "!testFlag(layout_unsure_flag)",
+                   "scheme %d not written: this start has no layout from its style\n",
+                   m_nCurScheme))
+        return -1;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
     return keyValToFile(szPath, pRow, m_nKeyValSum);
