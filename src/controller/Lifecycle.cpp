@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -30,6 +31,15 @@ bool leadsWithSchemeKeys(const KeyVal* p_pRow, u32 p_nNum) {
     for (u32 i = 0; i < kSchemeKeyNum; ++i)
         if (p_pRow[i].key != kSchemeKeys[i]) return false;
     return true;
+}
+
+// More than the machine's memory is never had: an overcommitting kernel would
+// grant it and end the host while the rows are cleared.
+uint64_t memoryBytes() {
+    const long nPages = sysconf(_SC_PHYS_PAGES);
+    const long nPageSize = sysconf(_SC_PAGE_SIZE);
+    if (nPages <= 0 || nPageSize <= 0) return UINT64_MAX;
+    return (uint64_t)nPages * (uint64_t)nPageSize;
 }
 
 }  // namespace
@@ -113,7 +123,8 @@ bool ISensorController::buildParameterSets() {
     // Any count is taken as given, as long as its rows can be sized and had.
     const uint64_t nRows = (uint64_t)nSchemeSum + 1;
     const bool bSized = nRows <= UINT32_MAX && nRows <= SIZE_MAX / sizeof(KeyVal*) &&
-                        nRows * m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal);
+                        nRows * m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal) &&
+                        nRows * (m_nKeyValSum * sizeof(KeyVal) + sizeof(KeyVal*)) <= memoryBytes();
     // One block for every row; row i begins at pair i * m_nKeyValSum.
     KeyVal* pBlock = bSized ? new (std::nothrow) KeyVal[nRows * m_nKeyValSum]() : nullptr;
     m_ppUserKeyVal = pBlock ? new (std::nothrow) KeyVal*[nRows] : nullptr;

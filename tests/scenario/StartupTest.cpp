@@ -248,3 +248,36 @@ TEST_F(ScenarioTest, InitOfARunningControllerIsRefused) {
     EXPECT_EQ(ppRows, peer().rows());
     EXPECT_EQ(4u, g_stSysConf.nSchemeSum);
 }
+
+// Any scheme count is taken as given, as long as its rows can be sized.
+TEST_F(ScenarioTest, LargeSchemeCountsGiveThatManySchemes) {
+    for (int nSchemes : {65, 200}) {
+        SCOPED_TRACE(std::to_string(nSchemes) + " schemes");
+        start(nSchemes);
+        EXPECT_EQ((u32)nSchemes, g_stSysConf.nSchemeSum);
+        EXPECT_TRUE(root->exists(schemePath(nSchemes - 1)));
+        EXPECT_FALSE(root->exists(schemePath(nSchemes)));
+        ASSERT_TRUE(ctrl->setParamMode(0));
+        ASSERT_TRUE(ctrl->setParamScheme(nSchemes - 1));
+        int nScheme = -1;
+        ASSERT_TRUE(ctrl->getParamScheme(nScheme));
+        EXPECT_EQ(nSchemes - 1, nScheme);
+        ctrl->uinit();
+    }
+}
+
+// The detail field holds nine digits (429496729): rows beyond any memory.
+TEST_F(ScenarioTest, SchemeCountWhoseRowsCannotBeHadIsRefused) {
+    ctrl = std::make_unique<ISensorController>();
+    ModuleConfigure objConf = module(4);
+    objConf.setDetail("(max_scheme=4294967295)(lens=1)(ir=1)(wdr=2)");
+    ASSERT_TRUE(ctrl->init(objConf));
+    ASSERT_TRUE(peer().thread()->stop());
+
+    EXPECT_EQ(0u, g_stSysConf.nSchemeSum);
+    EXPECT_EQ(1, ctrl->getSensorStatus());
+    EXPECT_FALSE(factory().empty()) << "the factory row is in service";
+    EXPECT_NE(std::string::npos, errorLog().find("rows can be allocated   ~~~Assertion failed"))
+        << errorLog();
+    EXPECT_FALSE(root->exists(schemePath(0)));
+}

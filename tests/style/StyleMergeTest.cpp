@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "FullFolder.h"
+#include "FolderMount.h"
 #include "ReportText.h"
 #include "SensorFile.h"
 #include "SensorTest.h"
@@ -234,11 +234,11 @@ class MergeFileFaultTest : public StyleMergeTest,
 // of the style, which is reported and kept from memory.
 TEST_P(MergeFileFaultTest, StyleIsTheMergeAllTheSame) {
     const MergeFileFault& row = GetParam();
-    std::unique_ptr<FullFolder> pFull;
+    std::unique_ptr<FolderMount> pFull;
     if (row.fnPrepare) {
         row.fnPrepare(*root);
     } else {
-        pFull = std::make_unique<FullFolder>(root->path("/tmp"));
+        pFull = std::make_unique<FolderMount>(root->path("/tmp"), FolderMount::Full);
         if (!pFull->mounted()) GTEST_SKIP() << "no right to mount a tmpfs";
     }
     const std::string strOut = merge("(x=1)", kDeleteB);
