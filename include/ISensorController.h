@@ -11,6 +11,7 @@
 #include "TXMutex.h"
 
 class GThread;
+class KeyIndex;
 class ModuleConfigure;
 class VideoStreamModule;
 class ISensorController;
@@ -179,6 +180,11 @@ class ISensorController {
     // The sensor thread's turn takes the lock within one host operation; false,
     // without waiting, while a reset holds it.
     bool lockForTurn();
+    // The index of the map and the row places, made whenever the map is built.
+    // KeyCmdMap.cpp.
+    void buildKeyIndex();
+    // Place of the first pair of the row with this key, or -1. ParamApply.cpp.
+    int findPlace(const KeyVal* p_pRow, u32 p_nKey) const;
     // Row 0..nSchemeSum, or null when there is no such row (before init, after
     // uinit). SchemeEngine.cpp.
     KeyVal* schemeRow(int p_nScheme) const;
@@ -215,6 +221,7 @@ class ISensorController {
     KeyVal* m_pFctKeyVal;
     u32 m_nKeyValSum;
     keycmd* m_pKeyCmdMap;
+    KeyIndex* m_pKeyIndex;
     u32 m_nVersion;
     // Attached by a host thread while the sensor thread's switches notify it.
     std::atomic<const VideoStreamModule*> m_pVideoStreamModule;
