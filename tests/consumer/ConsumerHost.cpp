@@ -26,8 +26,8 @@ int main() {
     KeyVal stPair = {KEY_SCHEME_START_HOUR, (u32)nValue};
     std::string strText;
     keyval_st2str(strText, &stPair, 1);
-    printf("consumer: %s in scheme 0 of %u, flushed: %s\n", strText.c_str(),
-           g_stSysConf.nSchemeSum, bOk ? "yes" : "no");
+    printf("consumer: %s in scheme 0 of %u, flushed: %s\n", strText.c_str(), g_stSysConf.nSchemeSum,
+           bOk ? "yes" : "no");
     objCtrl.uinit();
     return bOk ? 0 : 1;
 }
