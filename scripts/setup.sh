@@ -2,8 +2,8 @@
 # Installs what building and testing need on a Debian machine. Safe to run again.
 set -euo pipefail
 
-packages=(cmake make g++ clang clang-format binutils libtinyxml-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+packages=(cmake make g++ pkg-config clang clang-format binutils libtinyxml-dev libedit-dev
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
 
 missing=()
 for p in "${packages[@]}"; do
