@@ -1,5 +1,6 @@
 // The call log is a ring: a long run keeps only the newest calls, and a reader
 // takes them without losing one between reading and emptying.
+#include <atomic>
 #include <thread>
 
 #include "IspTest.h"
@@ -40,15 +41,19 @@ TEST_F(IspCallLogTest, LoweringTheLimitDropsTheOldestAtOnce) {
 
 TEST_F(IspCallLogTest, TakingWhileCallsArriveLosesNone) {
     const uint32_t kCalls = 20000;
-    std::thread writer([] {
+    isp_sim::setCallLogLimit(kCalls);  // room for all: only a take may lose a call
+    std::atomic<bool> bDone{false};
+    std::thread writer([&] {
         for (uint32_t v = 0; v < kCalls; ++v) set(34, v);
+        bDone = true;
     });
     std::vector<uint32_t> vecSeen;
-    while (vecSeen.size() < kCalls) {
+    for (bool bLast = false; !bLast;) {
+        bLast = bDone;
         for (uint32_t v : loggedValues(isp_sim::takeCalls())) vecSeen.push_back(v);
-        if (vecSeen.size() < kCalls) std::this_thread::yield();
     }
     writer.join();
+    ASSERT_EQ(vecSeen.size(), kCalls);
     for (uint32_t v = 0; v < kCalls; ++v) ASSERT_EQ(vecSeen[v], v);
 }
 
