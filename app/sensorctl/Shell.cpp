@@ -87,6 +87,9 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
     const std::string strHistory = p_objCommands.session().root() + "/.sensorctl_history";
     rl_readline_name = "sensorctl";
     rl_attempted_completion_function = complete;
+    // Words break at blanks only, so that "mirror=bo" completes as one word.
+    static char szBreaks[] = " \t\n";
+    rl_basic_word_break_characters = szBreaks;
     using_history();
     stifle_history(1000);
     read_history(strHistory.c_str());

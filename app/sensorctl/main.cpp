@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
               stdout);
         return 0;
     }
+    if (Session::chooseRoot(stOptions.session).empty()) {
+        fprintf(stderr, "sensorctl: %s\n", Session::kNoRoot);
+        return 2;
+    }
     // Results keep standard output to themselves: the module prints its
     // reports to standard output, so that descriptor now leads to standard error.
     fflush(stdout);

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +94,7 @@ struct Commands::Call {
     bool raw = false;
     bool fast = false;
     bool followed = false;
+    bool cleared = false;
     std::ostream& out;
     std::ostream& err;
 
@@ -130,9 +132,10 @@ const std::vector<CommandInfo>& commandList() {
         {"iris", "iris up|down", "open or close the iris one step"},
         {"ae", "ae", "put the stored exposure and focus modes back"},
         {"style", "style [--raw]", "the UI style the host draws its page from, pretty-printed"},
-        {"isp-log", "isp-log [--follow]",
+        {"isp-log", "isp-log [--follow|--clear]",
          "what reached the ISP since the last look: option, command, values"},
-        {"video-log", "video-log [--follow]", "what reached the video module since the last look"},
+        {"video-log", "video-log [--follow|--clear]",
+         "what reached the video module since the last look"},
         {"debug", "debug LEVEL [abort]",
          "write the debug sign file: verbosity 0-7, abort on a failed check"},
         {"status", "status [--json]", "the module, the simulated sensor and the scheme in force"},
@@ -142,10 +145,15 @@ const std::vector<CommandInfo>& commandList() {
     return kList;
 }
 
+const CommandInfo* infoOf(const std::string& p_strName) {
+    for (const CommandInfo& stInfo : commandList())
+        if (p_strName == stInfo.name) return &stInfo;
+    return nullptr;
+}
+
 Outcome Commands::Call::usage(const std::string& p_strWhy) {
     err << name << ": " << p_strWhy;
-    for (const CommandInfo& stInfo : commandList())
-        if (name == stInfo.name) err << " (usage: " << stInfo.usage << ")";
+    if (const CommandInfo* pInfo = infoOf(name)) err << " (usage: " << pInfo->usage << ")";
     err << "\n";
     return Outcome::Usage;
 }
@@ -225,20 +233,22 @@ Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::os
         p_err << "unknown command \"" << call.name << "\" (help lists the commands)\n";
         return Outcome::Usage;
     }
+    // A command takes the options its usage names.
+    const CommandInfo* pInfo = infoOf(call.name);
+    const std::map<std::string, bool Call::*> kFlags = {
+        {"--json", &Call::json},       {"--raw", &Call::raw},       {"--fast", &Call::fast},
+        {"--follow", &Call::followed}, {"--clear", &Call::cleared},
+    };
     for (size_t i = 1; i < vecWords.size(); ++i) {
         const std::string& strWord = vecWords[i];
-        if (strWord == "--json")
-            call.json = true;
-        else if (strWord == "--raw")
-            call.raw = true;
-        else if (strWord == "--fast")
-            call.fast = true;
-        else if (strWord == "--follow")
-            call.followed = true;
-        else if (strWord.size() > 2 && strWord.compare(0, 2, "--") == 0)
-            return call.usage("unknown option " + strWord);
-        else
+        if (strWord.size() <= 2 || strWord.compare(0, 2, "--") != 0) {
             call.args.push_back(strWord);
+            continue;
+        }
+        auto it = kFlags.find(strWord);
+        if (it == kFlags.end() || !pInfo || !strstr(pInfo->usage, strWord.c_str()))
+            return call.usage("unknown option " + strWord);
+        call.*(it->second) = true;
     }
     return (this->*pHandler)(call);
 }
@@ -249,7 +259,7 @@ Outcome Commands::unknownKey(Call& p_call, const std::string& p_strKey) {
                        (vecNear.empty() ? "" : " (nearest: " + joinNames(vecNear) + ")"));
 }
 
-bool Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
+Outcome Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
     std::vector<std::string> vecNames;
@@ -260,15 +270,14 @@ bool Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
     for (const std::string& strName : vecNames) {
         std::optional<uint32_t> optKey = names().find(strName);
         if (!optKey) {
-            unknownKey(p_call, strName);
-            return false;
+            return unknownKey(p_call, strName);
         }
         p_vecKeys.push_back(*optKey);
     }
-    return true;
+    return Outcome::Ok;
 }
 
-bool Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs) {
+Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
     std::vector<std::pair<std::string, std::string>> vecRaw;
@@ -280,9 +289,8 @@ bool Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>
             const size_t nComma = strText.find(',', nPos);
             if (strText[nPos] != '(' || nClose == std::string::npos || nComma > nClose ||
                 strText.find('(', nPos + 1) < nClose) {
-                p_call.usage("\"" + trim(strText.substr(nPos)) +
-                             "\" is not a pair list item (KEY,VALUE)");
-                return false;
+                return p_call.usage("\"" + trim(strText.substr(nPos)) +
+                                    "\" is not a pair list item (KEY,VALUE)");
             }
             vecRaw.emplace_back(trim(strText.substr(nPos + 1, nComma - nPos - 1)),
                                 trim(strText.substr(nComma + 1, nClose - nComma - 1)));
@@ -292,32 +300,28 @@ bool Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>
         for (const std::string& strArg : p_call.args) {
             const size_t nEq = strArg.find('=');
             if (nEq == std::string::npos) {
-                p_call.usage("\"" + strArg + "\" is not KEY=VALUE");
-                return false;
+                return p_call.usage("\"" + strArg + "\" is not KEY=VALUE");
             }
             vecRaw.emplace_back(strArg.substr(0, nEq), strArg.substr(nEq + 1));
         }
     }
     if (vecRaw.empty()) {
-        p_call.usage("no KEY=VALUE given");
-        return false;
+        return p_call.usage("no KEY=VALUE given");
     }
     // Every pair is checked before any is applied, so a bad one changes nothing.
     for (const auto& raw : vecRaw) {
         std::optional<uint32_t> optKey = names().find(raw.first);
         if (!optKey) {
-            unknownKey(p_call, raw.first);
-            return false;
+            return unknownKey(p_call, raw.first);
         }
         uint32_t nValue = 0;
         std::string strWhy;
         if (!parseValue(m_objStyle.find(*optKey), raw.second, nValue, strWhy)) {
-            p_call.fail(m_objNames.nameOf(*optKey) + ": " + strWhy);
-            return false;
+            return p_call.fail(m_objNames.nameOf(*optKey) + ": " + strWhy);
         }
         p_vecPairs.emplace_back(*optKey, nValue);
     }
-    return true;
+    return Outcome::Ok;
 }
 
 Outcome Commands::list(Call& p_call) {
@@ -345,7 +349,7 @@ Outcome Commands::list(Call& p_call) {
 Outcome Commands::get(Call& p_call) {
     std::vector<uint32_t> vecKeys;
     if (p_call.args.empty()) return p_call.usage("no KEY given");
-    if (!readKeys(p_call, vecKeys)) return Outcome::Failed;
+    if (Outcome eRead = readKeys(p_call, vecKeys); eRead != Outcome::Ok) return eRead;
     Outcome eOutcome = Outcome::Ok;
     nlohmann::json j = nlohmann::json::array();
     for (uint32_t nKey : vecKeys) {
@@ -367,7 +371,7 @@ Outcome Commands::get(Call& p_call) {
 Outcome Commands::set(Call& p_call) {
     const bool bKeep = p_call.name == "set";
     std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
-    if (!readPairs(p_call, vecPairs)) return p_call.args.empty() ? Outcome::Usage : Outcome::Failed;
+    if (Outcome eRead = readPairs(p_call, vecPairs); eRead != Outcome::Ok) return eRead;
     Outcome eOutcome = Outcome::Ok;
     for (const auto& pair : vecPairs) {
         const std::string strName = m_objNames.nameOf(pair.first);
@@ -388,7 +392,7 @@ Outcome Commands::set(Call& p_call) {
 Outcome Commands::restore(Call& p_call) {
     std::vector<uint32_t> vecKeys;
     if (p_call.args.empty()) return p_call.usage("no KEY given");
-    if (!readKeys(p_call, vecKeys)) return Outcome::Failed;
+    if (Outcome eRead = readKeys(p_call, vecKeys); eRead != Outcome::Ok) return eRead;
     for (uint32_t nKey : vecKeys) {
         if (m_objSession.controller().restore((int)nKey) != 0)
             return p_call.fail(m_objNames.nameOf(nKey) + ": the current scheme does not hold it");
@@ -628,34 +632,41 @@ Outcome Commands::style(Call& p_call) {
     return Outcome::Ok;
 }
 
-Outcome Commands::follow(Call& p_call, const std::function<void()>& p_fnPrintNew) {
+Outcome Commands::follow(Call& p_call, const std::function<void(std::ostream&)>& p_fnPrintNew) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
-    p_fnPrintNew();
+    if (p_call.cleared && p_call.followed)
+        return p_call.usage("--clear and --follow do not go together");
+    if (p_call.cleared) {
+        std::ostringstream discard;
+        p_fnPrintNew(discard);
+        return Outcome::Ok;
+    }
+    if (p_call.followed && !m_fnFollow) return p_call.usage("--follow needs the interactive shell");
+    p_fnPrintNew(p_call.out);
     if (!p_call.followed) return Outcome::Ok;
-    if (!m_fnFollow) return p_call.usage("--follow needs the interactive shell");
-    while (m_fnFollow()) p_fnPrintNew();
+    while (m_fnFollow()) p_fnPrintNew(p_call.out);
     return Outcome::Ok;
 }
 
 Outcome Commands::ispLog(Call& p_call) {
-    return follow(p_call, [&] {
+    return follow(p_call, [&](std::ostream& p_out) {
         uint64_t nDropped = 0;
         std::vector<isp_sim::Call> vecCalls = takeIspCalls(nDropped);
-        if (nDropped) p_call.out << "(" << nDropped << " earlier calls dropped)\n";
+        if (nDropped) p_out << "(" << nDropped << " earlier calls dropped)\n";
         for (const isp_sim::Call& stCall : vecCalls)
-            p_call.out << describeIspCall(stCall, names()) << "\n";
-        p_call.out.flush();
+            p_out << describeIspCall(stCall, names()) << "\n";
+        p_out.flush();
     });
 }
 
 Outcome Commands::videoLog(Call& p_call) {
-    return follow(p_call, [&] {
+    return follow(p_call, [&](std::ostream& p_out) {
         uint64_t nDropped = 0;
         std::vector<VideoNote> vecNotes = m_objSession.videoLog().take(nDropped);
-        if (nDropped) p_call.out << "(" << nDropped << " earlier notes dropped)\n";
+        if (nDropped) p_out << "(" << nDropped << " earlier notes dropped)\n";
         for (const VideoNote& stNote : vecNotes)
-            p_call.out << describeVideoNote(stNote, names()) << "\n";
-        p_call.out.flush();
+            p_out << describeVideoNote(stNote, names()) << "\n";
+        p_out.flush();
     });
 }
 

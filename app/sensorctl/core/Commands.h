@@ -78,10 +78,11 @@ class Commands {
     Handler handlerOf(const std::string& p_strName) const;
 
     Outcome unknownKey(Call& p_call, const std::string& p_strKey);
-    // KEY=VALUE words or pair lists to checked pairs; false after reporting.
-    bool readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs);
-    bool readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys);
-    Outcome follow(Call& p_call, const std::function<void()>& p_fnPrintNew);
+    // KEY=VALUE words or pair lists to checked pairs, key names or id lists
+    // to keys; anything but Ok has been reported.
+    Outcome readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs);
+    Outcome readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys);
+    Outcome follow(Call& p_call, const std::function<void(std::ostream&)>& p_fnPrintNew);
     void invalidate() { m_bFresh = false; }
     void refresh();
 

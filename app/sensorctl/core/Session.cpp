@@ -75,17 +75,22 @@ std::string formatClock(const ClockTime& p_stTime) {
     return szText;
 }
 
+const char* const Session::kNoRoot = "no device root: give --root DIR or set SENSOR_ROOT";
+
+std::string Session::chooseRoot(const SessionOptions& p_stOptions) {
+    if (!p_stOptions.root.empty()) return p_stOptions.root;
+    const char* szEnvRoot = getenv("SENSOR_ROOT");
+    return szEnvRoot ? szEnvRoot : "";
+}
+
 Session::~Session() { close(); }
 
 bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& p_vecNotes,
                    std::string& p_strError) {
     close();
-    const char* szEnvRoot = getenv("SENSOR_ROOT");
-    std::string strRoot =
-        !p_stOptions.root.empty() ? p_stOptions.root : (szEnvRoot ? szEnvRoot : "");
-    // Without a root the module would write to this machine's own /mnt and /tmp.
+    const std::string strRoot = chooseRoot(p_stOptions);
     if (strRoot.empty()) {
-        p_strError = "no device root: give --root DIR or set SENSOR_ROOT";
+        p_strError = kNoRoot;
         return false;
     }
     LayoutRequest stRequest{strRoot, p_stOptions.dataDir, p_stOptions.deviceGiven,

@@ -45,6 +45,12 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // The root the options name: --root, else SENSOR_ROOT; empty for none,
+    // and open() then refuses with kNoRoot, since the module would otherwise
+    // write to this machine's own /mnt and /tmp.
+    static std::string chooseRoot(const SessionOptions& p_stOptions);
+    static const char* const kNoRoot;
+
     // Prepares the root, names it in SENSOR_ROOT (the module resolves every
     // device path through it), describes the simulated sensor from its file,
     // sets the clock and brings the controller up. False with the reason; the
