@@ -34,6 +34,7 @@ struct SimState {
     unsigned nFaultCalls = 0;
     uint64_t nFileCalls = 0;
     bool bFaultHit = false;
+    bool bFaultOnMissing = false;
     // While a power cut is armed: what each written file holds on the medium
     // (nothing for a file whose creation was never made durable).
     bool bPowerCut = false;
@@ -120,6 +121,7 @@ void injectFileFault(const std::string& p_strPathPart, uint64_t p_nNth, FileFaul
     g_stSim.nFaultCalls = p_nCalls;
     g_stSim.nFileCalls = 0;
     g_stSim.bFaultHit = false;
+    g_stSim.bFaultOnMissing = false;
     g_stSim.bPowerCut = FileFault::PowerCut == p_eFault && 0 != p_nNth;
     g_stSim.mapDurable.clear();
 }
@@ -132,6 +134,11 @@ uint64_t fileCallCount() {
 bool fileFaultHit() {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     return g_stSim.bFaultHit;
+}
+
+bool fileFaultOnMissingFile() {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    return g_stSim.bFaultOnMissing;
 }
 
 void restorePower() {
@@ -188,6 +195,7 @@ bool fileCallFails(unsigned p_nCall, const char* p_szPath) {
     if (st.nFileCalls < st.nFaultNth) return false;
     if (st.nFileCalls == st.nFaultNth) {
         st.bFaultHit = true;
+        st.bFaultOnMissing = callOpen == p_nCall && 0 != access(p_szPath, F_OK);
         if (FileFault::Kill == st.eFault) raise(SIGKILL);
     } else if (FileFault::Once == st.eFault) {
         return false;

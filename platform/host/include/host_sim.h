@@ -65,6 +65,9 @@ void injectFileFault(const std::string& p_strPathPart, uint64_t p_nNth, FileFaul
 uint64_t fileCallCount();
 // Whether the armed fault was reached.
 bool fileFaultHit();
+// Whether it was reached at an open of a file that did not exist, which would
+// have failed without it.
+bool fileFaultOnMissingFile();
 // Ends a power cut: every file written through TXFile since it was armed gets
 // back what it held at its last sync (a file created and never synced, and
 // not renamed after a sync, is gone), and file calls work again. A rename is
