@@ -36,13 +36,7 @@ int ISensorController::restore(int p_nKey) {
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
     const KeyVal* pRow = schemeRow(m_nCurScheme);
-    int nPos = -1;
-    for (u32 i = 0; pRow && i < m_nKeyValSum; ++i) {
-        if (pRow[i].key == (u32)p_nKey) {
-            nPos = (int)i;
-            break;
-        }
-    }
+    int nPos = pRow ? findPlace(pRow, (u32)p_nKey) : -1;
     if (!SNS_CHECK(-1 != nPos, "-1 != nPos",
                    "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey))
         return -1;

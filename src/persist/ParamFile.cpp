@@ -21,7 +21,7 @@ int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
                    "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
                    static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum)))
         return -1;
-    return ATOMIC_FILE_COMMIT(file, file_name) ? SNS_SUCCESS : -1;
+    return file.commit(SNS_SITE, file_name) ? SNS_SUCCESS : -1;
 }
 
 int keyValFromFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {

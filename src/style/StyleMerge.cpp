@@ -17,6 +17,44 @@ namespace {
 
 const char* const kMergeFile = "/tmp/merge_style.xml";
 
+// A rule applies when one of its attributes names a detail field whose value
+// occurs in the attribute's value; the first such attribute, or null.
+const TiXmlAttribute* applyingAttribute(const SnsSite& p_stSite, const TiXmlElement* p_pRule,
+                                        const char* p_szDetail) {
+    for (const TiXmlAttribute* modi_attr = p_pRule->FirstAttribute(); modi_attr;
+         modi_attr = modi_attr->Next()) {
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                   modi_attr->Value());
+        char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
+        if (0 == getDetailFieldToStr(p_szDetail, modi_attr->Name(), nVal, sizeof(nVal)) &&
+            strstr(modi_attr->Value(), nVal)) {
+            SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+                       modi_attr->Name(), modi_attr->Value());
+            return modi_attr;
+        }
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
+                   modi_attr->Name(), modi_attr->Value(), nVal);
+    }
+    return nullptr;
+}
+
+// Each operation of the rule, in order, on the style.
+void applyRule(const SnsSite& p_stSite, TiXmlDocument& p_objStyle, const TiXmlElement* node_first,
+               const TiXmlAttribute* modi_attr) {
+    const TiXmlElement* node_second = node_first->FirstChildElement();
+    if (!SNS_CHECK_AT(p_stSite, NULL != node_second,
+                      "NULL != (node_second = node_first->FirstChildElement())", ""))
+        return;
+    for (; node_second; node_second = node_second->NextSiblingElement()) {
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                   modi_attr->Value());
+        updateStyleTab(&p_objStyle, node_second->Value(), node_second->Attribute("tab_key"),
+                       node_second->FirstChildElement());
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                   modi_attr->Value());
+    }
+}
+
 }  // namespace
 
 int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
@@ -39,38 +77,13 @@ int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
                   "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
     if (p_pbParsed) *p_pbParsed = bStyle && bDiversity;
 
-    // The reports stay in this function: they name it as their source.
+    const SnsSite stSite = SNS_SITE;
     const TiXmlElement* node_first = doc_style_div.RootElement();
     if (SNS_CHECK(NULL != node_first, "NULL != (node_first = doc_style_div.RootElement())", "")) {
         for (; node_first; node_first = node_first->NextSiblingElement()) {
-            for (const TiXmlAttribute* modi_attr = node_first->FirstAttribute(); modi_attr;
-                 modi_attr = modi_attr->Next()) {
-                SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                        modi_attr->Value());
-                char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
-                if (0 != getDetailFieldToStr(szDetail, modi_attr->Name(), nVal, sizeof(nVal)) ||
-                    !strstr(modi_attr->Value(), nVal)) {
-                    SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
-                            modi_attr->Name(), modi_attr->Value(), nVal);
-                    continue;
-                }
-                SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                        modi_attr->Value());
-                const TiXmlElement* node_second = node_first->FirstChildElement();
-                if (SNS_CHECK(NULL != node_second,
-                              "NULL != (node_second = node_first->FirstChildElement())", "")) {
-                    for (; node_second; node_second = node_second->NextSiblingElement()) {
-                        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
-                                modi_attr->Name(), modi_attr->Value());
-                        updateStyleTab(&doc_style, node_second->Value(),
-                                       node_second->Attribute("tab_key"),
-                                       node_second->FirstChildElement());
-                        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
-                                modi_attr->Name(), modi_attr->Value());
-                    }
-                }
-                break;  // the first condition that holds applies the rule, once
-            }
+            // The first condition that holds applies the rule, once.
+            const TiXmlAttribute* modi_attr = applyingAttribute(stSite, node_first, szDetail);
+            if (modi_attr) applyRule(stSite, doc_style, node_first, modi_attr);
         }
     }
 
