@@ -99,16 +99,20 @@ void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
     va_end(vaLog);
 }
 
-void report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
-            va_list p_vaArgs) {
+}  // namespace
+
+void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
+                ...) {
     updateDebugLevel();
     if (!passes(p_eKind, debugLevel())) return;
     const char* szTag = tagOf(p_eKind);
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
     va_list vaLog;
-    va_copy(vaLog, p_vaArgs);
+    va_copy(vaLog, vaArgs);
     printColour(p_nColor);
     printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
-    vprintf(p_szFmt, p_vaArgs);
+    vprintf(p_szFmt, vaArgs);
     printEnd();
     if (isLogged(p_eKind)) {
         TXLogger objLogger;
@@ -119,15 +123,6 @@ void report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const 
         }
     }
     va_end(vaLog);
-}
-
-}  // namespace
-
-void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
-                ...) {
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
-    report(p_stSite, p_eKind, p_nColor, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
