@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine. Safe to run again.
-#   scripts/setup.sh [PACKAGE...]   also the given packages, without their recommended
-#                                   extras; NAME:ARCH adds that architecture to dpkg
-#                                   first (multiarch)
+# Installs what building and testing need on a Debian machine. Safe to run again,
+# and it touches the network only when something is missing.
+#   scripts/setup.sh [PACKAGE...]        also the given packages, without the extras they
+#                                        recommend; NAME:ARCH adds that architecture to
+#                                        dpkg first (multiarch)
+#   scripts/setup.sh --run [PACKAGE...]  only what building and running sensorctl need
 set -euo pipefail
 
-packages=(cmake make g++ clang clang-format binutils libtinyxml-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev)
+test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux)
+if [ "${1:-}" = "--run" ]; then
+  shift
+  packages=("${run_packages[@]}")
+else
+  packages=("${run_packages[@]}" "${test_packages[@]}")
+fi
 
-# A name without an architecture means the machine's own; asked plainly, dpkg finds a
-# package installed for two architectures ambiguous.
+# With a foreign architecture's copy also installed (armhf TinyXML), a bare
+# name is ambiguous to dpkg: ask for the native one, or the single copy of an
+# architecture-independent package.
 native=$(dpkg --print-architecture)
-missing() {
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || dpkg -s "$p:$native" >/dev/null 2>&1 || echo "$p"
-  done
+installed() {
+  local name=$1
+  case "$name" in
+    *:*) ;;
+    *) if dpkg-query -W -f='${Status}' "$name:$native" 2>/dev/null | grep -q "ok installed"; then
+         return 0
+       fi ;;
+  esac
+  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "ok installed"
 }
-mapfile -t missing_base < <(missing "${packages[@]}")
-mapfile -t missing_extra < <(missing "$@")
-if [ ${#missing_base[@]} -eq 0 ] && [ ${#missing_extra[@]} -eq 0 ]; then
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+missing_extra=()
+for p in "$@"; do
+  installed "$p" || missing_extra+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_extra[@]} -eq 0 ]; then
   exit 0
 fi
 
@@ -32,12 +53,13 @@ for p in "${missing_extra[@]}"; do
          dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch" ;;
   esac
 done
-echo "setup: installing ${missing_base[*]} ${missing_extra[*]}"
+echo "setup: installing ${missing[*]} ${missing_extra[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-if [ ${#missing_base[@]} -gt 0 ]; then
-  $sudo apt-get install -y -qq "${missing_base[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get install -y -qq "${missing[@]}"
 fi
+# qemu-user recommends registering itself with the kernel for every ARM program: not wanted.
 if [ ${#missing_extra[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing_extra[@]}"
 fi
