@@ -98,7 +98,8 @@ class WebApiTest : public ::testing::Test {
         return get("/api/params?keys=" + p_strKey)["params"][0]["value"];
     }
     Json setPair(const Json& p_key, const Json& p_value, bool p_bKeep = true, int p_nStatus = 200) {
-        return post("/api/params", {{"pairs", {{{"key", p_key}, {"value", p_value}}}}, {"keep", p_bKeep}},
+        return post("/api/params",
+                    {{"pairs", {{{"key", p_key}, {"value", p_value}}}}, {"keep", p_bKeep}},
                     p_nStatus);
     }
     std::string flash() const { return session.root() + "/mnt/mtd/code"; }
@@ -151,11 +152,14 @@ TEST_F(WebApiTest, SetKeepsPreviewDoesNotAndRestorePutsTheKeptValueBack) {
     EXPECT_EQ(70u, isp_sim::value(34));
 
     // A choice by its name, and several pairs at once.
-    post("/api/params", {{"pairs", {{{"key", "mirror"}, {"value", "both"}}, {{"key", "contrast"}, {"value", 60}}}}});
+    post("/api/params",
+         {{"pairs",
+           {{{"key", "mirror"}, {"value", "both"}}, {{"key", "contrast"}, {"value", 60}}}}});
     EXPECT_EQ(3, value("mirror"));
     EXPECT_EQ(60, value("contrast"));
     size_t nStyled = 0;
-    for (const Json& tab : get("/api/style")["tabs"]) nStyled += tab["params"].size();
+    const Json style = get("/api/style");
+    for (const Json& tab : style["tabs"]) nStyled += tab["params"].size();
     EXPECT_EQ(nStyled, get("/api/params")["params"].size());
 }
 
@@ -167,8 +171,11 @@ TEST_F(WebApiTest, LogsShowWhatReachedTheIspAndTheVideoModuleOnce) {
     const Json isp = get("/api/isp-log?after=" + std::to_string(nIsp));
     const std::string strIsp = isp["entries"].dump();
     EXPECT_NE(std::string::npos, strIsp.find("SET 2384")) << strIsp;
-    EXPECT_EQ(0u, get("/api/isp-log?after=" + std::to_string(isp["next"].get<uint64_t>()))["entries"].size());
-    const std::string strVideo = get("/api/video-log?after=" + std::to_string(nVideo))["entries"].dump();
+    EXPECT_EQ(
+        0u,
+        get("/api/isp-log?after=" + std::to_string(isp["next"].get<uint64_t>()))["entries"].size());
+    const std::string strVideo =
+        get("/api/video-log?after=" + std::to_string(nVideo))["entries"].dump();
     EXPECT_NE(std::string::npos, strVideo.find("2384")) << strVideo;
 }
 
@@ -225,7 +232,9 @@ struct BadRequest {
     httplib::Headers headers = {};
 };
 
-std::ostream& operator<<(std::ostream& p_os, const BadRequest& p_case) { return p_os << p_case.what; }
+std::ostream& operator<<(std::ostream& p_os, const BadRequest& p_case) {
+    return p_os << p_case.what;
+}
 
 std::string nested(int p_nLevels) {
     return std::string(p_nLevels, '[') + std::string(p_nLevels, ']');
@@ -236,25 +245,35 @@ std::string pairs(const std::string& p_strItems) { return "{\"pairs\":[" + p_str
 const BadRequest kBadRequests[] = {
     {"malformed JSON", "POST", "/api/params", "{\"pairs\":", 400, "malformed JSON"},
     {"10 MB body", "POST", "/api/params", std::string(10 * 1024 * 1024, ' '), 413, "larger than"},
-    {"broken UTF-8", "POST", "/api/params", pairs("{\"key\":\"bright\xff\xfe\",\"value\":1}"), 400, "UTF-8"},
+    {"broken UTF-8", "POST", "/api/params", pairs("{\"key\":\"bright\xff\xfe\",\"value\":1}"), 400,
+     "UTF-8"},
     {"deeply nested JSON", "POST", "/api/params", nested(30000), 400, "nested deeper"},
     {"not an object", "POST", "/api/params", "[1,2]", 400, "object"},
-    {"key outside the map", "POST", "/api/params", pairs("{\"key\":99999,\"value\":1}"), 400, "unknown key"},
-    {"misspelt key", "POST", "/api/params", pairs("{\"key\":\"brightnes\",\"value\":1}"), 400, "brightness"},
-    {"value not a number", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":\"abc\"}"), 400, "abc"},
-    {"value out of range", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":101}"), 400, "100"},
-    {"fraction", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":1.5}"), 400, "whole number"},
-    {"no such choice", "POST", "/api/params", pairs("{\"key\":\"mirror\",\"value\":7}"), 400, "choices"},
+    {"key outside the map", "POST", "/api/params", pairs("{\"key\":99999,\"value\":1}"), 400,
+     "unknown key"},
+    {"misspelt key", "POST", "/api/params", pairs("{\"key\":\"brightnes\",\"value\":1}"), 400,
+     "brightness"},
+    {"value not a number", "POST", "/api/params",
+     pairs("{\"key\":\"brightness\",\"value\":\"abc\"}"), 400, "abc"},
+    {"value out of range", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":101}"),
+     400, "100"},
+    {"fraction", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":1.5}"), 400,
+     "whole number"},
+    {"no such choice", "POST", "/api/params", pairs("{\"key\":\"mirror\",\"value\":7}"), 400,
+     "choices"},
     {"one bad pair of two", "POST", "/api/params",
-     pairs("{\"key\":\"brightness\",\"value\":70},{\"key\":\"contrast\",\"value\":101}"), 400, "contrast"},
+     pairs("{\"key\":\"brightness\",\"value\":70},{\"key\":\"contrast\",\"value\":101}"), 400,
+     "contrast"},
     {"a second pair hidden in a key", "POST", "/api/params",
      pairs("{\"key\":\"brightness=70 contrast\",\"value\":1}"), 400, "not a name"},
-    {"a flag as a key", "POST", "/api/params", pairs("{\"key\":\"--json\",\"value\":1}"), 400, "not a name"},
+    {"a flag as a key", "POST", "/api/params", pairs("{\"key\":\"--json\",\"value\":1}"), 400,
+     "not a name"},
     {"no pairs", "POST", "/api/params", pairs(""), 400, "pairs"},
-    {"unknown field", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"kep\":true}", 400,
-     "unknown field"},
+    {"unknown field", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"kep\":true}",
+     400, "unknown field"},
     {"pair without value", "POST", "/api/params", pairs("{\"key\":34}"), 400, "value"},
-    {"keep not a flag", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"keep\":1}", 400, "keep"},
+    {"keep not a flag", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"keep\":1}",
+     400, "keep"},
     {"keys not UTF-8", "GET", "/api/params?keys=%FF", "", 400, "not a name"},
     {"unknown key to read", "GET", "/api/params?keys=brightness,nothing", "", 400, "unknown key"},
     {"restore outside the map", "POST", "/api/restore", "{\"key\":99999}", 400, "unknown key"},
@@ -268,9 +287,21 @@ const BadRequest kBadRequests[] = {
     {"read a change", "GET", "/api/reset", "", 405, "POST"},
     {"change a read", "POST", "/api/status", "{}", 405, "GET"},
     {"no such endpoint", "GET", "/api/nothing", "", 404, "/api/nothing"},
-    {"another host name", "GET", "/api/status", "", 403, "loopback", "application/json",
+    {"another host name",
+     "GET",
+     "/api/status",
+     "",
+     403,
+     "loopback",
+     "application/json",
      {{"Host", "camera.example:80"}}},
-    {"another site", "POST", "/api/reset", "{}", 403, "another site", "application/json",
+    {"another site",
+     "POST",
+     "/api/reset",
+     "{}",
+     403,
+     "another site",
+     "application/json",
      {{"Origin", "http://camera.example"}}},
 };
 
@@ -282,16 +313,19 @@ TEST_P(WebApiBadRequestTest, IsRefusedWithItsReasonAndChangesNothing) {
     const Json before = get("/api/params");
     isp_sim::clearCalls();
 
-    httplib::Result res = c.method == "GET" ? client->Get(c.path.c_str(), c.headers)
-                                            : client->Post(c.path.c_str(), c.headers, c.body, c.type.c_str());
+    httplib::Result res = c.method == "GET"
+                              ? client->Get(c.path.c_str(), c.headers)
+                              : client->Post(c.path.c_str(), c.headers, c.body, c.type.c_str());
     ASSERT_TRUE(res) << c.what;
     EXPECT_EQ(c.status, res->status) << c.what << ": " << res->body;
     const Json answer = Json::parse(res->body);
-    EXPECT_NE(std::string::npos, answer["error"].get<std::string>().find(c.reason)) << c.what << ": " << res->body;
+    EXPECT_NE(std::string::npos, answer["error"].get<std::string>().find(c.reason))
+        << c.what << ": " << res->body;
 
     EXPECT_EQ(before, get("/api/params")) << c.what;
     EXPECT_EQ(mapBefore, filesUnder(flash())) << c.what;
-    for (const isp_sim::Call& call : isp_sim::calls()) EXPECT_NE(0, call.opt) << c.what << ": SET " << call.cmd;
+    for (const isp_sim::Call& call : isp_sim::calls())
+        EXPECT_NE(0, call.opt) << c.what << ": SET " << call.cmd;
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, WebApiBadRequestTest, ::testing::ValuesIn(kBadRequests),

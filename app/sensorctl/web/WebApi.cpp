@@ -49,7 +49,8 @@ std::string word(const Json& p_json, const std::string& p_strWhat) {
 void expectFields(const Json& p_body, const std::set<std::string>& p_setRequired,
                   const std::set<std::string>& p_setOptional = {}) {
     for (const std::string& strName : p_setRequired)
-        if (!p_body.contains(strName)) throw ApiError(400, "the field \"" + strName + "\" is missing");
+        if (!p_body.contains(strName))
+            throw ApiError(400, "the field \"" + strName + "\" is missing");
     for (const auto& item : p_body.items())
         if (!p_setRequired.count(item.key()) && !p_setOptional.count(item.key()))
             throw ApiError(400, "unknown field " + shortText(item.key()));
@@ -134,12 +135,14 @@ struct Api {
         if (it == p_req.query.end()) {
             Json out = Json::array();
             for (const Json& param : runJson(cmds, "list"))
-                out.push_back({{"id", param["id"]}, {"name", param["name"]}, {"value", param["current"]}});
+                out.push_back(
+                    {{"id", param["id"]}, {"name", param["name"]}, {"value", param["current"]}});
             return {{"params", out}};
         }
         std::string strLine = "get";
         std::istringstream in(it->second);
-        for (std::string strKey; std::getline(in, strKey, ',');) strLine += " " + word(strKey, "key");
+        for (std::string strKey; std::getline(in, strKey, ',');)
+            strLine += " " + word(strKey, "key");
         if (strLine == "get") throw ApiError(400, "keys names no key");
         return {{"params", runJson(cmds, strLine)}};
     }
@@ -155,7 +158,8 @@ struct Api {
         std::string strLine = keep.get<bool>() ? "set" : "preview";
         std::string strKeys = "get";
         for (const Json& pair : pairs) {
-            if (!pair.is_object()) throw ApiError(400, "each pair must be a {\"key\", \"value\"} object");
+            if (!pair.is_object())
+                throw ApiError(400, "each pair must be a {\"key\", \"value\"} object");
             expectFields(pair, {"key", "value"});
             const std::string strKey = word(pair["key"], "key");
             strLine += " " + strKey + "=" + word(pair["value"], "value");
@@ -171,7 +175,8 @@ struct Api {
             std::string strWhy;
             sensorctl::parseValue(cmds.style().find(nKey), word(pair["value"], "value"), nValue,
                                   strWhy);
-            out.push_back({{"id", nKey}, {"name", cmds.names().nameOf(nKey)}, {"value", (int32_t)nValue}});
+            out.push_back(
+                {{"id", nKey}, {"name", cmds.names().nameOf(nKey)}, {"value", (int32_t)nValue}});
         }
         return {{"params", out}};
     }
@@ -188,9 +193,12 @@ struct Api {
         return {{"answer", reasonOf(run(cmds, p_strLine))}};
     }
 
-    Json setOne(const ApiRequest& p_req, const std::string& p_strField) {
+    // A command that takes one word, the body's one field.
+    Json setOne(const ApiRequest& p_req, const std::string& p_strCommand,
+                const std::string& p_strField) {
         expectFields(p_req.body, {p_strField});
-        return {{"answer", reasonOf(run(cmds, p_strField + " " + word(p_req.body[p_strField], p_strField)))}};
+        const std::string strWord = word(p_req.body[p_strField], p_strField);
+        return {{"answer", reasonOf(run(cmds, p_strCommand + " " + strWord))}};
     }
 
     Json log(const ApiRequest& p_req, LogLines& p_lines, const std::string& p_strCommand) {
@@ -213,20 +221,37 @@ std::vector<ApiRoute> apiRoutes(Commands& p_objCommands) {
     };
     return {
         {"GET", "/api/style", locked([](Api& a, const ApiRequest&) { return a.style(); })},
-        {"GET", "/api/style/raw",
-         locked([](Api& a, const ApiRequest&) { return Json{{"xml", run(a.cmds, "style --raw")}}; })},
+        {"GET", "/api/style/raw", locked([](Api& a, const ApiRequest&) {
+             return Json{{"xml", run(a.cmds, "style --raw")}};
+         })},
         {"GET", "/api/params", locked([](Api& a, const ApiRequest& r) { return a.params(r); })},
         {"POST", "/api/params", locked([](Api& a, const ApiRequest& r) { return a.setParams(r); })},
         {"POST", "/api/restore", locked([](Api& a, const ApiRequest& r) { return a.restore(r); })},
-        {"POST", "/api/flush", locked([](Api& a, const ApiRequest& r) { return a.action(r, "flush"); })},
-        {"POST", "/api/reset", locked([](Api& a, const ApiRequest& r) { return a.action(r, "reset"); })},
-        {"POST", "/api/last", locked([](Api& a, const ApiRequest& r) { return a.action(r, "last"); })},
-        {"POST", "/api/mode", locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "mode"); })},
-        {"POST", "/api/scheme", locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "scheme"); })},
-        {"POST", "/api/clock", locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "clock"); })},
-        {"GET", "/api/schemes", locked([](Api& a, const ApiRequest&) { return runJson(a.cmds, "schemes"); })},
-        {"GET", "/api/status", locked([](Api& a, const ApiRequest&) { return runJson(a.cmds, "status"); })},
-        {"GET", "/api/isp-log", locked([](Api& a, const ApiRequest& r) { return a.log(r, a.isp, "isp-log"); })},
+        {"POST", "/api/flush",
+         locked([](Api& a, const ApiRequest& r) { return a.action(r, "flush"); })},
+        {"POST", "/api/reset",
+         locked([](Api& a, const ApiRequest& r) { return a.action(r, "reset"); })},
+        {"POST", "/api/last",
+         locked([](Api& a, const ApiRequest& r) { return a.action(r, "last"); })},
+        {"GET", "/api/mode", locked([](Api& a, const ApiRequest&) {
+             return Json{{"mode", runJson(a.cmds, "schemes")["mode"]}};
+         })},
+        {"POST", "/api/mode",
+         locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "mode", "mode"); })},
+        {"GET", "/api/scheme", locked([](Api& a, const ApiRequest&) {
+             const Json schemes = runJson(a.cmds, "schemes");
+             return Json{{"scheme", schemes["current"]}, {"factory", schemes["factory"]}};
+         })},
+        {"POST", "/api/scheme",
+         locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "scheme", "scheme"); })},
+        {"POST", "/api/clock",
+         locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "clock", "time"); })},
+        {"GET", "/api/schemes",
+         locked([](Api& a, const ApiRequest&) { return runJson(a.cmds, "schemes"); })},
+        {"GET", "/api/status",
+         locked([](Api& a, const ApiRequest&) { return runJson(a.cmds, "status"); })},
+        {"GET", "/api/isp-log",
+         locked([](Api& a, const ApiRequest& r) { return a.log(r, a.isp, "isp-log"); })},
         {"GET", "/api/video-log",
          locked([](Api& a, const ApiRequest& r) { return a.log(r, a.video, "video-log"); })},
     };

@@ -28,13 +28,13 @@ void sendError(httplib::Response& p_res, int p_nStatus, const std::string& p_str
 bool isLoopback(const std::string& p_strAddress) {
     in_addr v4;
     in6_addr v6;
-    if (inet_pton(AF_INET, p_strAddress.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET, p_strAddress.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
     return inet_pton(AF_INET6, p_strAddress.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 std::string hostName(const std::string& p_strHost) {
-    if (!p_strHost.empty() && p_strHost[0] == '[') return p_strHost.substr(0, p_strHost.find(']') + 1);
+    if (!p_strHost.empty() && p_strHost[0] == '[')
+        return p_strHost.substr(0, p_strHost.find(']') + 1);
     return p_strHost.substr(0, p_strHost.find(':'));
 }
 
@@ -46,7 +46,8 @@ std::string refusal(const httplib::Request& p_req, bool p_bLoopback) {
     const std::string strHost = p_req.get_header_value("Host");
     if (p_bLoopback) {
         static const std::set<std::string> kLocal = {"localhost", "127.0.0.1", "[::1]"};
-        if (!kLocal.count(hostName(strHost))) return "this server answers only on the loopback address";
+        if (!kLocal.count(hostName(strHost)))
+            return "this server answers only on the loopback address";
     }
     if (p_req.has_header("Origin") && p_req.get_header_value("Origin") != "http://" + strHost)
         return "requests from another site are refused";
@@ -118,12 +119,13 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes) : m_pImpl(new Impl) {
     server.set_read_timeout(5);
     server.set_write_timeout(5);
 
-    server.set_pre_routing_handler([&impl](const httplib::Request& p_req, httplib::Response& p_res) {
-        const std::string strWhy = refusal(p_req, impl.bLoopback);
-        if (strWhy.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        sendError(p_res, 403, strWhy);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_pre_routing_handler(
+        [&impl](const httplib::Request& p_req, httplib::Response& p_res) {
+            const std::string strWhy = refusal(p_req, impl.bLoopback);
+            if (strWhy.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            sendError(p_res, 403, strWhy);
+            return httplib::Server::HandlerResponse::Handled;
+        });
 
     std::map<std::string, std::set<std::string>> mapMethods;
     for (const ApiRoute& route : impl.routes) {
@@ -169,8 +171,11 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes) : m_pImpl(new Impl) {
         else if (p_res.status == 413)
             sendError(p_res, 413,
                       "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+        else if (p_res.status == 400)
+            sendError(p_res, 400, "malformed HTTP request (a POST needs a JSON body, {} at least)");
         else
-            sendError(p_res, p_res.status, "request refused (HTTP " + std::to_string(p_res.status) + ")");
+            sendError(p_res, p_res.status,
+                      "request refused (HTTP " + std::to_string(p_res.status) + ")");
     });
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& p_res, std::exception_ptr p_ptr) {

@@ -8,7 +8,6 @@ const LOG_LINES = 300;
 const page = {
   controls: new Map(),  // key -> control of that parameter (the first, if listed twice)
   all: [],              // every control, in style order
-  scheme: null,
   logAfter: { 'isp-log': 0, 'video-log': 0 },
 };
 
@@ -53,9 +52,9 @@ function choiceName(param, value) {
 // --- controls -------------------------------------------------------------
 
 function makeSlider(control) {
-  const { param } = control;
-  const range = element('input', { type: 'range', class: 'slider', min: param.min, max: param.max, step: 1 });
-  const number = element('input', { type: 'number', class: 'number', min: param.min, max: param.max, step: 1 });
+  const { min, max } = control.param.range;
+  const range = element('input', { type: 'range', class: 'slider', min, max, step: 1 });
+  const number = element('input', { type: 'number', class: 'number', min, max, step: 1 });
   // While the slider moves the camera previews the value; it is kept on release.
   range.addEventListener('input', () => {
     number.value = range.value;
@@ -63,8 +62,7 @@ function makeSlider(control) {
   });
   range.addEventListener('change', () => keep(control, Number(range.value)));
   number.addEventListener('change', () => {
-    if (number.value === '') return show(control, control.value);
-    keep(control, Number(number.value));
+    if (number.value !== '') keep(control, Number(number.value));
   });
   control.show = value => { range.value = value; number.value = value; };
   control.busy = () => document.activeElement === range || document.activeElement === number;
@@ -96,16 +94,17 @@ function makeSwitch(control) {
 
 function makeNumber(control) {
   const number = element('input', { type: 'number', class: 'number', step: 1 });
-  number.addEventListener('change', () => keep(control, Number(number.value)));
+  number.addEventListener('change', () => {
+    if (number.value !== '') keep(control, Number(number.value));
+  });
   control.show = value => { number.value = value; };
   control.busy = () => document.activeElement === number;
   return [number];
 }
 
 function makeControl(param) {
-  const control = { param, value: param.value, chain: Promise.resolve(), pendingPreview: null };
-  const hasRange = param.min !== undefined && param.max !== undefined;
-  const make = param.type === 'slider' && hasRange ? makeSlider
+  const control = { param, value: param.current, chain: Promise.resolve(), pendingPreview: null };
+  const make = param.type === 'slider' && param.range ? makeSlider
     : param.type === 'combo' && param.choices ? makeCombo
     : param.type === 'switch' ? makeSwitch
     : makeNumber;
@@ -115,16 +114,16 @@ function makeControl(param) {
   control.row = element('div', { class: 'param', 'data-key': param.id, 'data-type': param.type || '' },
     element('span', { class: 'name' }, param.name || String(param.id), element('small', {}, '#' + param.id)),
     element('span', { class: 'control' }, ...make(control)),
-    element('span', { class: 'factory' }, 'factory ' + choiceName(param, param.factory)),
+    element('span', { class: 'factory' }, 'factory ' + (param.factory === null ? '?' : choiceName(param, param.factory))),
     restore,
     control.message);
-  show(control, param.value);
+  show(control, param.current);
   return control;
 }
 
 function show(control, value) {
   control.value = value;
-  control.show(value);
+  if (value !== null) control.show(value);
 }
 
 function refuse(control, reason) {
@@ -150,7 +149,7 @@ async function send(control, value, keepIt) {
     show(control, answer.params[0].value);
   } catch (e) {
     refuse(control, e.message);
-    await reread([control]);  // the refused value springs back to the module's
+    await reread([control], true);  // the refused value springs back to the module's
   }
 }
 
@@ -180,13 +179,15 @@ async function restoreKey(control) {
   }
 }
 
-async function reread(controls) {
+// Controls the user is moving keep what they show, unless forced.
+async function reread(controls, force) {
   const keys = [...new Set(controls.map(c => c.param.id))];
   if (keys.length === 0) return;
   const answer = await api('GET', 'params?keys=' + keys.join(','));
   const values = new Map(answer.params.map(p => [p.id, p.value]));
   for (const control of controls) {
-    if (values.has(control.param.id) && !control.busy() && control.pendingPreview === null) {
+    const idle = !control.busy() && control.pendingPreview === null;
+    if (values.has(control.param.id) && (force || idle)) {
       show(control, values.get(control.param.id));
     }
   }
@@ -213,7 +214,7 @@ async function drawStyle() {
   page.controls.clear();
   page.all = [];
   for (const tab of style.tabs) {
-    const button = element('button', { class: 'tab-button', role: 'tab', 'data-tab': tab.key }, tab.name || tab.key);
+    const button = element('button', { class: 'tab-button', role: 'tab', 'data-tab': tab.key }, tab.key);
     button.addEventListener('click', () => selectTab(tab.key));
     tabs.append(button);
     const panel = element('section', { class: 'tab', 'data-tab': tab.key, role: 'tabpanel' });
@@ -230,33 +231,32 @@ async function drawStyle() {
 
 function pad(n) { return String(n).padStart(2, '0'); }
 
+function hhmm([hour, minute]) { return pad(hour) + ':' + pad(minute); }
+
+function schemeButton(scheme, label, window, classes, title) {
+  const button = element('button', { class: 'scheme' + classes, 'data-scheme': scheme, title },
+    label, element('span', { class: 'window' }, window));
+  button.addEventListener('click', () => action(() => api('POST', 'scheme', { scheme }), label + ' selected'));
+  return button;
+}
+
+// The scheme bar: each scheme's window, the one in force, and why.
 async function drawSchemes() {
   const answer = await api('GET', 'schemes');
   const bar = document.getElementById('schemes');
   bar.replaceChildren();
-  for (const s of answer.schemes) {
-    const label = s.factory ? 'factory' : 'scheme ' + s.scheme;
-    const window = s.factory ? '' : s.start + '–' + s.end;
-    const button = element('button', {
-      class: 'scheme' + (s.enabled || s.factory ? '' : ' off') + (s.in_force ? ' in-force' : ''),
-      'data-scheme': s.scheme,
-      title: s.factory ? 'the factory values' : (s.enabled ? 'enabled' : 'disabled') + ', ' + window,
-    }, label, element('span', { class: 'window' }, window));
-    button.addEventListener('click', () => action(() => api('POST', 'scheme', { scheme: s.scheme }),
-      'scheme ' + s.scheme + ' selected'));
-    bar.append(button);
+  for (const w of answer.windows) {
+    const window = hhmm(w.start) + '–' + hhmm(w.end);
+    const classes = (w.enabled ? '' : ' off') + (w.scheme === answer.current ? ' in-force' : '');
+    const title = (w.enabled ? 'enabled' : 'disabled') + (w.valid ? '' : ', a window that holds no time');
+    bar.append(schemeButton(w.scheme, 'scheme ' + w.scheme, window, classes, title));
   }
-  document.getElementById('why').textContent = answer.why || '';
-}
-
-async function drawStatus() {
-  const status = await api('GET', 'status');
-  document.getElementById('clock').textContent = status.time || '';
+  bar.append(schemeButton(answer.factory, 'factory', '', answer.current === answer.factory ? ' in-force' : '',
+    'the factory values'));
+  document.getElementById('why').textContent = answer.reason;
+  document.getElementById('clock').textContent = answer.time + (answer.clock === 'simulated' ? ' (simulated)' : '');
   const mode = document.getElementById('mode');
-  if (document.activeElement !== mode) mode.value = status.mode;
-  const changed = status.scheme !== page.scheme;
-  page.scheme = status.scheme;
-  return changed;
+  if (document.activeElement !== mode) mode.value = answer.mode;
 }
 
 async function drawLog(name) {
@@ -271,7 +271,6 @@ async function drawLog(name) {
 }
 
 async function refresh() {
-  await drawStatus();
   await drawSchemes();
   await reread(page.all);
   await drawLog('isp-log');
