@@ -1,20 +1,49 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine. Safe to run again.
+# Installs what building and testing need on a Debian machine. Safe to run again,
+# and it touches the network only when something is missing.
+#   scripts/setup.sh [PACKAGE...]        also the given packages; NAME:ARCH adds that
+#                                        architecture to dpkg first (multiarch)
+#   scripts/setup.sh --run [PACKAGE...]  only what building and running sensorctl need
 set -euo pipefail
 
-packages=(cmake make g++ clang clang-format binutils libtinyxml-dev libgtest-dev libgmock-dev
-          libbenchmark-dev pkg-config libcpp-httplib-dev nlohmann-json3-dev)
+run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
+              libcpp-httplib-dev)
+test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
-browser=(chromium chromium-driver python3-selenium fonts-liberation)
+browser_packages=(chromium chromium-driver python3-selenium fonts-liberation)
+browser=()
+if [ "${1:-}" = "--run" ]; then
+  shift
+  packages=("${run_packages[@]}" "$@")
+else
+  packages=("${run_packages[@]}" "${test_packages[@]}" "$@")
+  browser=("${browser_packages[@]}")
+fi
 
-missing() {
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || echo "$p"
-  done
+# With a foreign architecture's copy also installed (armhf TinyXML), a bare
+# name is ambiguous to dpkg: ask for the native one, or the single copy of an
+# architecture-independent package.
+native=$(dpkg --print-architecture)
+installed() {
+  local name=$1
+  case "$name" in
+    *:*) ;;
+    *) if dpkg-query -W -f='${Status}' "$name:$native" 2>/dev/null | grep -q "ok installed"; then
+         return 0
+       fi ;;
+  esac
+  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "ok installed"
 }
-mapfile -t need < <(missing "${packages[@]}")
-mapfile -t need_browser < <(missing "${browser[@]}")
-if [ ${#need[@]} -eq 0 ] && [ ${#need_browser[@]} -eq 0 ]; then
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+missing_browser=()
+for p in "${browser[@]}"; do
+  installed "$p" || missing_browser+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ]; then
   exit 0
 fi
 
@@ -22,14 +51,20 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
+for p in "${missing[@]}"; do
+  case "$p" in
+    *:*) arch=${p##*:}
+         dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch" ;;
+  esac
+done
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-if [ ${#need[@]} -gt 0 ]; then
-  echo "setup: installing ${need[*]}"
-  $sudo apt-get install -y -qq "${need[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get install -y -qq "${missing[@]}"
 fi
-if [ ${#need_browser[@]} -gt 0 ]; then
-  echo "setup: installing ${need_browser[*]} for the browser tests"
-  $sudo apt-get install -y -qq --no-install-recommends "${need_browser[@]}" ||
-    echo "setup: could not install ${need_browser[*]}; the browser tests will be skipped" >&2
+if [ ${#missing_browser[@]} -gt 0 ]; then
+  echo "setup: installing ${missing_browser[*]} for the browser tests"
+  $sudo apt-get install -y -qq --no-install-recommends "${missing_browser[@]}" ||
+    echo "setup: could not install ${missing_browser[*]}; the browser tests will be skipped" >&2
 fi

@@ -12,19 +12,19 @@ void ISensorController::waitForQuiet() {
 }
 
 bool ISensorController::getParamMode(int& p_nMode) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     p_nMode = m_nParamMode;
     return true;
 }
 
 bool ISensorController::getParamScheme(int& p_nScheme) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     p_nScheme = m_nCurScheme;
     return true;
 }
 
 bool ISensorController::setParamMode(int p_nMode) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_CHECK(0 == p_nMode || 1 == p_nMode, "0 == p_nMode || 1 == p_nMode", "p_nMode(%d)\n",
               p_nMode);
     waitForQuiet();
@@ -33,7 +33,7 @@ bool ISensorController::setParamMode(int p_nMode) {
 }
 
 bool ISensorController::setParamScheme(int p_nScheme) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     // Outside the rows there is nothing to switch to: the scheme in force stays.
     if (!SNS_CHECK(p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum,
                    "p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum", "p_nScheme(%d)\n",

@@ -11,14 +11,14 @@
 #include "sensor.h"
 
 int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_Parameters22222222222(%d, %d)\n", p_nKey, p_nVal);
     KeyVal stKeyVal = {(u32)p_nKey, (u32)p_nVal};
     return setParameters(&stKeyVal, 1, p_bCache);
 }
 
 bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     u32 nVal = 0;
     if (-1 != getKeyValFromCache((u32)m_nCurScheme, (u32)p_nKey, nVal)) {
@@ -32,17 +32,11 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
 }
 
 int ISensorController::restore(int p_nKey) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
     const KeyVal* pRow = schemeRow(m_nCurScheme);
-    int nPos = -1;
-    for (u32 i = 0; pRow && i < m_nKeyValSum; ++i) {
-        if (pRow[i].key == (u32)p_nKey) {
-            nPos = (int)i;
-            break;
-        }
-    }
+    int nPos = pRow ? findPlace(pRow, (u32)p_nKey) : -1;
     if (!SNS_CHECK(-1 != nPos, "-1 != nPos",
                    "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey))
         return -1;
@@ -59,12 +53,17 @@ bool ISensorController::restoreAeMode() {
 bool ISensorController::getMirrorValue(int& p_nVal) { return getParameter(KEY_MIRROR, p_nVal); }
 
 int ISensorController::flush() {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     // The factory set and "no scheme" have no file.
     KeyVal* pRow = schemeRow(m_nCurScheme);
     if (!pRow || (u32)m_nCurScheme >= g_stSysConf.nSchemeSum) return 0;
     int nRet = paramCheck();
     if (0 != nRet) return nRet;
+    // A row laid out by a style this start could not read would overwrite the saved keys.
+    if (!SNS_CHECK(!testFlag(layout_unsure_flag), "!testFlag(layout_unsure_flag)",
+                   "scheme %d not written: this start has no layout from its style\n",
+                   m_nCurScheme))
+        return -1;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
     return keyValToFile(szPath, pRow, m_nKeyValSum);

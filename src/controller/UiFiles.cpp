@@ -29,7 +29,7 @@ std::string textOf(const char* p_szText) {
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
         return std::string();
@@ -45,14 +45,14 @@ std::string ISensorController::getUIStyleFile() {
 }
 
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
     return textOf(pstLanguage ? pstLanguage->szUILanguage : nullptr);
 }
 
 std::string ISensorController::getUICommonFile(int p_nLanguageId) {
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
     return textOf(pstLanguage ? pstLanguage->szUICommon : nullptr);

@@ -2,7 +2,8 @@
 // never a mix: the bytes go to "<target>.tmp" in the target's folder, which
 // is pushed to the medium, closed and renamed over the target. Until the
 // rename the target keeps its old content; a temporary file that was not
-// renamed is removed when the object goes.
+// renamed is removed when the object goes. Each failed step is a failed
+// check at the caller's site, naming the target.
 #ifndef ATOMICFILE_H
 #define ATOMICFILE_H
 
@@ -12,6 +13,8 @@
 
 #include "TXFile.h"
 
+struct SnsSite;
+
 class AtomicFile {
   public:
     explicit AtomicFile(const char* p_szTarget);
@@ -20,13 +23,16 @@ class AtomicFile {
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file, empty.
-    bool open();
+    bool open(const SnsSite& p_stSite);
     // The byte count written, or -1 (not open, or more than one call moves).
     int write(const void* p_pData, uint64_t p_nLen);
     // Pushes the bytes to the medium, closes and renames over the target.
     bool sync();
     bool rename();
-    const char* tmpName() const { return m_strTmp.c_str(); }
+    // The last two steps, each a check of its own: the data reached the
+    // medium, and the temporary file took the target's place. True when the
+    // target now holds the new data.
+    bool commit(const SnsSite& p_stSite);
 
   private:
     TXFile m_objFile;
@@ -35,13 +41,5 @@ class AtomicFile {
     bool m_bCreated = false;
     bool m_bRenamed = false;
 };
-
-// The last two steps of a write, each a failed check of its own in the
-// caller's name: the data reached the medium, and the temporary file took
-// the target's place. True when the target now holds the new data.
-#define ATOMIC_FILE_COMMIT(file, file_name)                                   \
-    (SNS_CHECK((file).sync(), "file.sync()", "file_name(%s)\n", file_name) && \
-     SNS_CHECK((file).rename(), "TXFile::rename(tmp_name, file_name)",        \
-               "tmp_name(%s) file_name(%s)\n", (file).tmpName(), file_name))
 
 #endif

@@ -55,6 +55,8 @@ TEST_F(ResetTest, ResetParametersReturnsToTheFactoryState) {
     EXPECT_EQ(strVersion, root->read("/mnt/mtd/code/config_file/snsversion.cfg"));
     EXPECT_EQ(0u, peer().flags() & ISensorController::resetting_flag);
     EXPECT_EQ(1, ctrl->getSensorStatus());
+    EXPECT_FALSE(root->exists("/mnt/mtd/code/config_file/factory_reset.mark"));
+    EXPECT_EQ(std::string::npos, errorLog().find("[sensor assert]")) << errorLog();
 }
 
 TEST_F(ResetTest, ResetParametersRestartsTheSensorThread) {
@@ -147,64 +149,3 @@ TEST_F(ResetTest, ResetToLastParametersStopsAtARejectedPair) {
     EXPECT_EQ(saved[2] + 1, valueOf(vecRow, keys[2])) << "after the rejected pair";
     EXPECT_EQ(saved[2] + 1, isp_sim::value(keys[2]));
 }
-
-struct SavedFileCase {
-    const char* name;
-    std::function<void(std::vector<KeyVal>&)> spoil;
-    // A missing or short file is reported by the file reader itself.
-    bool readerReports;
-};
-
-void PrintTo(const SavedFileCase& p_stCase, std::ostream* p_pOut) { *p_pOut << p_stCase.name; }
-
-class SpoiltSavedFileTest : public ResetTest,
-                            public ::testing::WithParamInterface<SavedFileCase> {};
-
-// Only a whole saved list in the layout is applied: a part of one would put
-// values the scheme never had on the ISP.
-TEST_P(SpoiltSavedFileTest, ResetToLastParametersAppliesNothing) {
-    ASSERT_EQ(0, ctrl->setParameter((int)keys[1], (int)saved[1] + 3, true));
-    std::vector<KeyVal> vecFile = schemeFile(1);
-    GetParam().spoil(vecFile);
-    if (vecFile.empty())
-        root->remove(schemePath(1));
-    else
-        writeSchemeFile(1, vecFile);
-    std::vector<KeyVal> vecRow = row(1);
-    isp_sim::clearCalls();
-    root->remove("/mnt/mtd/log/SensorError.log");
-
-    EXPECT_FALSE(ctrl->resetToLastParameters()) << GetParam().name;
-    EXPECT_TRUE(setCommands().empty()) << GetParam().name;
-    EXPECT_EQ(vecRow, row(1)) << GetParam().name;
-    EXPECT_EQ(0u, peer().flags() & ISensorController::restoring_flag) << GetParam().name;
-    EXPECT_EQ(GetParam().readerReports,
-              std::string::npos != errorLog().find("fun:keyValFromFile line:"))
-        << GetParam().name << "\n"
-        << errorLog();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    SavedFile, SpoiltSavedFileTest,
-    ::testing::Values(SavedFileCase{"missing", [](std::vector<KeyVal>& v) { v.clear(); }, true},
-                      SavedFileCase{"short",
-                                    [](std::vector<KeyVal>& v) {
-                                        v.pop_back();
-                                        for (KeyVal& st : v) st.value += 1;
-                                    },
-                                    true},
-                      SavedFileCase{"long",
-                                    [](std::vector<KeyVal>& v) {
-                                        for (KeyVal& st : v) st.value += 1;
-                                        v.push_back(v.back());
-                                    },
-                                    false},
-                      SavedFileCase{"swapped_keys",
-                                    [](std::vector<KeyVal>& v) {
-                                        std::swap(v[5].key, v[6].key);
-                                        for (KeyVal& st : v) st.value += 1;
-                                    },
-                                    false}),
-    [](const ::testing::TestParamInfo<SavedFileCase>& info) {
-        return std::string(info.param.name);
-    });

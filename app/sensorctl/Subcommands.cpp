@@ -1,0 +1,22 @@
+#include "Subcommands.h"
+
+#include "Serve.h"
+
+namespace sensorctl {
+
+const std::vector<Subcommand>& subcommands() {
+    static const std::vector<Subcommand> kTable = {
+        {"serve", "serve [--port N] [--listen ADDRESS]",
+         "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise",
+         runServe},
+    };
+    return kTable;
+}
+
+const Subcommand* findSubcommand(const std::string& p_strName) {
+    for (const Subcommand& stSub : subcommands())
+        if (p_strName == stSub.name) return &stSub;
+    return nullptr;
+}
+
+}  // namespace sensorctl
