@@ -3,6 +3,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "IspQuery.h"
 #include "SchemeFiles.h"
 #include "SensorFile.h"
 #include "TXMutex.h"
@@ -26,7 +27,10 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         return true;
     }
     // Not a key of the scheme: the ISP's live value, asked with the key as command.
-    return SNS_CHECK(SNS_SUCCESS == doIaCmd((u32)p_nKey, IA_CMD_OPT_GET, &p_nVal),
+    if (!SNS_CHECK(ispAnswersValue((u32)p_nKey), "ispAnswersValue(p_nKey)",
+                   "get key(%d): the ISP answers a text or a list, not one value\n", p_nKey))
+        return false;
+    return SNS_CHECK(SNS_SUCCESS == ispQueryValue(*this, (u32)p_nKey, IA_CMD_OPT_GET, p_nVal),
                      "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
                      "get key(%d) val from 2a err", p_nKey);
 }

@@ -71,8 +71,9 @@ constexpr uint32_t kFocusStep = 100;
 constexpr const char* kDefaultVersionText = "IPC-SIM V1.0.0";
 
 // Every call since reset() or clearCalls(), in order. A GET, correction or
-// status query logs the word it hands back; a call with a null data pointer
-// logs no words.
+// status query logs the words it hands back (a GET of a day/night command
+// answers, and logs, its whole record); a call with a null data pointer logs
+// no words.
 std::vector<Call> calls();
 void clearCalls();
 
