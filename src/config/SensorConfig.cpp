@@ -39,6 +39,8 @@ char* loadText(const std::string& p_strPath, bool* p_pbRead) {
 
 }  // namespace
 
+SysConfig g_stSysConf;
+
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
     if (!p_stSysConf) return SNS_SUCCESS;
     memset(p_stSysConf, 0, sizeof(*p_stSysConf));

@@ -3,7 +3,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
-#include "IspQuery.h"
+#include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "ISensorController.h"
-#include "IspQuery.h"
+#include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 

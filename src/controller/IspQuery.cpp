@@ -1,4 +1,4 @@
-#include "IspQuery.h"
+#include "controller/IspQuery.h"
 
 #include "ia_ctrl.h"
 

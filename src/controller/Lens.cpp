@@ -1,6 +1,6 @@
 // Lens and PTZ operations: straight to the ISP, never through the schemes.
 #include "ISensorController.h"
-#include "IspQuery.h"
+#include "controller/IspQuery.h"
 #include "ia_ctrl.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
-#include "SchemeFiles.h"
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
+#include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 namespace {

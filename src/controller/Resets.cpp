@@ -8,12 +8,12 @@
 
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
-#include "SchemeFiles.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
 #include "TXMutex.h"
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
+#include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
-#include "IspQuery.h"
-#include "SchemeFiles.h"
 #include "SensorFile.h"
 #include "TXMutex.h"
+#include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
+#include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {

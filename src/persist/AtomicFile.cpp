@@ -1,4 +1,4 @@
-#include "style/AtomicFile.h"
+#include "persist/AtomicFile.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include "SensorFile.h"
 #include "TXFile.h"
 #include "diag/SensorReport.h"
-#include "style/AtomicFile.h"
+#include "persist/AtomicFile.h"
 
 int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
     const char* file_name = p_szFileName ? p_szFileName : "";

@@ -3,7 +3,7 @@
 #include "SensorFile.h"
 #include "TXFile.h"
 #include "diag/SensorReport.h"
-#include "style/AtomicFile.h"
+#include "persist/AtomicFile.h"
 
 // The count written when the target now holds all the data, otherwise 0: a
 // short write, a failed flush or a failed rename leave the old file in place.

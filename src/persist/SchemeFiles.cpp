@@ -1,6 +1,6 @@
 #define SNS_UNIT "ISensorController.cpp"
 
-#include "SchemeFiles.h"
+#include "persist/SchemeFiles.h"
 
 #include <fnmatch.h>
 #include <stdio.h>

@@ -1,3 +1,0 @@
-#include "sensor.h"
-
-SysConfig g_stSysConf;
