@@ -79,6 +79,11 @@ class ISensorController {
     int getSensorType();
     int getSensorStatus();
     void printDebugMsg();
+    // The module's notifications run on the thread that changed the setting
+    // (a host thread or the sensor thread) while it holds the controller lock,
+    // which is not recursive: a notification must not call back into the
+    // controller. Such a call is refused with a failed check and its failure
+    // value. Null detaches.
     void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
     int notifyToVideo(int p_nKey, int p_nValue);
 

@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
 
 #include "ModuleConfigureParser.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
+#include "config/SensorType.h"
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
@@ -37,9 +39,13 @@ char* loadText(const std::string& p_strPath, bool* p_pbRead) {
     return szText;
 }
 
+std::atomic<int> g_nSensorType{0};
+
 }  // namespace
 
 SysConfig g_stSysConf;
+
+int sns_sensor_type() { return g_nSensorType.load(std::memory_order_relaxed); }
 
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
     if (!p_stSysConf) return SNS_SUCCESS;
@@ -48,6 +54,8 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
     strcpy(stConfig.szSpare1, "xxx");
     strcpy(stConfig.szSpare2, "xxx");
     stConfig.nModuleId = p_objModuleConfigure.getModuleId();
+    if (&g_stSysConf == p_stSysConf)
+        g_nSensorType.store(stConfig.nModuleId, std::memory_order_relaxed);
     const std::string& strDetail = p_objModuleConfigure.getDetail();
     SNS_CHECK(
         copyField(stConfig.szDetail, sizeof(stConfig.szDetail), strDetail),

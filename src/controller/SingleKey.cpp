@@ -6,12 +6,15 @@
 #include "SensorFile.h"
 #include "TXMutex.h"
 #include "controller/IspQuery.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 #include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
     TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     SNS_DBG("p_Parameters22222222222(%d, %d)\n", p_nKey, p_nVal);
     KeyVal stKeyVal = {(u32)p_nKey, (u32)p_nVal};
@@ -19,6 +22,8 @@ int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
 }
 
 bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     u32 nVal = 0;
@@ -36,6 +41,8 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
 }
 
 int ISensorController::restore(int p_nKey) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
     TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
@@ -63,6 +70,8 @@ bool ISensorController::restoreAeMode() {
 bool ISensorController::getMirrorValue(int& p_nVal) { return getParameter(KEY_MIRROR, p_nVal); }
 
 int ISensorController::flush() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
     TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     // The factory set and "no scheme" have no file.
     KeyVal* pRow = schemeRow(m_nCurScheme);

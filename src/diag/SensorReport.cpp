@@ -6,6 +6,9 @@
 #include <assert.h>
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <vector>
 
 #include "TXLogger.h"
 #include "diag/DevicePath.h"
@@ -86,7 +89,7 @@ void logFormat(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, 
 }
 
 // The detail line of a failed check: red, no header, logged alone.
-void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
+void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
     updateDebugLevel();
     if (!passes(SNS_KIND_ASSERT, debugLevel())) return;
     va_list vaLog;
@@ -95,26 +98,58 @@ void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
     vprintf(p_szFmt, p_vaArgs);
     printEnd();
     TXLogger objLogger;
-    if (openLog(objLogger)) logText(objLogger, kAssertTag, p_szFmt, vaLog);
+    if (p_bLog && openLog(objLogger)) logText(objLogger, kAssertTag, p_szFmt, vaLog);
     va_end(vaLog);
 }
 
-}  // namespace
+// A place that logged during the current host call, and how often it came again.
+struct FoldedSite {
+    const char* tag;
+    const char* unit;
+    const char* func;
+    int line;
+    unsigned repeats;
+};
 
-void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                int p_nLine, const char* p_szFmt, ...) {
+// More places than this in one call are logged as they come.
+const size_t kFoldedSitesMax = 64;
+
+struct CallFold {
+    int depth = 0;
+    std::vector<FoldedSite> sites;
+};
+
+thread_local CallFold t_stFold;
+
+// False when the place has already logged in this call: the repeat is counted.
+bool firstAtSite(const char* p_szTag, const char* p_szUnit, const char* p_szFunc, int p_nLine) {
+    if (0 == t_stFold.depth) return true;
+    for (FoldedSite& stSite : t_stFold.sites) {
+        if (stSite.line == p_nLine && 0 == strcmp(stSite.func, p_szFunc) &&
+            0 == strcmp(stSite.unit, p_szUnit) && stSite.tag == p_szTag) {
+            ++stSite.repeats;
+            return false;
+        }
+    }
+    if (t_stFold.sites.size() < kFoldedSitesMax)
+        t_stFold.sites.push_back({p_szTag, p_szUnit, p_szFunc, p_nLine, 0});
+    return true;
+}
+
+// True when the report was a repeat that the log only counted.
+bool report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
+            int p_nLine, const char* p_szFmt, va_list p_vaArgs) {
     updateDebugLevel();
-    if (!passes(p_eKind, debugLevel())) return;
+    if (!passes(p_eKind, debugLevel())) return false;
     const char* szTag = tagOf(p_eKind);
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
     va_list vaLog;
-    va_copy(vaLog, vaArgs);
+    va_copy(vaLog, p_vaArgs);
     printColour(p_nColor);
     printf("%s file:%s fun:%s line:%d\n", szTag, p_szUnit, p_szFunc, p_nLine);
-    vprintf(p_szFmt, vaArgs);
+    vprintf(p_szFmt, p_vaArgs);
     printEnd();
-    if (isLogged(p_eKind)) {
+    const bool bRepeat = isLogged(p_eKind) && !firstAtSite(szTag, p_szUnit, p_szFunc, p_nLine);
+    if (isLogged(p_eKind) && !bRepeat) {
         TXLogger objLogger;
         if (openLog(objLogger)) {
             logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_szUnit, p_szFunc, p_nLine);
@@ -122,6 +157,41 @@ void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const
         }
     }
     va_end(vaLog);
+    return bRepeat;
+}
+
+bool reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
+                  int p_nLine, const char* p_szFmt, ...) __attribute__((format(printf, 6, 7)));
+bool reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
+                  int p_nLine, const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    const bool bRepeat = report(p_eKind, p_nColor, p_szUnit, p_szFunc, p_nLine, p_szFmt, vaArgs);
+    va_end(vaArgs);
+    return bRepeat;
+}
+
+}  // namespace
+
+SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
+
+SnsReportCall::~SnsReportCall() {
+    if (0 != --t_stFold.depth) return;
+    TXLogger objLogger;
+    if (openLog(objLogger)) {
+        for (const FoldedSite& stSite : t_stFold.sites)
+            if (0 != stSite.repeats)
+                logFormat(objLogger, stSite.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
+                          stSite.unit, stSite.func, stSite.line, stSite.repeats);
+    }
+    t_stFold.sites.clear();
+}
+
+void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
+                int p_nLine, const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    report(p_eKind, p_nColor, p_szUnit, p_szFunc, p_nLine, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
@@ -139,11 +209,12 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) {
 bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
                int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...) {
     if (p_bOk) return true;
-    sns_report(SNS_KIND_ASSERT, SNS_COLOR_RED, p_szUnit, p_szFunc, p_nLine,
-               "%s   ~~~Assertion failed.\n", p_szExpr);
+    const bool bRepeat = reportFormat(SNS_KIND_ASSERT, SNS_COLOR_RED, p_szUnit, p_szFunc, p_nLine,
+                                      "%s   ~~~Assertion failed.\n", p_szExpr);
+    // The detail belongs to the check: a repeated check logs neither.
     va_list vaArgs;
     va_start(vaArgs, p_szDetailFmt);
-    assertDetail(p_szDetailFmt, vaArgs);
+    assertDetail(!bRepeat, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
     // "bRet" names the outcome flag of the check, as the abort message shows it.
     if (assertEnabled()) __assert_fail("bRet", p_szUnit, p_nLine, p_szSignature);

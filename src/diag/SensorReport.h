@@ -49,6 +49,19 @@ bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const cha
                int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...)
     __attribute__((format(printf, 7, 8)));
 
+// One host call: while the outermost of these lives on a thread, a logged
+// report made again from the same place goes to the error log once, and its
+// end writes "... repeated N times" for each such place, so that one bad
+// request cannot rotate the log's earlier evidence away. The console still
+// shows every report.
+class SnsReportCall {
+  public:
+    SnsReportCall();
+    ~SnsReportCall();
+    SnsReportCall(const SnsReportCall&) = delete;
+    SnsReportCall& operator=(const SnsReportCall&) = delete;
+};
+
 #define SNS_CHECK(cond, exprText, detailFmt, ...)                              \
     sns_check(static_cast<bool>(cond), exprText, SNS_UNIT, __func__, __LINE__, \
               __PRETTY_FUNCTION__, detailFmt, ##__VA_ARGS__)
