@@ -168,6 +168,11 @@ class ISensorController {
     void clearFlag(u32 p_nBits) { m_nFlags.fetch_and(~p_nBits); }
     bool isBusy() const { return testFlag(resetting_flag | restoring_flag | switching_flag); }
 
+    // The controller lock for a host operation, once a waiting turn has had it.
+    TXMutex& hostMutex();
+    // The sensor thread's turn takes the lock within one host operation; false,
+    // without waiting, while a reset holds it.
+    bool lockForTurn();
     // Row 0..nSchemeSum, or null when there is no such row (before init, after uinit).
     KeyVal* schemeRow(int p_nScheme) const;
     // Sleeps in half-second steps while a reset, restore or switch is running.
@@ -195,6 +200,8 @@ class ISensorController {
     std::atomic<const VideoStreamModule*> m_pVideoStreamModule;
     // Read by the sensor thread while host threads change it.
     std::atomic<u32> m_nFlags;
+    // Set while a turn waits for the lock; host operations hold back meanwhile.
+    std::atomic<bool> m_bTurnWaiting;
 };
 
 #endif

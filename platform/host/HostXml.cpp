@@ -2,31 +2,21 @@
 
 #include <tinyxml.h>
 
-namespace {
-
-// A sequence is at most 4 bytes, so 4 zero bytes stop every step in the padding.
-const size_t kPadding = 4;
-
-}  // namespace
-
-std::string hostxml_padded(const std::string& p_strText) {
-    std::string strPadded = p_strText;
-    strPadded.append(kPadding, '\0');
-    return strPadded;
-}
+#include "XmlGuard.h"
 
 bool hostxml_parse(const std::string& p_strText, TiXmlDocument& p_objDoc, std::string& p_strError) {
-    const std::string strPadded = hostxml_padded(p_strText);
-    if (hostxml_depth(strPadded, kHostXmlMaxDepth) > kHostXmlMaxDepth) {
-        p_strError = "elements nested deeper than " + std::to_string(kHostXmlMaxDepth) + " levels";
-        return false;
+    switch (xmlguard_parse(p_strText.data(), p_strText.size(), p_objDoc)) {
+        case XMLGUARD_PARSED:
+            return true;
+        case XMLGUARD_TOO_DEEP:
+            p_strError =
+                "elements nested deeper than " + std::to_string(XMLGUARD_MAX_DEPTH) + " levels";
+            return false;
+        case XMLGUARD_PARSE_ERROR:
+            break;
     }
-    p_objDoc.Parse(strPadded.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (p_objDoc.Error()) {
-        p_strError = std::string("does not parse: ") + p_objDoc.ErrorDesc() + " at row " +
-                     std::to_string(p_objDoc.ErrorRow()) + ", column " +
-                     std::to_string(p_objDoc.ErrorCol());
-        return false;
-    }
-    return true;
+    p_strError = std::string("does not parse: ") + p_objDoc.ErrorDesc() + " at row " +
+                 std::to_string(p_objDoc.ErrorRow()) + ", column " +
+                 std::to_string(p_objDoc.ErrorCol());
+    return false;
 }

@@ -20,7 +20,8 @@ ISensorController::ISensorController()
       m_pKeyCmdMap(nullptr),
       m_nVersion(8),
       m_pVideoStreamModule(nullptr),
-      m_nFlags(0) {
+      m_nFlags(0),
+      m_bTurnWaiting(false) {
     m_pSensorThread = new GThread([this]() { sensorThread(); }, "SensorThread", GThread::emptyFun,
                                   GThread::emptyFun);
 }

@@ -15,7 +15,7 @@ void ISensorController::waitForQuiet() {
 bool ISensorController::getParamMode(int& p_nMode) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     p_nMode = m_nParamMode;
     return true;
 }
@@ -23,7 +23,7 @@ bool ISensorController::getParamMode(int& p_nMode) {
 bool ISensorController::getParamScheme(int& p_nScheme) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     p_nScheme = m_nCurScheme;
     return true;
 }
@@ -31,7 +31,7 @@ bool ISensorController::getParamScheme(int& p_nScheme) {
 bool ISensorController::setParamMode(int p_nMode) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_CHECK(0 == p_nMode || 1 == p_nMode, "0 == p_nMode || 1 == p_nMode", "p_nMode(%d)\n",
               p_nMode);
     waitForQuiet();
@@ -42,7 +42,7 @@ bool ISensorController::setParamMode(int p_nMode) {
 bool ISensorController::setParamScheme(int p_nScheme) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     // Outside the rows there is nothing to switch to: the scheme in force stays.
     if (!SNS_CHECK(p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum,
                    "p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum", "p_nScheme(%d)\n",

@@ -57,7 +57,7 @@ ModuleConfigure resetConfiguration() {
 bool ISensorController::resetParameters() {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
     if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
@@ -79,7 +79,7 @@ bool ISensorController::resetToLastParameters() {
     if (objCall.refused()) return false;
     SNS_DBG("\n");
     // Read under the lock: the sensor thread changes the scheme under it.
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     if ((u32)m_nCurScheme >= g_stSysConf.nSchemeSum || !schemeRow(m_nCurScheme)) return true;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));

@@ -71,10 +71,8 @@ int ISensorController::switch_to(int p_nScheme) {
 
 int ISensorController::sensorThread() {
     if (!testFlag(resetting_flag)) TalvexTime::wait(TalvexTime(1, 0));
-    // A reset holds the lock and waits for this thread to end: never wait for it.
-    if (testFlag(resetting_flag)) return 0;
-    // A held lock means a host operation is using the rows; the next turn switches.
-    if (!m_objMutex.TryLock(__FILE__, __LINE__)) return 0;
+    // The switch must not overlap a host operation on the rows; none runs during a reset.
+    if (!lockForTurn()) return 0;
     if (0 != m_nParamMode) {
         int nScheme = 0;
         judgeCurScheme(nScheme);

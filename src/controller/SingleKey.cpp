@@ -15,7 +15,7 @@
 int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_Parameters22222222222(%d, %d)\n", p_nKey, p_nVal);
     KeyVal stKeyVal = {(u32)p_nKey, (u32)p_nVal};
     return setParameters(&stKeyVal, 1, p_bCache);
@@ -24,7 +24,7 @@ int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
 bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     u32 nVal = 0;
     if (-1 != getKeyValFromCache((u32)m_nCurScheme, (u32)p_nKey, nVal)) {
@@ -43,7 +43,7 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
 int ISensorController::restore(int p_nKey) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
     const KeyVal* pRow = schemeRow(m_nCurScheme);
@@ -72,7 +72,7 @@ bool ISensorController::getMirrorValue(int& p_nVal) { return getParameter(KEY_MI
 int ISensorController::flush() {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
-    TXMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     // The factory set and "no scheme" have no file.
     KeyVal* pRow = schemeRow(m_nCurScheme);
     if (!pRow || (u32)m_nCurScheme >= g_stSysConf.nSchemeSum) return 0;

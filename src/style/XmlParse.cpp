@@ -4,23 +4,20 @@
 #include <string.h>
 #include <tinyxml.h>
 
-#include <vector>
-
+#include "XmlGuard.h"
 #include "diag/SensorReport.h"
 
 bool xml_load_mem(TiXmlDocument& p_objDoc, const char* p_szText) {
-    p_objDoc.Clear();
-    p_objDoc.ClearError();
     const char* szText = p_szText ? p_szText : "";
-    const size_t nLen = strlen(szText);
-    std::vector<char> vecPadded(nLen + XML_TEXT_PAD, '\0');
-    memcpy(vecPadded.data(), szText, nLen);
-    if (xml_nest_depth(vecPadded.data(), XML_MAX_DEPTH) > XML_MAX_DEPTH) {
-        SNS_WARN("xml text nested deeper than %d levels, refused\n", XML_MAX_DEPTH);
-        return false;
+    switch (xmlguard_parse(szText, strlen(szText), p_objDoc)) {
+        case XMLGUARD_PARSED:
+            return true;
+        case XMLGUARD_TOO_DEEP:
+            SNS_WARN("xml text nested deeper than %d levels, refused\n", XMLGUARD_MAX_DEPTH);
+            return false;
+        case XMLGUARD_PARSE_ERROR:
+            break;
     }
-    p_objDoc.Parse(vecPadded.data(), nullptr, TIXML_ENCODING_UTF8);
-    if (!p_objDoc.Error()) return true;
     SNS_DBG("xml parse error: %s, row(%d) col(%d)\n", p_objDoc.ErrorDesc(), p_objDoc.ErrorRow(),
             p_objDoc.ErrorCol());
     return false;

@@ -2,6 +2,7 @@
 // sends to the ISP and what holds a switch back.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -170,16 +171,43 @@ TEST_F(SchemeSwitchTest, BusyFlagsHoldTheAutomaticSwitch) {
     EXPECT_EQ(1, peer().curScheme());
 }
 
-TEST_F(SchemeSwitchTest, TurnLeavesTheSwitchToTheNextOneWhileAHostHoldsTheLock) {
+// A busy host hands the lock over: the turn waits out the operation in
+// progress, and an operation that arrives meanwhile comes after the switch.
+TEST_F(SchemeSwitchTest, TurnGetsTheLockBeforeTheNextHostOperation) {
     host_sim::setClock(12, 0);
     peer().mutex().Lock(__FILE__, __LINE__);
     std::thread objSensor([this] { turn(); });
+    while (!peer().turnWaiting()) std::this_thread::yield();
+    int nSeen = -1;
+    std::thread objHost([&] { ctrl->getParamScheme(nSeen); });
+    // Time for the host to reach the lock, where it would overtake a mere try-lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(-1, nSeen) << "a host operation ran while the lock was held";
+    peer().mutex().Unlock(__FILE__, __LINE__);
     objSensor.join();
+    objHost.join();
+    EXPECT_EQ(1, peer().curScheme());
+    EXPECT_EQ(1, nSeen) << "the host operation overtook the waiting switch";
+    EXPECT_FALSE(peer().turnWaiting());
+}
+
+// The reset holds the lock while it waits for the sensor thread to end.
+TEST_F(SchemeSwitchTest, TurnNeverWaitsForTheLockDuringAReset) {
+    host_sim::setClock(12, 0);
+    peer().mutex().Lock(__FILE__, __LINE__);
+    peer().setFlags(ISensorController::resetting_flag);
+    turn();
+    EXPECT_FALSE(peer().turnWaiting());
+    peer().clearFlags(ISensorController::resetting_flag);
+
+    std::thread objSensor([this] { turn(); });
+    while (!peer().turnWaiting()) std::this_thread::yield();
+    peer().setFlags(ISensorController::resetting_flag);
+    objSensor.join();
+    EXPECT_FALSE(peer().turnWaiting());
+    peer().clearFlags(ISensorController::resetting_flag);
     peer().mutex().Unlock(__FILE__, __LINE__);
     EXPECT_EQ(0, peer().curScheme());
-
-    turn();
-    EXPECT_EQ(1, peer().curScheme());
 }
 
 // The host's changes wait, lock held, until a running switch has cleared its flag.

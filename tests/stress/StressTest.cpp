@@ -192,4 +192,85 @@ TEST_F(SensorStressTest, HostOperationsAgainstTheSwitchingThread) {
     ctrl.uinit();
 }
 
+// Hosts that call back to back, as a polling web page does, leave the lock
+// free for no more than an instant; the switch must still get it at once.
+TEST_F(SensorStressTest, BackToBackHostsNeitherStarveTheSwitchNorBlockAReset) {
+    host_sim::setTimeScale(0.001);
+    host_sim::setClock(9, 0);
+    ASSERT_TRUE(ctrl.init(sampleModule()));
+    // The mirror tells the video module which scheme a switch applied, and
+    // when: after how many of the scheme engine's sleeps (one per turn).
+    std::atomic<int> nMirror{-1};
+    std::atomic<uint64_t> nWaitsAtMirror{0};
+    video.setNotify([&](int p_nKey, int p_nValue) {
+        if ((int)KEY_MIRROR == p_nKey) {
+            nWaitsAtMirror.store(host_sim::waitCount());
+            nMirror.store(p_nValue);
+        }
+        return 0;
+    });
+    ctrl.setVideoStreamModule(&video);
+    // In fixed mode, so that no switch moves the rows being written; scheme 1
+    // stays in force.
+    auto arrange = [this] {
+        ctrl.setParamMode(0);
+        arrangeWindows(ctrl);
+        for (int nScheme = 0; nScheme < 2; ++nScheme) {
+            ctrl.setParamScheme(nScheme);
+            ctrl.setParameter(KEY_BEAWAY, 0, true);
+            ctrl.setParameter(KEY_MIRROR, nScheme, true);
+        }
+        host_sim::setClock(13, 0);
+        ctrl.setParamMode(1);
+    };
+    arrange();
+    struct Hosts : std::vector<std::thread> {
+        std::atomic<bool>& stop;
+        explicit Hosts(std::atomic<bool>& p_bStop) : stop(p_bStop) {}
+        // Also on a failed assertion's early return.
+        ~Hosts() { join(); }
+        void join() {
+            stop.store(true);
+            for (std::thread& objHost : *this)
+                if (objHost.joinable()) objHost.join();
+        }
+    } vecHosts(stop);
+    vecHosts.emplace_back([this] {
+        while (!stop.load()) ctrl.getUIStyleFile();
+    });
+    vecHosts.emplace_back([this] {
+        for (unsigned n = 0; !stop.load(); ++n) {
+            ctrl.setParameters("(34," + std::to_string(n % 100) + ")", n % 2);
+            if (0 == n % 1024) isp_sim::clearCalls();
+        }
+    });
+    // Turns from the window's start to its scheme's switch; -1 when it never comes.
+    auto turnsToSwitch = [&](int p_nHour, int p_nScheme) {
+        nMirror.store(-1);
+        const uint64_t nWaits = host_sim::waitCount();
+        const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        host_sim::setClock(p_nHour, 0);
+        while (nMirror.load() != p_nScheme) {
+            if (std::chrono::steady_clock::now() > tGiveUp) return (int64_t)-1;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return (int64_t)(nWaitsAtMirror.load() - nWaits);
+    };
+    // The window may open just after a turn judged: the next one switches.
+    const int64_t kMaxTurns = 1;
+    for (int nRound = 0; nRound < 10; ++nRound) {
+        for (int nScheme : {0, 1}) {
+            int64_t nTurns = turnsToSwitch(nScheme ? 13 : 9, nScheme);
+            ASSERT_GE(nTurns, 0) << "round " << nRound << ": no switch to " << nScheme;
+            EXPECT_LE(nTurns, kMaxTurns) << "round " << nRound << ", switch to " << nScheme;
+        }
+    }
+    EXPECT_TRUE(ctrl.resetParameters());
+    arrange();
+    for (int nScheme : {0, 1})
+        EXPECT_LE(0, turnsToSwitch(nScheme ? 13 : 9, nScheme)) << "after the reset";
+    vecHosts.join();
+    ctrl.uinit();
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ class ISensorControllerPeer {
     u32 version() const { return c.m_nVersion; }
     const VideoStreamModule* video() const { return c.m_pVideoStreamModule.load(); }
     u32 flags() const { return c.m_nFlags.load(); }
+    bool turnWaiting() const { return c.m_bTurnWaiting.load(); }
     void setFlags(u32 p_nBits) { c.setFlag(p_nBits); }
     void clearFlags(u32 p_nBits) { c.clearFlag(p_nBits); }
 

@@ -5,9 +5,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
-#include "HostXml.h"
+#include "XmlGuard.h"
 
 namespace {
 
@@ -97,13 +98,13 @@ const char* text(const char* p, const char* p_szEnd) {
     return p && *p ? p : nullptr;
 }
 
-const char* attribute(const char* p, std::string& p_strName) {
+const char* attribute(const char* p, std::string_view& p_strName) {
     p = skipWhite(p);
     if (!p) return nullptr;
     const char* szName = p;
     p = name(p);
     if (!p || !*p) return nullptr;
-    p_strName.assign(szName, p);
+    p_strName = std::string_view(szName, static_cast<size_t>(p - szName));
     p = skipWhite(p);
     if (!p || *p != '=') return nullptr;
     p = skipWhite(p + 1);
@@ -134,7 +135,7 @@ const char* unknown(const char* p) {
 }
 
 const char* declaration(const char* p) {
-    std::string strName;
+    std::string_view strName;
     for (p += 5; p && *p;) {
         if (*p == '>') return p + 1;
         p = skipWhite(p);
@@ -176,25 +177,29 @@ class DepthScan {
         const char* szName = p;
         p = name(p);
         if (!p || !*p) return nullptr;
-        const std::string strEndTag = "</" + std::string(szName, p);
-        std::vector<std::string> vecNames;
-        std::string strName;
+        const std::string_view strName(szName, static_cast<size_t>(p - szName));
+        // A repeated attribute ends the parse. The names are needed only until
+        // the start tag ends, so one list serves every level.
+        m_vecNames.clear();
+        std::string_view strAttribute;
         for (;;) {
             p = skipWhite(p);
             if (!p) return nullptr;
             if (*p == '/') return p[1] == '>' ? p + 2 : nullptr;
-            if (*p == '>') return endTag(content(p + 1, p_nDepth), strEndTag);
-            p = attribute(p, strName);
+            if (*p == '>') return endTag(content(p + 1, p_nDepth), strName);
+            p = attribute(p, strAttribute);
             if (!p || !*p) return nullptr;
-            if (std::find(vecNames.begin(), vecNames.end(), strName) != vecNames.end())
+            if (std::find(m_vecNames.begin(), m_vecNames.end(), strAttribute) != m_vecNames.end())
                 return nullptr;
-            vecNames.push_back(strName);
+            m_vecNames.push_back(strAttribute);
         }
     }
 
-    static const char* endTag(const char* p, const std::string& p_strEndTag) {
-        if (!p || !*p || !startsWith(p, p_strEndTag.c_str(), false)) return nullptr;
-        p = skipWhite(p + p_strEndTag.size());
+    // "</name", white space, then '>'.
+    static const char* endTag(const char* p, std::string_view p_strName) {
+        if (!p || p[0] != '<' || p[1] != '/' || strncmp(p + 2, p_strName.data(), p_strName.size()))
+            return nullptr;
+        p = skipWhite(p + 2 + p_strName.size());
         return p && *p == '>' ? p + 1 : nullptr;
     }
 
@@ -214,10 +219,11 @@ class DepthScan {
 
     int m_nLimit;
     int m_nDeepest = 0;
+    std::vector<std::string_view> m_vecNames;
 };
 
 }  // namespace
 
-int hostxml_depth(const std::string& p_strPadded, int p_nLimit) {
-    return DepthScan(p_nLimit).run(p_strPadded.c_str());
+int xmlguard_depth(const char* p_pPadded, int p_nLimit) {
+    return DepthScan(p_nLimit).run(p_pPadded);
 }
