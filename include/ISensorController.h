@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "SensorExport.h"
 #include "SensorTypes.h"
 #include "TXMutex.h"
 
 class GThread;
+class KeyIndex;
 class ModuleConfigure;
 class VideoStreamModule;
 class ISensorController;
@@ -27,8 +29,9 @@ struct keycmd {
 
 #define KEY_CMD_MAP_ROWS 85
 
-extern keycmd* g_pKeyCmdMap;
-extern u32 g_nKeyCmdNum;
+// The key-command map: src/controller/KeyCmdMap.cpp.
+extern SENSOR_API keycmd* g_pKeyCmdMap;
+extern SENSOR_API u32 g_nKeyCmdNum;
 
 // Keys the controller itself names.
 enum SensorKey : u32 {
@@ -57,6 +60,7 @@ enum SensorKey : u32 {
     KEY_SCHEME_END_MIN = 8004,
 };
 
+// Each group of members below names the file of src/controller/ that holds it.
 class ISensorController {
   public:
     // Bits of m_nFlags.
@@ -68,97 +72,104 @@ class ISensorController {
         switching_flag = 1u << 5,
     };
 
-    ISensorController();
-    ~ISensorController();
+    // ControllerCore.cpp, with the status and video members below.
+    SENSOR_API ISensorController();
+    SENSOR_API ~ISensorController();
     ISensorController(const ISensorController&) = delete;
     ISensorController& operator=(const ISensorController&) = delete;
 
-    bool init(const ModuleConfigure& p_objModuleConfigure);
-    void uinit();
+    // Lifecycle.cpp.
+    SENSOR_API bool init(const ModuleConfigure& p_objModuleConfigure);
+    SENSOR_API void uinit();
 
-    int getSensorType();
-    int getSensorStatus();
-    void printDebugMsg();
+    SENSOR_API int getSensorType();
+    SENSOR_API int getSensorStatus();
+    SENSOR_API void printDebugMsg();
     // The module's notifications run on the thread that changed the setting
     // (a host thread or the sensor thread) while it holds the controller lock,
     // which is not recursive: a notification must not call back into the
     // controller. Such a call is refused with a failed check and its failure
     // value. Null detaches.
-    void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
-    int notifyToVideo(int p_nKey, int p_nValue);
+    SENSOR_API void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
+    SENSOR_API int notifyToVideo(int p_nKey, int p_nValue);
 
-    // ISP queries.
-    bool getCmdExecStatus(int p_nCmd, int& p_nStatus);
-    bool getCameraVerInf(std::string& p_strVersion);
-    bool getDNMode(int& p_nMode);
+    // ISP queries: IspHandlers.cpp; getDNMode in DayNightHandlers.cpp.
+    SENSOR_API bool getCmdExecStatus(int p_nCmd, int& p_nStatus);
+    SENSOR_API bool getCameraVerInf(std::string& p_strVersion);
+    SENSOR_API bool getDNMode(int& p_nMode);
 
-    // Lens and PTZ.
-    bool getFocusMode(int& p_nMode);
-    bool setFocusMode(int p_nMode);
-    bool getFocusValue(int& p_nPos);
-    bool setFocusValue(int p_nPos);
-    bool setZoomValue(int p_nPos);
-    bool getZoomValue(int& p_nPos, int& p_nRatio);
-    bool setPTZRunState(int p_nState);
-    bool zoomIn();
-    bool zoomOut();
-    bool irisUp();
-    bool irisDown();
-    bool focusNear();
-    bool focusFar();
+    // Lens and PTZ: Lens.cpp.
+    SENSOR_API bool getFocusMode(int& p_nMode);
+    SENSOR_API bool setFocusMode(int p_nMode);
+    SENSOR_API bool getFocusValue(int& p_nPos);
+    SENSOR_API bool setFocusValue(int p_nPos);
+    SENSOR_API bool setZoomValue(int p_nPos);
+    SENSOR_API bool getZoomValue(int& p_nPos, int& p_nRatio);
+    SENSOR_API bool setPTZRunState(int p_nState);
+    SENSOR_API bool zoomIn();
+    SENSOR_API bool zoomOut();
+    SENSOR_API bool irisUp();
+    SENSOR_API bool irisDown();
+    SENSOR_API bool focusNear();
+    SENSOR_API bool focusFar();
 
-    // Single keys.
-    int setParameter(int p_nKey, int p_nVal, bool p_bCache);
-    bool getParameter(int p_nKey, int& p_nVal);
-    int restore(int p_nKey);
-    bool restoreAeMode();
-    bool getMirrorValue(int& p_nVal);
-    int flush();
+    // Single keys: SingleKey.cpp.
+    SENSOR_API int setParameter(int p_nKey, int p_nVal, bool p_bCache);
+    SENSOR_API bool getParameter(int p_nKey, int& p_nVal);
+    SENSOR_API int restore(int p_nKey);
+    SENSOR_API bool restoreAeMode();
+    SENSOR_API bool getMirrorValue(int& p_nVal);
+    SENSOR_API int flush();
 
-    // Mode and scheme.
-    bool getParamMode(int& p_nMode);
-    bool setParamMode(int p_nMode);
-    bool getParamScheme(int& p_nScheme);
-    bool setParamScheme(int p_nScheme);
+    // Mode and scheme: ModeScheme.cpp.
+    SENSOR_API bool getParamMode(int& p_nMode);
+    SENSOR_API bool setParamMode(int p_nMode);
+    SENSOR_API bool getParamScheme(int& p_nScheme);
+    SENSOR_API bool setParamScheme(int p_nScheme);
 
-    // Resets.
-    bool resetParameters();
-    bool resetToLastParameters();
+    // Resets: Resets.cpp.
+    SENSOR_API bool resetParameters();
+    SENSOR_API bool resetToLastParameters();
 
-    // Text API.
-    int setParameters(const std::string& p_strParameters, bool p_bCache);
-    bool getParameters(const std::string& p_strIds, std::string& p_strOut);
-    bool getAllParameters(std::string& p_strOut);
-    bool parseSensorParameter(const std::string& p_strIds, std::vector<std::string>& p_vecParts);
+    // Text API: TextApi.cpp.
+    SENSOR_API int setParameters(const std::string& p_strParameters, bool p_bCache);
+    SENSOR_API bool getParameters(const std::string& p_strIds, std::string& p_strOut);
+    SENSOR_API bool getAllParameters(std::string& p_strOut);
+    SENSOR_API bool parseSensorParameter(const std::string& p_strIds,
+                                         std::vector<std::string>& p_vecParts);
 
-    // UI files.
-    std::string getUIStyleFile();
-    std::string getUILanguageFile(int p_nLanguageId);
-    std::string getUICommonFile(int p_nLanguageId);
+    // UI files: UiFiles.cpp.
+    SENSOR_API std::string getUIStyleFile();
+    SENSOR_API std::string getUILanguageFile(int p_nLanguageId);
+    SENSOR_API std::string getUICommonFile(int p_nLanguageId);
 
-    // Internal operations, exported for the host's diagnostics.
-    int findFromKeyCmdMap(const keycmd* p_pKeyCmdMap, u32 p_nKey, keycmd& p_stKeyCmd);
-    int buildKeyCmdMap();
-    void releaseKeyCmdMap();
-    int setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCache);
-    int setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bFct);
-    int getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal);
-    bool isKeyValNewest(const KeyVal& p_stKeyVal);
-    int judgeCurScheme(int& p_nScheme);
-    int switch_to(int p_nScheme);
-    int sensorThread();
-    int paramCheck();
+    // Internal operations, exported for the host's diagnostics: the map in
+    // KeyCmdMap.cpp, the parameters and the value cache in ParamApply.cpp,
+    // the scheme switch and the sensor thread in SchemeEngine.cpp.
+    SENSOR_API int findFromKeyCmdMap(const keycmd* p_pKeyCmdMap, u32 p_nKey, keycmd& p_stKeyCmd);
+    SENSOR_API int buildKeyCmdMap();
+    SENSOR_API void releaseKeyCmdMap();
+    SENSOR_API int setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCache);
+    SENSOR_API int setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bFct);
+    SENSOR_API int getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal);
+    SENSOR_API bool isKeyValNewest(const KeyVal& p_stKeyVal);
+    SENSOR_API int judgeCurScheme(int& p_nScheme);
+    SENSOR_API int switch_to(int p_nScheme);
+    SENSOR_API int sensorThread();
+    SENSOR_API int paramCheck();
 
-    // Handlers: (ISP command, option, pointer to the 32-bit value).
-    int doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doBeaway(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doDIS(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doHwdr(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doImageAdjust(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doDNTime(u32 p_nKey, u32 p_nDir, void* p_pVal);
-    int doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    // Handlers: (ISP command, option, pointer to the 32-bit value). doIaCmd and
+    // doIaCmd_User in IspHandlers.cpp, doMirror to doImageAdjust in
+    // VideoHandlers.cpp, the day/night ones in DayNightHandlers.cpp.
+    SENSOR_API int doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doBeaway(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doDIS(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doHwdr(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doImageAdjust(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doDNTime(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    SENSOR_API int doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal);
 
   private:
     friend class ISensorControllerPeer;  // white-box access for the test suites
@@ -168,21 +179,41 @@ class ISensorController {
     void clearFlag(u32 p_nBits) { m_nFlags.fetch_and(~p_nBits); }
     bool isBusy() const { return testFlag(resetting_flag | restoring_flag | switching_flag); }
 
-    // The controller lock for a host operation, once a waiting turn has had it.
+    // The lock hand-off (LockHandOff.cpp): the controller lock for a host
+    // operation, once a waiting turn has had it.
     TXMutex& hostMutex();
     // The sensor thread's turn takes the lock within one host operation; false,
     // without waiting, while a reset holds it.
     bool lockForTurn();
-    // Row 0..nSchemeSum, or null when there is no such row (before init, after uinit).
+    // The index of the map and the row places, made whenever the map is built.
+    // KeyCmdMap.cpp.
+    void buildKeyIndex();
+    // Place of the first pair of the row with this key, or -1. ParamApply.cpp.
+    int findPlace(const KeyVal* p_pRow, u32 p_nKey) const;
+    // Row 0..nSchemeSum, or null when there is no such row (before init, after
+    // uinit). SchemeEngine.cpp.
     KeyVal* schemeRow(int p_nScheme) const;
     // Sleeps in half-second steps while a reset, restore or switch is running.
+    // ModeScheme.cpp.
     void waitForQuiet();
-    // init: the factory set and the rows built from it, then every scheme's file.
-    void buildParameterSets();
-    void loadScheme(int p_nScheme);
-    void writeFactoryFile(int p_nScheme, char* p_szPath);
-    // True when the file holds exactly the factory layout; it is then in p_pScratch.
-    bool readSchemeFile(char* p_szPath, KeyVal* p_pScratch);
+    // Set by an init whose style gave no trustworthy layout: no parameter file
+    // is written or removed until a later init derives one.
+    enum : u32 { layout_unsure_flag = 1u << 6 };
+
+    // init (Lifecycle.cpp): the factory set and the rows built from it, then every scheme's file.
+    // False, with the sets built for no scheme, when the scheme count cannot be sized.
+    bool buildParameterSets();
+    // Scheme loading, in SchemeLoad.cpp. The stored version against the
+    // module's; removes the scheme files only when a whole version file names
+    // another layout.
+    void checkVersion();
+    // True when every scheme file was taken or written whole.
+    bool loadSchemes(bool p_bWrite);
+    bool loadScheme(int p_nScheme, bool p_bWrite);
+    // The factory file of a scheme written, then read into the row.
+    bool writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow);
+    bool writeFactoryFile(int p_nScheme, char* p_szPath);
+    // Lifecycle.cpp.
     void releaseParameterSets();
 
     TXMutex m_objMutex;
@@ -195,6 +226,7 @@ class ISensorController {
     KeyVal* m_pFctKeyVal;
     u32 m_nKeyValSum;
     keycmd* m_pKeyCmdMap;
+    KeyIndex* m_pKeyIndex;
     u32 m_nVersion;
     // Attached by a host thread while the sensor thread's switches notify it.
     std::atomic<const VideoStreamModule*> m_pVideoStreamModule;

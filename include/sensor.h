@@ -2,6 +2,7 @@
 #ifndef SENSOR_H
 #define SENSOR_H
 
+#include "SensorExport.h"
 #include "SensorTypes.h"
 
 class ModuleConfigure;
@@ -36,14 +37,14 @@ struct SysConfig {
     int nDeviceType;
 };
 
-extern SysConfig g_stSysConf;
+extern SENSOR_API SysConfig g_stSysConf;
 
-int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf);
-void uinitSysConf(SysConfig* p_stSysConf);
+SENSOR_API int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf);
+SENSOR_API void uinitSysConf(SysConfig* p_stSysConf);
 
 // Verbosity and abort switch, read from the debug sign file before every report.
-extern int g_nDebugLevel;
-extern bool g_bEnAssert;
-void updateDebugLevel();
+extern SENSOR_API int g_nDebugLevel;
+extern SENSOR_API bool g_bEnAssert;
+SENSOR_API void updateDebugLevel();
 
 #endif

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LineAhead.h"
 #include "SimHooks.h"
 
 namespace {
@@ -31,9 +33,39 @@ std::string folderOf(const std::string& p_strPath) {
     return nSlash == 0 ? "/" : p_strPath.substr(0, nSlash);
 }
 
+// Appends the text up to the next line end, or up to the end of the file, to
+// p_strLine. The bytes from p_nPos to p_nLen of p_pData were read ahead; the
+// buffer is refilled from the handle as the line needs.
+void takeLine(int p_nHandle, char* p_pData, uint32_t p_nSize, uint32_t& p_nPos, uint32_t& p_nLen,
+              std::string& p_strLine) {
+    for (;;) {
+        if (p_nPos == p_nLen) {
+            const ssize_t nGot = ::read(p_nHandle, p_pData, p_nSize);
+            if (nGot < 0 && errno == EINTR) continue;
+            if (nGot <= 0) return;
+            p_nPos = 0;
+            p_nLen = static_cast<uint32_t>(nGot);
+        }
+        const char* pStart = p_pData + p_nPos;
+        const char* pEnd = static_cast<const char*>(memchr(pStart, '\n', p_nLen - p_nPos));
+        if (pEnd) {
+            p_strLine.append(pStart, pEnd);
+            p_nPos = static_cast<uint32_t>(pEnd - p_pData) + 1;
+            return;
+        }
+        p_strLine.append(pStart, p_nLen - p_nPos);
+        p_nPos = p_nLen;
+    }
+}
+
 }  // namespace
 
 TXFile::~TXFile() { close(); }
+
+int TXFile::getFileHandle() const {
+    line_ahead::lend(m_nFd);
+    return m_nFd;
+}
 
 int TXFile::open(const char* p_szPath, int p_nMode) {
     close();
@@ -63,6 +95,12 @@ int TXFile::read(void* p_pBuf, uint32_t p_nLen) {
     if (m_nFd < 0 || p_nLen > INT_MAX || (!p_pBuf && p_nLen > 0)) return -1;
     char* pDst = static_cast<char*>(p_pBuf);
     uint32_t nDone = 0;
+    // What ReadOneLine read ahead comes first.
+    if (line_ahead::Buffer* pAhead = line_ahead::find(m_nFd)) {
+        nDone = pAhead->unread() < p_nLen ? pAhead->unread() : p_nLen;
+        if (nDone > 0) memcpy(pDst, pAhead->aData + pAhead->nPos, nDone);
+        pAhead->nPos += nDone;
+    }
     while (nDone < p_nLen) {
         const ssize_t nGot = ::read(m_nFd, pDst + nDone, p_nLen - nDone);
         if (nGot == 0) break;
@@ -77,6 +115,12 @@ int TXFile::read(void* p_pBuf, uint32_t p_nLen) {
 
 int TXFile::write(const void* p_pBuf, uint32_t p_nLen) {
     if (m_nFd < 0 || p_nLen > INT_MAX || (!p_pBuf && p_nLen > 0)) return -1;
+    // The write belongs just behind the last line ReadOneLine gave, not behind its read-ahead.
+    line_ahead::Buffer* pAhead = line_ahead::find(m_nFd);
+    if (pAhead && pAhead->unread() > 0) {
+        if (lseek(m_nFd, -static_cast<off_t>(pAhead->unread()), SEEK_CUR) < 0) return -1;
+        pAhead->nPos = pAhead->nLen;
+    }
     const char* pSrc = static_cast<const char*>(p_pBuf);
     const uint32_t nAllowed = host_sim::hooks::writeAllowance(m_strPath.c_str(), p_nLen);
     uint32_t nDone = 0;
@@ -102,6 +146,7 @@ bool TXFile::sync() { return m_nFd >= 0 && fsync(m_nFd) == 0; }
 
 void TXFile::close() {
     if (m_nFd < 0) return;
+    line_ahead::giveBack(m_nFd);
     // The descriptor is gone even when close reports EINTR; retrying could
     // close a descriptor another thread has just been given.
     ::close(m_nFd);
@@ -112,13 +157,14 @@ void TXFile::close() {
 std::string TXFile::ReadOneLine(int p_nHandle) {
     std::string strLine;
     if (p_nHandle < 0) return strLine;
-    // One byte at a time, so the handle stays just behind the line for the next call.
-    for (;;) {
+    if (line_ahead::Buffer* pAhead = line_ahead::find(p_nHandle)) {
+        takeLine(p_nHandle, pAhead->aData, sizeof(pAhead->aData), pAhead->nPos, pAhead->nLen,
+                 strLine);
+    } else {
+        // One byte at a time, so the handle stays just behind the line for its owner.
         char c;
-        const ssize_t nGot = ::read(p_nHandle, &c, 1);
-        if (nGot < 0 && errno == EINTR) continue;
-        if (nGot <= 0 || c == '\n') break;
-        strLine += c;
+        uint32_t nPos = 0, nLen = 0;
+        takeLine(p_nHandle, &c, 1, nPos, nLen, strLine);
     }
     if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
     return strLine;

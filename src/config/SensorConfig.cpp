@@ -14,20 +14,41 @@
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
+#include "config/SysConfInit.h"
+#include "style/StyleMerge.h"
 #include "style/TextBuffer.h"
 
 namespace {
 
 const u32 kDefaultSchemeSum = 4;
 
-// The text into a field of p_nSize bytes, cut to fit and terminated; false
-// when it had to be cut. initSysConf reports the cut, so the report names it.
-bool copyField(char* p_szField, size_t p_nSize, const std::string& p_strText) {
-    const bool bFits = p_strText.size() < p_nSize;
-    const size_t nLen = bFits ? p_strText.size() : p_nSize - 1;
+// The text into a field of p_nSize bytes, cut to fit and terminated; a cut is
+// a failed check in the caller's name.
+void copyField(const SnsSite& p_stSite, char* p_szField, size_t p_nSize,
+               const std::string& p_strText, const char* p_szExpr, const char* p_szName) {
+    size_t nLen = p_strText.size();
+    if (!SNS_CHECK_AT(p_stSite, nLen < p_nSize, p_szExpr, "%s of %zu characters cut to %zu\n",
+                      p_szName, nLen, p_nSize - 1))
+        nLen = p_nSize - 1;
     memcpy(p_szField, p_strText.data(), nLen);
     p_szField[nLen] = '\0';
-    return bFits;
+}
+
+void copyModuleRecord(const SnsSite& p_stSite, const ModuleConfigure& p_objModuleConfigure,
+                      ModuleConfig* p_pstConfig) {
+    strcpy(p_pstConfig->szSpare1, "xxx");
+    strcpy(p_pstConfig->szSpare2, "xxx");
+    p_pstConfig->nModuleId = p_objModuleConfigure.getModuleId();
+    copyField(
+        p_stSite, p_pstConfig->szDetail, sizeof(p_pstConfig->szDetail),
+        p_objModuleConfigure.getDetail(),
+        "p_objModuleConfigure.getDetail().size() < sizeof(p_stSysConf->moduleConfig.szDetail)",
+        "detail");
+    copyField(p_stSite, p_pstConfig->szParameters, sizeof(p_pstConfig->szParameters),
+              p_objModuleConfigure.getParameters(),
+              "p_objModuleConfigure.getParameters().size() < "
+              "sizeof(p_stSysConf->moduleConfig.szParameters)",
+              "parameters");
 }
 
 // The whole file as a zero-terminated heap text; null only when no buffer
@@ -48,30 +69,25 @@ SysConfig g_stSysConf;
 int sns_sensor_type() { return g_nSensorType.load(std::memory_order_relaxed); }
 
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
+    return initSysConf(p_objModuleConfigure, p_stSysConf, nullptr);
+}
+
+int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf,
+                bool* p_pbStyleWhole) {
+    bool bIgnored = false;
+    bool& bWhole = p_pbStyleWhole ? *p_pbStyleWhole : bIgnored;
+    bWhole = false;
     if (!p_stSysConf) return SNS_SUCCESS;
     memset(p_stSysConf, 0, sizeof(*p_stSysConf));
-    ModuleConfig& stConfig = p_stSysConf->moduleConfig;
-    strcpy(stConfig.szSpare1, "xxx");
-    strcpy(stConfig.szSpare2, "xxx");
-    stConfig.nModuleId = p_objModuleConfigure.getModuleId();
+    copyModuleRecord(SNS_SITE, p_objModuleConfigure, &p_stSysConf->moduleConfig);
     if (&g_stSysConf == p_stSysConf)
-        g_nSensorType.store(stConfig.nModuleId, std::memory_order_relaxed);
-    const std::string& strDetail = p_objModuleConfigure.getDetail();
-    SNS_CHECK(
-        copyField(stConfig.szDetail, sizeof(stConfig.szDetail), strDetail),
-        "p_objModuleConfigure.getDetail().size() < sizeof(p_stSysConf->moduleConfig.szDetail)",
-        "detail of %zu characters cut to %zu\n", strDetail.size(), sizeof(stConfig.szDetail) - 1);
-    const std::string& strParameters = p_objModuleConfigure.getParameters();
-    SNS_CHECK(copyField(stConfig.szParameters, sizeof(stConfig.szParameters), strParameters),
-              "p_objModuleConfigure.getParameters().size() < "
-              "sizeof(p_stSysConf->moduleConfig.szParameters)",
-              "parameters of %zu characters cut to %zu\n", strParameters.size(),
-              sizeof(stConfig.szParameters) - 1);
-    if (0 != getDetailFieldTou32(stConfig.szDetail, "max_scheme", &p_stSysConf->nSchemeSum))
+        g_nSensorType.store(p_stSysConf->moduleConfig.nModuleId, std::memory_order_relaxed);
+    if (0 != getDetailFieldTou32(p_stSysConf->moduleConfig.szDetail, "max_scheme",
+                                 &p_stSysConf->nSchemeSum))
         p_stSysConf->nSchemeSum = kDefaultSchemeSum;
 
     MachineInfo machineInfo;
-    SNS_CHECK(
+    const bool bMachine = SNS_CHECK(
         SystemInfoParser::parseMachineInfo(
             sns_path("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), machineInfo),
         "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
@@ -91,22 +107,25 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
                          : "/hd1/moduleConfig/sensorConfig/style/Style_dome.xml");
     bool bRead = false;
     p_stSysConf->szUIStyle = loadText(strStyleFileName, &bRead);
-    SNS_CHECK(bRead,
-              "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
-              "getFileLen(strStyleFileName.c_str())) > 0",
-              "");
+    const bool bStyle = SNS_CHECK(bRead,
+                                  "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+                                  "getFileLen(strStyleFileName.c_str())) > 0",
+                                  "");
 
     const std::string strStyleDivFileName =
         sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
                          : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
     char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
-    SNS_CHECK(bRead,
-              "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-              "getFileLen(strStyleDivFileName.c_str())) > 0",
-              "");
+    const bool bDiversity =
+        SNS_CHECK(bRead,
+                  "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+                  "getFileLen(strStyleDivFileName.c_str())) > 0",
+                  "");
 
+    bool bParsed = false;
     mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
-               ui_styleDiversity ? ui_styleDiversity : "");
+               ui_styleDiversity ? ui_styleDiversity : "", &bParsed);
+    bWhole = bMachine && bStyle && bDiversity && bParsed;
     free(ui_styleDiversity);
     return SNS_SUCCESS;
 }

@@ -18,6 +18,7 @@ ISensorController::ISensorController()
       m_pFctKeyVal(nullptr),
       m_nKeyValSum(0),
       m_pKeyCmdMap(nullptr),
+      m_pKeyIndex(nullptr),
       m_nVersion(8),
       m_pVideoStreamModule(nullptr),
       m_nFlags(0),

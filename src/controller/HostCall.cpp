@@ -7,13 +7,11 @@ thread_local const ISensorController* t_pNotifying = nullptr;
 
 }  // namespace
 
-HostCall::HostCall(const ISensorController* p_pCtrl, const char* p_szUnit, const char* p_szFunc,
-                   int p_nLine, const char* p_szSignature)
-    : m_bRefused(!sns_check(t_pNotifying != p_pCtrl, "!calledFromVideoNotification", p_szUnit,
-                            p_szFunc, p_nLine, p_szSignature,
-                            "%s called from a video notification, which runs under the "
-                            "controller lock: refused\n",
-                            p_szFunc)) {}
+HostCall::HostCall(const ISensorController* p_pCtrl, const SnsSite& p_stSite)
+    : m_bRefused(!SNS_CHECK_AT(p_stSite, t_pNotifying != p_pCtrl, "!calledFromVideoNotification",
+                               "%s called from a video notification, which runs under the "
+                               "controller lock: refused\n",
+                               p_stSite.szFunc)) {}
 
 VideoNotification::VideoNotification(const ISensorController* p_pCtrl) : m_pOuter(t_pNotifying) {
     t_pNotifying = p_pCtrl;

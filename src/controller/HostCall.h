@@ -11,8 +11,7 @@
 // not recursive: taking it again would deadlock the calling thread.
 class HostCall {
   public:
-    HostCall(const ISensorController* p_pCtrl, const char* p_szUnit, const char* p_szFunc,
-             int p_nLine, const char* p_szSignature);
+    HostCall(const ISensorController* p_pCtrl, const SnsSite& p_stSite);
     bool refused() const { return m_bRefused; }
 
   private:
@@ -20,8 +19,7 @@ class HostCall {
     bool m_bRefused;
 };
 
-#define SNS_HOST_CALL(objCall) \
-    HostCall objCall(this, SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__)
+#define SNS_HOST_CALL(objCall) HostCall objCall(this, SNS_SITE)
 
 // Marks the calling thread as inside a video notification of the controller.
 class VideoNotification {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "ISensorController.h"
+#include "controller/KeyIndex.h"
 #include "diag/SensorReport.h"
 
 // The first build is sized by this; every later one by the real row count.
@@ -128,6 +129,13 @@ void copyName(char (&p_szTo)[N], const char (&p_szFrom)[N]) {
     }
 }
 
+// The first of the counted rows with the key, or -1.
+int scanMap(const keycmd* p_pMap, u32 p_nRows, u32 p_nKey) {
+    for (u32 i = 0; i < p_nRows; ++i)
+        if (p_pMap[i].key == p_nKey) return (int)i;
+    return -1;
+}
+
 }  // namespace
 
 int ISensorController::buildKeyCmdMap() {
@@ -147,10 +155,18 @@ int ISensorController::buildKeyCmdMap() {
         strncpy(pMap[i].func_name, stRow.func_name, sizeof(pMap[i].func_name) - 1);
     }
     g_nKeyCmdNum = KEY_CMD_MAP_ROWS;
+    buildKeyIndex();
     return SNS_SUCCESS;
 }
 
+void ISensorController::buildKeyIndex() {
+    delete m_pKeyIndex;
+    m_pKeyIndex = new KeyIndex(m_pKeyCmdMap, g_nKeyCmdNum, m_ppUserKeyVal, m_nKeyValSum);
+}
+
 void ISensorController::releaseKeyCmdMap() {
+    delete m_pKeyIndex;
+    m_pKeyIndex = nullptr;
     if (!m_pKeyCmdMap) return;
     if (g_pKeyCmdMap == m_pKeyCmdMap) g_pKeyCmdMap = nullptr;
     free(m_pKeyCmdMap);
@@ -161,16 +177,20 @@ int ISensorController::findFromKeyCmdMap(const keycmd* p_pKeyCmdMap, u32 p_nKey,
                                          keycmd& p_stKeyCmd) {
     // Before init there is no table; that reads as a key not found.
     u32 nRows = p_pKeyCmdMap ? g_nKeyCmdNum : 0;
-    for (u32 i = 0; i < nRows; ++i) {
-        const keycmd& stRow = p_pKeyCmdMap[i];
-        if (stRow.key != p_nKey) continue;
-        p_stKeyCmd.key = stRow.key;
-        p_stKeyCmd.ia_cmd = stRow.ia_cmd;
-        p_stKeyCmd.func = stRow.func;
-        copyName(p_stKeyCmd.key_name, stRow.key_name);
-        copyName(p_stKeyCmd.func_name, stRow.func_name);
-        return (int)i;
+    bool bIndexed = m_pKeyIndex && m_pKeyIndex->coversMap(p_pKeyCmdMap, nRows);
+    int nFound = bIndexed ? m_pKeyIndex->mapRow(p_nKey) : -1;
+    // A row changed behind the index's back is still found by the scan.
+    if (!bIndexed || (nFound >= 0 && p_pKeyCmdMap[nFound].key != p_nKey))
+        nFound = scanMap(p_pKeyCmdMap, nRows, p_nKey);
+    if (nFound < 0) {
+        SNS_PLAIN("cand not find key-cmd while key=%d\n", (int)p_nKey);
+        return -1;
     }
-    SNS_PLAIN("cand not find key-cmd while key=%d\n", (int)p_nKey);
-    return -1;
+    const keycmd& stRow = p_pKeyCmdMap[nFound];
+    p_stKeyCmd.key = stRow.key;
+    p_stKeyCmd.ia_cmd = stRow.ia_cmd;
+    p_stKeyCmd.func = stRow.func;
+    copyName(p_stKeyCmd.key_name, stRow.key_name);
+    copyName(p_stKeyCmd.func_name, stRow.func_name);
+    return nFound;
 }

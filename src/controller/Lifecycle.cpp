@@ -2,13 +2,17 @@
 // their files, the map and the sensor thread.
 #define SNS_UNIT "ISensorController.cpp"
 
+#include <stdint.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <new>
 
 #include "GThread.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
+#include "config/SysConfInit.h"
 #include "persist/SchemeFiles.h"
 #include "sensor.h"
 
@@ -16,8 +20,6 @@ namespace {
 
 // The factory list the style yields never holds more pairs than this.
 const u32 kFctCapacity = 100;
-// More schemes than this are a broken detail text ("max_scheme"), not a camera.
-const u32 kMaxSchemes = 64;
 
 const u32 kSchemeKeys[] = {KEY_SCHEME_ENABLE, KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN,
                            KEY_SCHEME_END_HOUR, KEY_SCHEME_END_MIN};
@@ -31,6 +33,15 @@ bool leadsWithSchemeKeys(const KeyVal* p_pRow, u32 p_nNum) {
     return true;
 }
 
+// More than the machine's memory is never had: an overcommitting kernel would
+// grant it and end the host while the rows are cleared.
+uint64_t memoryBytes() {
+    const long nPages = sysconf(_SC_PHYS_PAGES);
+    const long nPageSize = sysconf(_SC_PAGE_SIZE);
+    if (nPages <= 0 || nPageSize <= 0) return UINT64_MAX;
+    return (uint64_t)nPages * (uint64_t)nPageSize;
+}
+
 }  // namespace
 
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
@@ -40,28 +51,46 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
         return false;
     setFlag(initing_flag);
     clearFlag(inited_flag);
-    initSysConf(p_objModuleConfigure, &g_stSysConf);
-    if (!SNS_CHECK(g_stSysConf.nSchemeSum <= kMaxSchemes, "g_stSysConf.nSchemeSum <= 64",
-                   "nSchemeSum(%u), kept to 64\n", g_stSysConf.nSchemeSum))
-        g_stSysConf.nSchemeSum = kMaxSchemes;
-    buildParameterSets();
+    bool bStyleWhole = false;
+    initSysConf(p_objModuleConfigure, &g_stSysConf, &bStyleWhole);
+    if (!buildParameterSets()) {
+        SNS_CHECK(false, "(u64)(nSchemeSum + 1) * m_nKeyValSum rows can be allocated",
+                  "nSchemeSum(%u) m_nKeyValSum(%u): started with no scheme\n",
+                  g_stSysConf.nSchemeSum, m_nKeyValSum);
+        g_stSysConf.nSchemeSum = 0;
+        if (!buildParameterSets()) m_nKeyValSum = 0;
+    }
     SNS_DBG("m_nKeyValNum(%d)\n", m_nKeyValSum);
-    SNS_CHECK(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
-              "leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum)",
-              "the style's list must open with keys 8000 to 8004, m_nKeyValSum(%d)\n",
-              m_nKeyValSum);
+    const bool bLeads = SNS_CHECK(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
+                                  "leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum)",
+                                  "the style's list must open with keys 8000 to 8004, "
+                                  "m_nKeyValSum(%d)\n",
+                                  m_nKeyValSum);
+    // Saved schemes outlive a boot that could not read its style: its layout
+    // would rebuild them from a wrong or empty factory set.
+    const bool bLayout = bLeads && SNS_CHECK(bStyleWhole, "bStyleWhole",
+                                             "the style or its rules were not read whole: no "
+                                             "parameter file is written or removed this start\n");
+    if (bLayout)
+        clearFlag(layout_unsure_flag);
+    else
+        setFlag(layout_unsure_flag);
 
-    u32 nVersion = 0;
-    if (SNS_SUCCESS != getVersion(&nVersion) || nVersion != m_nVersion) {
-        SNS_WARN(
-            "check the sensor version,   local(%u) --> libsensordll.so(%u), source the cmd: rm -rf "
-            "/mnt/mtd/code/config*/sensor*\n",
-            nVersion, m_nVersion);
+    const bool bResetPending = resetMarkPresent();
+    if (bLayout && bResetPending) {
+        SNS_WARN("a factory reset was cut short, finishing it: %s\n", SCHEME_FILES_RM_CMD);
         removeSchemeFiles();
     }
-    for (u32 i = 0; i < g_stSysConf.nSchemeSum; ++i) loadScheme((int)i);
-    SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
-              "m_nVersion(%d)\n", m_nVersion);
+    if (bLayout) checkVersion();
+    // The files of a cut reset are no longer the user's, even where this start cannot finish it.
+    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(bLayout);
+    if (bLayout) {
+        SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
+                  "m_nVersion(%d)\n", m_nVersion);
+        // Until every factory file is in place, the next start finishes the reset.
+        if (bResetPending && bWhole)
+            SNS_CHECK(clearResetMark(), "clearResetMark()", "%s\n", SCHEME_FILES_RESET_MARK);
+    }
 
     buildKeyCmdMap();
     sensorThread();
@@ -83,7 +112,7 @@ void ISensorController::uinit() {
     m_nParamMode = 1;
 }
 
-void ISensorController::buildParameterSets() {
+bool ISensorController::buildParameterSets() {
     u32 nSchemeSum = g_stSysConf.nSchemeSum;
 
     KeyVal* pFct = new KeyVal[kFctCapacity]();
@@ -91,51 +120,25 @@ void ISensorController::buildParameterSets() {
                kFctCapacity);
     if (m_nKeyValSum > kFctCapacity) m_nKeyValSum = kFctCapacity;
 
+    // Any count is taken as given, as long as its rows can be sized and had.
+    const uint64_t nRows = (uint64_t)nSchemeSum + 1;
+    const bool bSized = nRows <= UINT32_MAX && nRows <= SIZE_MAX / sizeof(KeyVal*) &&
+                        nRows * m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal) &&
+                        nRows * (m_nKeyValSum * sizeof(KeyVal) + sizeof(KeyVal*)) <= memoryBytes();
     // One block for every row; row i begins at pair i * m_nKeyValSum.
-    KeyVal* pBlock = new KeyVal[(nSchemeSum + 1) * m_nKeyValSum]();
-    m_ppUserKeyVal = new KeyVal*[nSchemeSum + 1];
-    for (u32 i = 0; i <= nSchemeSum; ++i) m_ppUserKeyVal[i] = pBlock + i * m_nKeyValSum;
+    KeyVal* pBlock = bSized ? new (std::nothrow) KeyVal[nRows * m_nKeyValSum]() : nullptr;
+    m_ppUserKeyVal = pBlock ? new (std::nothrow) KeyVal*[nRows] : nullptr;
+    if (!m_ppUserKeyVal) {
+        delete[] pBlock;
+        delete[] pFct;
+        return false;
+    }
+    for (uint64_t i = 0; i < nRows; ++i) m_ppUserKeyVal[i] = pBlock + i * m_nKeyValSum;
 
     memcpy(m_ppUserKeyVal[nSchemeSum], pFct, m_nKeyValSum * sizeof(KeyVal));
     delete[] pFct;
     m_pFctKeyVal = m_ppUserKeyVal[nSchemeSum];
     m_pstKeyValTmp = new KeyVal[m_nKeyValSum]();
-}
-
-void ISensorController::loadScheme(int p_nScheme) {
-    KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
-    // A file that cannot be taken never leaves the row undefined.
-    memcpy(pRow, m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
-    char szPath[256];
-    schemeFilePath(p_nScheme, szPath, sizeof(szPath));
-    if (0 != access(szPath, F_OK)) writeFactoryFile(p_nScheme, szPath);
-    if (!readSchemeFile(szPath, m_pstKeyValTmp)) {
-        SNS_WARN("%s does not hold the layout of %d pairs, rebuilt from the factory set\n", szPath,
-                 m_nKeyValSum);
-        writeFactoryFile(p_nScheme, szPath);
-        if (!readSchemeFile(szPath, m_pstKeyValTmp)) return;
-    }
-    memcpy(pRow, m_pstKeyValTmp, m_nKeyValSum * sizeof(KeyVal));
-}
-
-void ISensorController::writeFactoryFile(int p_nScheme, char* p_szPath) {
-    if (0 != p_nScheme) {
-        keyValToFile(p_szPath, m_pFctKeyVal, m_nKeyValSum);
-        return;
-    }
-    // Scheme 0 starts enabled; the factory row is left disabled for every later file.
-    setKeyValToCache(g_stSysConf.nSchemeSum, KEY_SCHEME_ENABLE, 1, true);
-    keyValToFile(p_szPath, m_pFctKeyVal, m_nKeyValSum);
-    setKeyValToCache(g_stSysConf.nSchemeSum, KEY_SCHEME_ENABLE, 0, true);
-}
-
-bool ISensorController::readSchemeFile(char* p_szPath, KeyVal* p_pScratch) {
-    // The reader makes its own reports of a missing or short file.
-    keyValFromFile(p_szPath, p_pScratch, m_nKeyValSum);
-    // Records are read by place: only a file of exactly the factory keys, in order, is ours.
-    if (getFileLen(p_szPath) != (INT64)(sizeof(KeyVal) * m_nKeyValSum)) return false;
-    for (u32 i = 0; i < m_nKeyValSum; ++i)
-        if (p_pScratch[i].key != m_pFctKeyVal[i].key) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/KeyIndex.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 #include "sensor.h"
@@ -84,13 +85,9 @@ int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, b
     if (bRefused) return -2;
     if (0 == m_nKeyValSum || !m_ppUserKeyVal || !m_ppUserKeyVal[p_nScheme]) return -1;
     KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
-    for (u32 i = 0; i < m_nKeyValSum; ++i) {
-        if (pRow[i].key == p_nKey) {
-            pRow[i].value = p_nVal;
-            return (int)i;
-        }
-    }
-    return -1;
+    int nPlace = findPlace(pRow, p_nKey);
+    if (nPlace >= 0) pRow[nPlace].value = p_nVal;
+    return nPlace;
 }
 
 int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal) {
@@ -100,12 +97,18 @@ int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal
     }
     if (0 == m_nKeyValSum || !m_ppUserKeyVal || !m_ppUserKeyVal[p_nScheme]) return -1;
     const KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
-    for (u32 i = 0; i < m_nKeyValSum; ++i) {
-        if (pRow[i].key == p_nKey) {
-            p_nVal = pRow[i].value;
-            return (int)i;
-        }
-    }
+    int nPlace = findPlace(pRow, p_nKey);
+    if (nPlace >= 0) p_nVal = pRow[nPlace].value;
+    return nPlace;
+}
+
+int ISensorController::findPlace(const KeyVal* p_pRow, u32 p_nKey) const {
+    // Every row holds the same keys in the same order, so one index serves them all.
+    bool bIndexed = m_pKeyIndex && m_pKeyIndex->coversRows(m_ppUserKeyVal, m_nKeyValSum);
+    int nPlace = bIndexed ? m_pKeyIndex->place(p_nKey) : -1;
+    if (bIndexed && (nPlace < 0 || p_pRow[nPlace].key == p_nKey)) return nPlace;
+    for (u32 i = 0; i < m_nKeyValSum; ++i)
+        if (p_pRow[i].key == p_nKey) return (int)i;
     return -1;
 }
 

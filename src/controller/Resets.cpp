@@ -8,6 +8,7 @@
 
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
+#include "SchemeRead.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
 #include "TXMutex.h"
@@ -63,6 +64,10 @@ bool ISensorController::resetParameters() {
     if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
                    "no parameter sets before init or after uinit\n"))
         return false;
+    // Without the mark a power cut inside the removal would leave some schemes reset.
+    if (!SNS_CHECK(writeResetMark(), "writeResetMark()", "%s: nothing reset\n",
+                   SCHEME_FILES_RESET_MARK))
+        return false;
     setFlag(resetting_flag);
     switch_to((int)g_stSysConf.nSchemeSum);
     removeSchemeFiles();
@@ -71,7 +76,11 @@ bool ISensorController::resetParameters() {
     // The ISP holds the factory values, and the new scheme 0 was made from them.
     m_nCurScheme = 0;
     clearFlag(resetting_flag);
-    return true;
+    // init takes the mark away once every factory file is in place.
+    return SNS_CHECK(!resetMarkPresent(), "!resetMarkPresent()",
+                     "%s: the factory files are not all in place, the next start finishes the "
+                     "reset\n",
+                     SCHEME_FILES_RESET_MARK);
 }
 
 bool ISensorController::resetToLastParameters() {
@@ -84,13 +93,19 @@ bool ISensorController::resetToLastParameters() {
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
     setFlag(restoring_flag);
-    // Only a whole saved list is applied; a missing, short or foreign file changes nothing.
-    if (!readSchemeFile(szPath, m_pstKeyValTmp)) {
-        SNS_WARN("%s does not hold the layout of %d pairs, nothing restored\n", szPath,
+    // The saved scheme as the next start would read it.
+    const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
+    if (0 == stFit.nTaken && 0 != m_nKeyValSum) {
+        SNS_WARN("%s holds no key of the layout of %d pairs, nothing restored\n", szPath,
                  m_nKeyValSum);
         clearFlag(restoring_flag);
         return false;
     }
+    if (!stFit.bExact)
+        SNS_WARN(
+            "%s: %u records, %u of the %u keys of the layout taken, the others from the "
+            "factory set\n",
+            szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum);
     int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
     clearFlag(restoring_flag);
     return 0 == nRet;

@@ -47,13 +47,7 @@ int ISensorController::restore(int p_nKey) {
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
     const KeyVal* pRow = schemeRow(m_nCurScheme);
-    int nPos = -1;
-    for (u32 i = 0; pRow && i < m_nKeyValSum; ++i) {
-        if (pRow[i].key == (u32)p_nKey) {
-            nPos = (int)i;
-            break;
-        }
-    }
+    int nPos = pRow ? findPlace(pRow, (u32)p_nKey) : -1;
     if (!SNS_CHECK(-1 != nPos, "-1 != nPos",
                    "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey))
         return -1;
@@ -78,6 +72,11 @@ int ISensorController::flush() {
     if (!pRow || (u32)m_nCurScheme >= g_stSysConf.nSchemeSum) return 0;
     int nRet = paramCheck();
     if (0 != nRet) return nRet;
+    // A row laid out by a style this start could not read would overwrite the saved keys.
+    if (!SNS_CHECK(!testFlag(layout_unsure_flag), "!testFlag(layout_unsure_flag)",
+                   "scheme %d not written: this start has no layout from its style\n",
+                   m_nCurScheme))
+        return -1;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
     return keyValToFile(szPath, pRow, m_nKeyValSum);

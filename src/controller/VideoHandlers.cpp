@@ -17,12 +17,11 @@ u32 swapMirror(u32 p_nMirror, u32 p_nBeaway) {
 }
 
 // doHwdr and doImageAdjust: the ISP first, then the video module, whose result counts.
-// They differ only in the place their failed check names: the caller's function and line.
-int ispThenVideo(ISensorController& p_objCtrl, u32 p_nKey, u32 p_nDir, void* p_pVal,
-                 const char* p_szFunc, int p_nLine, const char* p_szSignature) {
-    sns_check(SNS_SUCCESS == p_objCtrl.doIaCmd(p_nKey, p_nDir, p_pVal),
-              "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)", SNS_UNIT, p_szFunc, p_nLine,
-              p_szSignature, "");
+// Their failed check names the handler's site.
+int ispThenVideo(const SnsSite& p_stSite, ISensorController& p_objCtrl, u32 p_nKey, u32 p_nDir,
+                 void* p_pVal) {
+    SNS_CHECK_AT(p_stSite, SNS_SUCCESS == p_objCtrl.doIaCmd(p_nKey, p_nDir, p_pVal),
+                 "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)", "");
     return p_objCtrl.notifyToVideo((int)p_nKey, (int)*(u32*)p_pVal);
 }
 
@@ -65,10 +64,10 @@ int ISensorController::doDIS(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 
 int ISensorController::doHwdr(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     if (!p_pVal) return doIaCmd(p_nKey, p_nDir, p_pVal);
-    return ispThenVideo(*this, p_nKey, p_nDir, p_pVal, __func__, __LINE__, __PRETTY_FUNCTION__);
+    return ispThenVideo(SNS_SITE, *this, p_nKey, p_nDir, p_pVal);
 }
 
 int ISensorController::doImageAdjust(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     if (!p_pVal) return doIaCmd(p_nKey, p_nDir, p_pVal);
-    return ispThenVideo(*this, p_nKey, p_nDir, p_pVal, __func__, __LINE__, __PRETTY_FUNCTION__);
+    return ispThenVideo(SNS_SITE, *this, p_nKey, p_nDir, p_pVal);
 }

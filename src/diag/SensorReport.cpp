@@ -171,6 +171,18 @@ bool reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, con
     return bRepeat;
 }
 
+void check(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
+           va_list p_vaArgs) {
+    const bool bRepeat =
+        reportFormat(SNS_KIND_ASSERT, SNS_COLOR_RED, p_stSite.szUnit, p_stSite.szFunc,
+                     p_stSite.nLine, "%s   ~~~Assertion failed.\n", p_szExpr);
+    // The detail belongs to the check: a repeated check logs neither.
+    assertDetail(!bRepeat, p_szDetailFmt, p_vaArgs);
+    // "bRet" names the outcome flag of the check, as the abort message shows it.
+    if (assertEnabled())
+        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
+}
+
 }  // namespace
 
 SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
@@ -195,6 +207,14 @@ void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const
     va_end(vaArgs);
 }
 
+void sns_report_at(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor,
+                   const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    report(p_eKind, p_nColor, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
 void sns_plain(int p_nColor, const char* p_szFmt, ...) {
     updateDebugLevel();
     if (debugLevel() <= 5) return;
@@ -209,14 +229,19 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) {
 bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
                int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...) {
     if (p_bOk) return true;
-    const bool bRepeat = reportFormat(SNS_KIND_ASSERT, SNS_COLOR_RED, p_szUnit, p_szFunc, p_nLine,
-                                      "%s   ~~~Assertion failed.\n", p_szExpr);
-    // The detail belongs to the check: a repeated check logs neither.
     va_list vaArgs;
     va_start(vaArgs, p_szDetailFmt);
-    assertDetail(!bRepeat, p_szDetailFmt, vaArgs);
+    check(SnsSite{p_szUnit, p_szFunc, p_nLine, p_szSignature}, p_szExpr, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
-    // "bRet" names the outcome flag of the check, as the abort message shows it.
-    if (assertEnabled()) __assert_fail("bRet", p_szUnit, p_nLine, p_szSignature);
+    return false;
+}
+
+bool sns_check_at(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr,
+                  const char* p_szDetailFmt, ...) {
+    if (p_bOk) return true;
+    va_list vaArgs;
+    va_start(vaArgs, p_szDetailFmt);
+    check(p_stSite, p_szExpr, p_szDetailFmt, vaArgs);
+    va_end(vaArgs);
     return false;
 }

@@ -3,6 +3,12 @@
 //
 // A unit defines SNS_UNIT (its file name, e.g. "SensorFile.cpp") before it
 // includes this header; the reports name it as their source.
+//
+// A report names a place: the unit, the function and the line, and a failed
+// check's abort names the function's signature too. SNS_SITE takes that place
+// where it stands. A public function hands its site to the helpers it calls,
+// and their reports through the _AT forms read byte for byte as if made where
+// the site was taken, so splitting a function changes nothing in the output.
 #ifndef SENSORREPORT_H
 #define SENSORREPORT_H
 
@@ -24,21 +30,37 @@ enum SnsReportKind {
 
 #define SNS_LOG_TEXT_LEN 500
 
+struct SnsSite {
+    const char* szUnit;
+    const char* szFunc;
+    int nLine;
+    const char* szSignature;
+};
+
+#define SNS_SITE (SnsSite{SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__})
+
 void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
                 int p_nLine, const char* p_szFmt, ...) __attribute__((format(printf, 6, 7)));
+void sns_report_at(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor,
+                   const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
 void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
-#define SNS_WARN(fmt, ...) \
-    sns_report(SNS_KIND_WARN, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
-#define SNS_ERR(fmt, ...) \
-    sns_report(SNS_KIND_ERR, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
-#define SNS_DBG(fmt, ...) \
-    sns_report(SNS_KIND_DBG, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
-#define SNS_DBG_C(color, fmt, ...) \
-    sns_report(SNS_KIND_DBG, color, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
-#define SNS_INFO(fmt, ...) \
-    sns_report(SNS_KIND_INFO, SNS_COLOR_NORMAL, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+
+#define SNS_WARN_AT(site, fmt, ...) \
+    sns_report_at(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_ERR_AT(site, fmt, ...) \
+    sns_report_at(site, SNS_KIND_ERR, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_DBG_AT(site, fmt, ...) \
+    sns_report_at(site, SNS_KIND_DBG, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_INFO_AT(site, fmt, ...) \
+    sns_report_at(site, SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+
+#define SNS_WARN(fmt, ...) SNS_WARN_AT(SNS_SITE, fmt, ##__VA_ARGS__)
+#define SNS_ERR(fmt, ...) SNS_ERR_AT(SNS_SITE, fmt, ##__VA_ARGS__)
+#define SNS_DBG(fmt, ...) SNS_DBG_AT(SNS_SITE, fmt, ##__VA_ARGS__)
+#define SNS_DBG_C(color, fmt, ...) sns_report_at(SNS_SITE, SNS_KIND_DBG, color, fmt, ##__VA_ARGS__)
+#define SNS_INFO(fmt, ...) SNS_INFO_AT(SNS_SITE, fmt, ##__VA_ARGS__)
 #define SNS_INFO_C(color, fmt, ...) \
-    sns_report(SNS_KIND_INFO, color, SNS_UNIT, __func__, __LINE__, fmt, ##__VA_ARGS__)
+    sns_report_at(SNS_SITE, SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN(fmt, ...) sns_plain(SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN_C(color, fmt, ...) sns_plain(color, fmt, ##__VA_ARGS__)
 
@@ -48,6 +70,8 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(pri
 bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
                int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...)
     __attribute__((format(printf, 7, 8)));
+bool sns_check_at(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr,
+                  const char* p_szDetailFmt, ...) __attribute__((format(printf, 4, 5)));
 
 // One host call: while the outermost of these lives on a thread, a logged
 // report made again from the same place goes to the error log once, and its
@@ -62,8 +86,9 @@ class SnsReportCall {
     SnsReportCall& operator=(const SnsReportCall&) = delete;
 };
 
-#define SNS_CHECK(cond, exprText, detailFmt, ...)                              \
-    sns_check(static_cast<bool>(cond), exprText, SNS_UNIT, __func__, __LINE__, \
-              __PRETTY_FUNCTION__, detailFmt, ##__VA_ARGS__)
+#define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...) \
+    sns_check_at(site, static_cast<bool>(cond), exprText, detailFmt, ##__VA_ARGS__)
+#define SNS_CHECK(cond, exprText, detailFmt, ...) \
+    SNS_CHECK_AT(SNS_SITE, cond, exprText, detailFmt, ##__VA_ARGS__)
 
 #endif

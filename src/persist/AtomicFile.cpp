@@ -3,6 +3,8 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "diag/SensorReport.h"
+
 AtomicFile::AtomicFile(const char* p_szTarget) {
     if (!p_szTarget || !*p_szTarget) return;
     m_strTarget = p_szTarget;
@@ -34,4 +36,10 @@ bool AtomicFile::sync() {
 bool AtomicFile::rename() {
     m_bRenamed = m_bCreated && TXFile::rename(m_strTmp.c_str(), m_strTarget.c_str());
     return m_bRenamed;
+}
+
+bool AtomicFile::commit(const SnsSite& p_stSite, const char* p_szFileName) {
+    return SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", p_szFileName) &&
+           SNS_CHECK_AT(p_stSite, rename(), "TXFile::rename(tmp_name, file_name)",
+                        "tmp_name(%s) file_name(%s)\n", m_strTmp.c_str(), p_szFileName);
 }

@@ -12,6 +12,8 @@
 
 #include "TXFile.h"
 
+struct SnsSite;
+
 class AtomicFile {
   public:
     explicit AtomicFile(const char* p_szTarget);
@@ -26,7 +28,10 @@ class AtomicFile {
     // Pushes the bytes to the medium, closes and renames over the target.
     bool sync();
     bool rename();
-    const char* tmpName() const { return m_strTmp.c_str(); }
+    // The last two steps, each a failed check of its own at the caller's site:
+    // the data reached the medium, and the temporary file took the target's
+    // place. True when the target now holds the new data.
+    bool commit(const SnsSite& p_stSite, const char* p_szFileName);
 
   private:
     TXFile m_objFile;
@@ -35,13 +40,5 @@ class AtomicFile {
     bool m_bCreated = false;
     bool m_bRenamed = false;
 };
-
-// The last two steps of a write, each a failed check of its own in the
-// caller's name: the data reached the medium, and the temporary file took
-// the target's place. True when the target now holds the new data.
-#define ATOMIC_FILE_COMMIT(file, file_name)                                   \
-    (SNS_CHECK((file).sync(), "file.sync()", "file_name(%s)\n", file_name) && \
-     SNS_CHECK((file).rename(), "TXFile::rename(tmp_name, file_name)",        \
-               "tmp_name(%s) file_name(%s)\n", (file).tmpName(), file_name))
 
 #endif

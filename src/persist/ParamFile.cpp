@@ -15,12 +15,14 @@ int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
               "file_name(%s)\n", file_name);
     const uint64_t nLen = static_cast<uint64_t>(sizeof(KeyVal)) * p_nKeyValSum;
     const int nSize = file.write(p_pKeyVal, nLen);
-    if (SNS_CHECK(nSize >= 0 && static_cast<uint64_t>(nSize) == nLen,
-                  "nSize == sizeof(KeyVal)*p_nKeyValSum",
-                  "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
-                  static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum)))
-        (void)ATOMIC_FILE_COMMIT(file, file_name);
-    return SNS_SUCCESS;
+    // The caller learns whether the file now holds the records: a flush that
+    // did not reach flash must not pass for saved.
+    if (!SNS_CHECK(nSize >= 0 && static_cast<uint64_t>(nSize) == nLen,
+                   "nSize == sizeof(KeyVal)*p_nKeyValSum",
+                   "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
+                   static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum)))
+        return -1;
+    return file.commit(SNS_SITE, file_name) ? SNS_SUCCESS : -1;
 }
 
 int keyValFromFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {

@@ -2,14 +2,18 @@
 
 #include "persist/SchemeFiles.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "diag/DevicePath.h"
+#include "SensorFile.h"
 #include "diag/SensorReport.h"
 
 namespace fs = std::filesystem;
@@ -56,3 +60,23 @@ int removeSchemeFiles() {
     }
     return nFailed;
 }
+
+bool writeResetMark() {
+    std::string strPath = sns_path(SCHEME_FILES_RESET_MARK);
+    char szMark[] = "reset";
+    return saveToFile(&strPath[0], szMark, sizeof(szMark) - 1) > 0;
+}
+
+bool clearResetMark() {
+    const std::string strPath = sns_path(SCHEME_FILES_RESET_MARK);
+    if (0 != unlink(strPath.c_str())) return false;
+    // The removal holds across a power cut only once the folder is on the medium.
+    const int nDir =
+        open(fs::path(strPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nDir < 0) return false;
+    const bool bSynced = 0 == fsync(nDir) || EINVAL == errno;
+    close(nDir);
+    return bSynced;
+}
+
+bool resetMarkPresent() { return 0 == access(sns_path(SCHEME_FILES_RESET_MARK).c_str(), F_OK); }

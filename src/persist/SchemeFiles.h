@@ -16,4 +16,13 @@ bool schemeFilePath(int p_nScheme, char* p_szBuf, size_t p_nSize);
 // recursively. Each entry that cannot be removed is reported; returns their number.
 int removeSchemeFiles();
 
+// Written before a factory reset removes the scheme files and removed once
+// the factory files are in place; a start that finds it finishes the reset.
+#define SCHEME_FILES_RESET_MARK "/mnt/mtd/code/config_file/factory_reset.mark"
+
+// The mark written whole (atomically), or removed for good; false on failure.
+bool writeResetMark();
+bool clearResetMark();
+bool resetMarkPresent();
+
 #endif

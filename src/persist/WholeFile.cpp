@@ -19,7 +19,7 @@ int saveToFile(char* p_szFileName, char* p_pData, INT64 p_nLen) {
                    "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
                    static_cast<int>(p_nLen)))
         return 0;
-    return ATOMIC_FILE_COMMIT(file, file_name) ? nSize : 0;
+    return file.commit(SNS_SITE, file_name) ? nSize : 0;
 }
 
 int loadFromFile(const char* p_szFileName, char* p_pBuf, INT64 p_nLen) {

@@ -26,6 +26,24 @@ bool isValidIndex(const ia_dynamic_params_attr_st* p_pstAttr, long p_nIndex) {
     return false;
 }
 
+// The list has room for IA_DNA_CMD_MAX commands, whatever its count says.
+int listedCount(const SnsSite& p_stSite, const ia_dynamic_params_cmds_st& dnaCmdList) {
+    const int nCount = dnaCmdList.cmd_cnt;
+    if (!SNS_CHECK_AT(p_stSite, nCount <= IA_DNA_CMD_MAX, "dnaCmdList.cmd_cnt <= IA_DNA_CMD_MAX",
+                      "cmd_cnt(%d), the list holds %d\n", nCount, IA_DNA_CMD_MAX))
+        return IA_DNA_CMD_MAX;
+    return nCount;
+}
+
+void checkIndexCount(const SnsSite& p_stSite, const ia_dynamic_params_attr_st& dnaParamList,
+                     u32 p_nCmd) {
+    SNS_CHECK_AT(p_stSite, dnaParamList.valid_index_num == validIndexCount(&dnaParamList),
+                 "0 <= dnaParamList.valid_index_num && dnaParamList.valid_index_num <= "
+                 "IA_DNA_INDEX_MAX",
+                 "cmd(%u) valid_index_num(%d), %d taken\n", p_nCmd, dnaParamList.valid_index_num,
+                 validIndexCount(&dnaParamList));
+}
+
 }  // namespace
 
 int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
@@ -40,11 +58,7 @@ int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
     SNS_CHECK(xml_load_mem(objStyleXmlDoc, p_szStyle),
               "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
     SNS_DBG("dnaCmdList.cmd_cnt(%d)\n", dnaCmdList.cmd_cnt);
-    // The list has room for IA_DNA_CMD_MAX commands, whatever its count says.
-    int nCount = dnaCmdList.cmd_cnt;
-    if (!SNS_CHECK(nCount <= IA_DNA_CMD_MAX, "dnaCmdList.cmd_cnt <= IA_DNA_CMD_MAX",
-                   "cmd_cnt(%d), the list holds %d\n", nCount, IA_DNA_CMD_MAX))
-        nCount = IA_DNA_CMD_MAX;
+    const int nCount = listedCount(SNS_SITE, dnaCmdList);
     for (int i = 0; i < nCount; ++i) {
         const u32 nCmd = dnaCmdList.cmd_list[i];
         SNS_DBG("dnaCmdList.cmd_list[%d] = cmd(%d)\n", i, static_cast<int>(nCmd));
@@ -58,11 +72,7 @@ int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
                 "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))",
                 ""))
             continue;
-        SNS_CHECK(dnaParamList.valid_index_num == validIndexCount(&dnaParamList),
-                  "0 <= dnaParamList.valid_index_num && dnaParamList.valid_index_num <= "
-                  "IA_DNA_INDEX_MAX",
-                  "cmd(%u) valid_index_num(%d), %d taken\n", nCmd, dnaParamList.valid_index_num,
-                  validIndexCount(&dnaParamList));
+        checkIndexCount(SNS_SITE, dnaParamList, nCmd);
         SNS_CHECK(SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), static_cast<int>(nCmd),
                                             &dnaParamList),
                   "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "

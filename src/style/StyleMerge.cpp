@@ -8,6 +8,8 @@
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
+#include "style/MergeFile.h"
+#include "style/StyleMerge.h"
 #include "style/TextBuffer.h"
 #include "style/XmlParse.h"
 
@@ -15,64 +17,88 @@ namespace {
 
 const char* const kMergeFile = "/tmp/merge_style.xml";
 
+// A rule applies when one of its attributes names a detail field whose value
+// occurs in the attribute's value; the first such attribute, or null.
+const TiXmlAttribute* applyingAttribute(const SnsSite& p_stSite, const TiXmlElement* p_pRule,
+                                        const char* p_szDetail) {
+    for (const TiXmlAttribute* modi_attr = p_pRule->FirstAttribute(); modi_attr;
+         modi_attr = modi_attr->Next()) {
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                   modi_attr->Value());
+        char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
+        if (0 == getDetailFieldToStr(p_szDetail, modi_attr->Name(), nVal, sizeof(nVal)) &&
+            strstr(modi_attr->Value(), nVal)) {
+            SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+                       modi_attr->Name(), modi_attr->Value());
+            return modi_attr;
+        }
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
+                   modi_attr->Name(), modi_attr->Value(), nVal);
+    }
+    return nullptr;
+}
+
+// Each operation of the rule, in order, on the style.
+void applyRule(const SnsSite& p_stSite, TiXmlDocument& p_objStyle, const TiXmlElement* node_first,
+               const TiXmlAttribute* modi_attr) {
+    const TiXmlElement* node_second = node_first->FirstChildElement();
+    if (!SNS_CHECK_AT(p_stSite, NULL != node_second,
+                      "NULL != (node_second = node_first->FirstChildElement())", ""))
+        return;
+    for (; node_second; node_second = node_second->NextSiblingElement()) {
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                   modi_attr->Value());
+        updateStyleTab(&p_objStyle, node_second->Value(), node_second->Attribute("tab_key"),
+                       node_second->FirstChildElement());
+        SNS_DBG_AT(p_stSite, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
+                   modi_attr->Value());
+    }
+}
+
 }  // namespace
 
 int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
                const char* p_szStyleDiversity) {
+    return mergeStyle(p_pstModuleConfig, p_pszUIStyle, p_szStyleDiversity, nullptr);
+}
+
+int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
+               const char* p_szStyleDiversity, bool* p_pbParsed) {
+    if (p_pbParsed) *p_pbParsed = false;
     if (!p_pszUIStyle) return SNS_SUCCESS;
     const char* szDetail = p_pstModuleConfig ? p_pstModuleConfig->szDetail : "";
     char** ui_style = p_pszUIStyle;
     TiXmlDocument doc_style;
-    SNS_CHECK(xml_load_mem(doc_style, *ui_style),
-              "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)", "");
+    const bool bStyle = SNS_CHECK(xml_load_mem(doc_style, *ui_style),
+                                  "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)", "");
     TiXmlDocument doc_style_div;
-    SNS_CHECK(xml_load_mem(doc_style_div, p_szStyleDiversity),
-              "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
+    const bool bDiversity =
+        SNS_CHECK(xml_load_mem(doc_style_div, p_szStyleDiversity),
+                  "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
+    if (p_pbParsed) *p_pbParsed = bStyle && bDiversity;
 
-    // The reports stay in this function: they name it as their source.
+    const SnsSite stSite = SNS_SITE;
     const TiXmlElement* node_first = doc_style_div.RootElement();
     if (SNS_CHECK(NULL != node_first, "NULL != (node_first = doc_style_div.RootElement())", "")) {
         for (; node_first; node_first = node_first->NextSiblingElement()) {
-            for (const TiXmlAttribute* modi_attr = node_first->FirstAttribute(); modi_attr;
-                 modi_attr = modi_attr->Next()) {
-                SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                        modi_attr->Value());
-                char nVal[SENSOR_FIELD_VALUE_LEN] = {0};
-                if (0 != getDetailFieldToStr(szDetail, modi_attr->Name(), nVal, sizeof(nVal)) ||
-                    !strstr(modi_attr->Value(), nVal)) {
-                    SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
-                            modi_attr->Name(), modi_attr->Value(), nVal);
-                    continue;
-                }
-                SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n", modi_attr->Name(),
-                        modi_attr->Value());
-                const TiXmlElement* node_second = node_first->FirstChildElement();
-                if (SNS_CHECK(NULL != node_second,
-                              "NULL != (node_second = node_first->FirstChildElement())", "")) {
-                    for (; node_second; node_second = node_second->NextSiblingElement()) {
-                        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
-                                modi_attr->Name(), modi_attr->Value());
-                        updateStyleTab(&doc_style, node_second->Value(),
-                                       node_second->Attribute("tab_key"),
-                                       node_second->FirstChildElement());
-                        SNS_DBG("modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
-                                modi_attr->Name(), modi_attr->Value());
-                    }
-                }
-                break;  // the first condition that holds applies the rule, once
-            }
+            // The first condition that holds applies the rule, once.
+            const TiXmlAttribute* modi_attr = applyingAttribute(stSite, node_first, szDetail);
+            if (modi_attr) applyRule(stSite, doc_style, node_first, modi_attr);
         }
     }
 
-    // The style text comes back from the merged file, in the library's layout.
+    // The style text is the merged document as the library prints it. The copy
+    // in /tmp is for the host to look at; nothing is read back from there, where
+    // any local process could have put its own text.
+    const std::string strMerged = xml_get_string(doc_style);
+    SNS_INFO_C(SNS_COLOR_MAGENTA, "%s\n", strMerged.c_str());
     const std::string strPath = sns_path(kMergeFile);
-    doc_style.SaveFile(strPath.c_str());
-    SNS_INFO_C(SNS_COLOR_MAGENTA, "%s\n", xml_get_string(doc_style).c_str());
-    const INT64 file_len = getFileLen(strPath.c_str());
+    const int nErr = merge_file_save(strPath, strMerged);
+    SNS_CHECK(0 == nErr, "0 == merge_file_save(\"/tmp/merge_style.xml\", strMerged)",
+              "%s: %s; the merged style is used from memory\n", strPath.c_str(), strerror(nErr));
     // A failed resize keeps the style as it was before the merge.
-    if (text_resize(ui_style, file_len))
-        SNS_CHECK(loadFromFile(strPath.c_str(), *ui_style, file_len < 0 ? 0 : file_len) > 0,
-                  "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0", "");
+    if (text_resize(ui_style, (INT64)strMerged.size()))
+        memcpy(*ui_style, strMerged.data(), strMerged.size());
     return SNS_SUCCESS;
 }
 

@@ -75,6 +75,7 @@ void ParamsTest::setRows(const std::vector<KeyVal>& p_vecRow) {
     peer.keyValSum() = nSum;
     peer.curScheme() = 0;
     peer.lastScheme() = -1;
+    peer.reindex();
 }
 
 u32 ParamsTest::stored(u32 p_nScheme, u32 p_nKey) const {

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# check_exports.sh LIBRARY EXPECTED: every line of EXPECTED must be a defined
-# dynamic symbol of LIBRARY (demangled, as nm -C prints it).
+# check_exports.sh NM LIBRARY EXPECTED INT64: LIBRARY must export every line
+# of EXPECTED (demangled, as c++filt prints it, with the token INT64 standing
+# for the target's spelling of int64_t) and nothing else but what the C++
+# runtime makes every shared library export.
 set -euo pipefail
-lib=$1
-expected=$2
-exported=$(nm -D --defined-only -C "$lib" | sed -E 's/^[0-9a-f]+ [A-Za-z] //')
-missing=0
-while IFS= read -r name; do
-  [ -z "$name" ] && continue
-  if ! grep -Fxq -- "$name" <<<"$exported"; then
-    echo "not exported: $name"
-    missing=$((missing + 1))
-  fi
-done <"$expected"
-if [ "$missing" -ne 0 ]; then
-  echo "$missing expected symbols missing from $lib"
-  exit 1
+nm_tool=$1
+lib=$2
+expected=$3
+int64=$4
+
+# Mangled names the compiler and linker add by themselves: instances of the
+# standard library's templates (std:: and __gnu_cxx:: keep default
+# visibility), their type information, the type information of function types
+# that std::function asks for, the linker's section bounds and
+# AddressSanitizer's one-definition markers of the exported globals.
+runtime='^_Z(N|NK|GVZN?K?|ZN?K?)?S[tabsiod]|^_ZN?K?9__gnu_cxx|^_ZT[VITS]N?K?S[tabsiod]|^_ZT[IS]P*F'
+runtime+='|^(_init|_fini|__bss_start__?|__bss_end__|_bss_end__|_edata|_end|__end__)$|^__odr_asan[._]'
+
+exported=$("$nm_tool" -D --defined-only "$lib" | awk '{ print $NF }' | grep -Ev "$runtime" |
+    c++filt | sort -u)
+wanted=$(grep -v '^$' "$expected" | sed "s/\bINT64\b/$int64/g" | sort -u)
+
+missing=$(comm -13 <(echo "$exported") <(echo "$wanted"))
+extra=$(comm -23 <(echo "$exported") <(echo "$wanted"))
+[ -n "$missing" ] && sed 's/^/not exported: /' <<<"$missing"
+[ -n "$extra" ] && sed 's/^/exported but not listed: /' <<<"$extra"
+if [ -n "$missing$extra" ]; then
+    echo "$lib does not export what $expected lists"
+    exit 1
 fi
-echo "all expected symbols exported by $lib"
+echo "$lib exports exactly the $(wc -l <<<"$wanted") listed symbols"

@@ -15,12 +15,6 @@ namespace {
 const u32 kVersion = 8;
 const char kVersionFile[] = "/mnt/mtd/code/config_file/snsversion.cfg";
 
-// The file a scheme gets from the factory set: scheme 0 starts enabled.
-std::vector<KeyVal> factoryImage(std::vector<KeyVal> p_vecFactory, int p_nScheme) {
-    if (0 == p_nScheme) p_vecFactory[0].value = 1;
-    return p_vecFactory;
-}
-
 }  // namespace
 
 TEST_F(ScenarioTest, FirstStartCreatesEverySchemeFileFromTheFactorySet) {
@@ -118,11 +112,53 @@ INSTANTIATE_TEST_SUITE_P(
                                       const u32 nOld = 7;
                                       d.write(kVersionFile, std::string((const char*)&nOld, 4));
                                   }},
-                      VersionCase{"short",
+                      VersionCase{"newer",
                                   [](const DeviceRoot& d) {
-                                      d.write(kVersionFile, std::string("\x08\0\0", 3));
-                                  }},
-                      VersionCase{"missing", [](const DeviceRoot& d) { d.remove(kVersionFile); }}),
+                                      const u32 nNew = 9;
+                                      d.write(kVersionFile, std::string((const char*)&nNew, 4));
+                                  }}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+class VersionUnreadableTest : public ScenarioTest,
+                              public ::testing::WithParamInterface<VersionCase> {};
+
+// A version file that holds no version says nothing about the layout: the
+// schemes that load are kept, the damage is reported at the default level
+// and the version is written again.
+TEST_P(VersionUnreadableTest, KeepsTheSavedSchemesAndWritesTheVersion) {
+    createFiles(4);
+    std::vector<KeyVal> vecSaved = schemeFile(1);
+    vecSaved.back().value += 5;
+    writeSchemeFile(1, vecSaved);
+    const std::string strSaved = root->read(schemePath(1));
+    GetParam().prepare(*root);
+    root->remove("/mnt/mtd/log/SensorError.log");
+
+    start(4);
+
+    EXPECT_EQ(strSaved, root->read(schemePath(1))) << GetParam().name;
+    EXPECT_EQ(vecSaved, row(1)) << GetParam().name;
+    EXPECT_NE(std::string::npos, errorLog().find("[sensor assert] file:ISensorController.cpp"))
+        << errorLog();
+    EXPECT_NE(std::string::npos, errorLog().find("snsversion.cfg does not hold a version"))
+        << errorLog();
+    EXPECT_EQ(kVersion, storedVersion()) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VersionFile, VersionUnreadableTest,
+    ::testing::Values(
+        VersionCase{"truncated",
+                    [](const DeviceRoot& d) { d.write(kVersionFile, std::string("\x08\0\0", 3)); }},
+        VersionCase{"empty", [](const DeviceRoot& d) { d.write(kVersionFile, ""); }},
+        VersionCase{"random",
+                    [](const DeviceRoot& d) { d.write(kVersionFile, "\x9c\x3e\xd1\x7a"); }},
+        VersionCase{"folder",
+                    [](const DeviceRoot& d) {
+                        d.remove(kVersionFile);
+                        fs::create_directory(d.path(kVersionFile));
+                    }},
+        VersionCase{"missing", [](const DeviceRoot& d) { d.remove(kVersionFile); }}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -213,53 +249,35 @@ TEST_F(ScenarioTest, InitOfARunningControllerIsRefused) {
     EXPECT_EQ(4u, g_stSysConf.nSchemeSum);
 }
 
-struct LayoutCase {
-    const char* name;
-    int scheme;
-    std::function<void(std::vector<KeyVal>&)> spoil;
-    // A short file is reported by the file reader itself as well.
-    bool readerReports;
-};
-
-void PrintTo(const LayoutCase& p_stCase, std::ostream* p_pOut) { *p_pOut << p_stCase.name; }
-
-class WrongLayoutTest : public ScenarioTest, public ::testing::WithParamInterface<LayoutCase> {};
-
-// Files are read by place: one whose keys are not the layout's, place by place,
-// would put values under the wrong keys. It is reported and rebuilt.
-TEST_P(WrongLayoutTest, FileIsReportedAndRebuiltFromTheFactorySet) {
-    const LayoutCase& stCase = GetParam();
-    createFiles(4);
-    std::vector<KeyVal> vecFile = schemeFile(stCase.scheme);
-    stCase.spoil(vecFile);
-    writeSchemeFile(stCase.scheme, vecFile);
-    root->remove("/mnt/mtd/log/SensorError.log");
-    root->setDebugSign("4\n");
-
-    start(4);
-
-    // The rebuild of scheme 0 leaves the factory row disabled, as a first start does.
-    std::vector<KeyVal> vecExpected = factoryImage(factory(), stCase.scheme);
-    EXPECT_EQ(vecExpected, schemeFile(stCase.scheme)) << stCase.name;
-    EXPECT_EQ(vecExpected, row(stCase.scheme)) << stCase.name;
-    std::string strName = "sensor" + std::to_string(stCase.scheme) + ".cfg";
-    EXPECT_NE(std::string::npos, errorLog().find(strName + " does not hold the layout"))
-        << stCase.name << "\n"
-        << errorLog();
-    EXPECT_EQ(stCase.readerReports,
-              std::string::npos != errorLog().find("fun:keyValFromFile line:"))
-        << stCase.name << "\n"
-        << errorLog();
+// Any scheme count is taken as given, as long as its rows can be sized.
+TEST_F(ScenarioTest, LargeSchemeCountsGiveThatManySchemes) {
+    for (int nSchemes : {65, 200}) {
+        SCOPED_TRACE(std::to_string(nSchemes) + " schemes");
+        start(nSchemes);
+        EXPECT_EQ((u32)nSchemes, g_stSysConf.nSchemeSum);
+        EXPECT_TRUE(root->exists(schemePath(nSchemes - 1)));
+        EXPECT_FALSE(root->exists(schemePath(nSchemes)));
+        ASSERT_TRUE(ctrl->setParamMode(0));
+        ASSERT_TRUE(ctrl->setParamScheme(nSchemes - 1));
+        int nScheme = -1;
+        ASSERT_TRUE(ctrl->getParamScheme(nScheme));
+        EXPECT_EQ(nSchemes - 1, nScheme);
+        ctrl->uinit();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SchemeFile, WrongLayoutTest,
-    ::testing::Values(
-        LayoutCase{"short", 1, [](std::vector<KeyVal>& v) { v.pop_back(); }, true},
-        LayoutCase{"long", 2, [](std::vector<KeyVal>& v) { v.push_back(v.back()); }, false},
-        LayoutCase{"empty", 3, [](std::vector<KeyVal>& v) { v.clear(); }, true},
-        LayoutCase{"swapped", 1, [](std::vector<KeyVal>& v) { std::swap(v[5], v[6]); }, false},
-        LayoutCase{"foreign_key", 0, [](std::vector<KeyVal>& v) { v.back().key = 148; }, false},
-        LayoutCase{"window_keys_moved", 0, [](std::vector<KeyVal>& v) { std::swap(v[0], v[4]); },
-                   false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+// The detail field holds nine digits (429496729): rows beyond any memory.
+TEST_F(ScenarioTest, SchemeCountWhoseRowsCannotBeHadIsRefused) {
+    ctrl = std::make_unique<ISensorController>();
+    ModuleConfigure objConf = module(4);
+    objConf.setDetail("(max_scheme=4294967295)(lens=1)(ir=1)(wdr=2)");
+    ASSERT_TRUE(ctrl->init(objConf));
+    ASSERT_TRUE(peer().thread()->stop());
+
+    EXPECT_EQ(0u, g_stSysConf.nSchemeSum);
+    EXPECT_EQ(1, ctrl->getSensorStatus());
+    EXPECT_FALSE(factory().empty()) << "the factory row is in service";
+    EXPECT_NE(std::string::npos, errorLog().find("rows can be allocated   ~~~Assertion failed"))
+        << errorLog();
+    EXPECT_FALSE(root->exists(schemePath(0)));
+}

@@ -117,7 +117,7 @@ TEST_F(FileTest, WriteIntoAMissingFolderReportsOpenAndLength) {
     std::vector<KeyVal> vecOut = records(3, 1);
     std::string strPath = root->dir() + "/mnt/mtd/code/no_such_folder/sensor0.cfg";
     std::string strOut =
-        captureStdout([&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecOut.data(), 3)); });
+        captureStdout([&] { EXPECT_EQ(-1, keyValToFile(&strPath[0], vecOut.data(), 3)); });
     EXPECT_EQ(2u, failedChecks(strOut)) << strOut;
     EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile",
                               "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)"));
@@ -141,15 +141,15 @@ std::ostream& operator<<(std::ostream& p_os, const WriteFault& p_row) {
 
 class WriteFaultTest : public FileTest, public ::testing::WithParamInterface<WriteFault> {};
 
-TEST_P(WriteFaultTest, SchemeFileKeepsItsOldContent) {
+TEST_P(WriteFaultTest, SchemeFileKeepsItsOldContentAndGivesMinusOne) {
     const WriteFault& row = GetParam();
     const std::string strOld = bytesOf(records(6, 1));
     root->write(kScheme, strOld);
     row.fnInject();
     std::vector<KeyVal> vecNew = records(6, 900);
     std::string strPath = path(kScheme);
-    std::string strOut = captureStdout(
-        [&] { EXPECT_EQ(SNS_SUCCESS, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
+    std::string strOut =
+        captureStdout([&] { EXPECT_EQ(-1, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
     EXPECT_EQ(strOld, root->read(kScheme)) << row;
     EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
     EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile", row.szExpr)) << row << "\n" << strOut;
@@ -190,8 +190,10 @@ TEST_F(FileTest, SchemeWriteCutAtEveryOffsetLeavesOldOrNew) {
     for (int nCut = 0; nCut <= nSize; ++nCut) {
         root->write(kScheme, bytesOf(vecOld));
         host_sim::cutWritesAfter("sensor0.cfg", nCut);
-        captureStdout([&] { keyValToFile(&strPath[0], vecNew.data(), (u32)vecNew.size()); });
+        int nRet = 0;
+        captureStdout([&] { nRet = keyValToFile(&strPath[0], vecNew.data(), (u32)vecNew.size()); });
         host_sim::cutWritesAfter("", -1);
+        EXPECT_EQ(nCut == nSize ? 0 : -1, nRet) << "cut after " << nCut << " bytes";
         EXPECT_EQ(nCut == nSize ? bytesOf(vecNew) : bytesOf(vecOld), root->read(kScheme))
             << "cut after " << nCut << " bytes";
         EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << "cut after " << nCut;

@@ -3,15 +3,21 @@
 #include <string.h>
 #include <tinyxml.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "FolderMount.h"
 #include "ReportText.h"
 #include "SensorFile.h"
 #include "SensorTest.h"
 #include "style/XmlParse.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Two tabs share the key "a"; each tab shows by the ids it holds.
 const char* const kStyle =
@@ -186,10 +192,9 @@ TEST_F(StyleMergeTest, UnparsedStyleLeavesAnEmptyText) {
     const std::string strOut =
         merge("(x=1)", "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>", "junk");
     EXPECT_STREQ("", szStyle);
+    EXPECT_EQ("", root->read("/tmp/merge_style.xml"));
     EXPECT_TRUE(
         failedCheckIn(strOut, "mergeStyle", "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
-    EXPECT_TRUE(failedCheckIn(strOut, "mergeStyle",
-                              "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0"));
 }
 
 TEST_F(StyleMergeTest, StyleWithoutTabs) {
@@ -201,12 +206,80 @@ TEST_F(StyleMergeTest, StyleWithoutTabs) {
     EXPECT_EQ("", tabsOf(szStyle));
 }
 
-TEST_F(StyleMergeTest, UnreadableMergeFileKeepsNoStaleText) {
-    host_sim::failOpen("merge_style.xml");
-    const std::string strOut = merge("(x=1)", "");
-    EXPECT_STREQ("", szStyle) << "the zeroed buffer, nothing of the old text";
+const char* const kMergeFile = "/tmp/merge_style.xml";
+const char* const kDeleteB = "<rule x=\"1\"><Delete tab_key=\"b\"/></rule>";
+
+// The names in the merge file's folder, so that a left-over temporary file shows.
+std::string namesIn(const std::string& p_strDir) {
+    std::string strNames;
+    for (const auto& objEntry : fs::directory_iterator(p_strDir))
+        strNames += objEntry.path().filename().string() + " ";
+    return strNames;
+}
+
+struct MergeFileFault {
+    const char* szName;
+    std::function<void(const DeviceRoot&)> fnPrepare;
+    const char* szError;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const MergeFileFault& p_row) {
+    return p_os << p_row.szName;
+}
+
+class MergeFileFaultTest : public StyleMergeTest,
+                           public ::testing::WithParamInterface<MergeFileFault> {};
+
+// The copy in /tmp is only for looking at: failing to save it changes nothing
+// of the style, which is reported and kept from memory.
+TEST_P(MergeFileFaultTest, StyleIsTheMergeAllTheSame) {
+    const MergeFileFault& row = GetParam();
+    std::unique_ptr<FolderMount> pFull;
+    if (row.fnPrepare) {
+        row.fnPrepare(*root);
+    } else {
+        pFull = std::make_unique<FolderMount>(root->path("/tmp"), FolderMount::Full);
+        if (!pFull->mounted()) GTEST_SKIP() << "no right to mount a tmpfs";
+    }
+    const std::string strOut = merge("(x=1)", kDeleteB);
+    EXPECT_EQ("a(1) a(3)", tabsOf(szStyle)) << row;
     EXPECT_TRUE(failedCheckIn(strOut, "mergeStyle",
-                              "loadFromFile(\"/tmp/merge_style.xml\", *ui_style, file_len) > 0"));
+                              "0 == merge_file_save(\"/tmp/merge_style.xml\", strMerged)"))
+        << row << "\n"
+        << strOut;
+    EXPECT_NE(std::string::npos, strOut.find(std::string(": ") + row.szError)) << row << strOut;
+    if (fs::is_directory(root->path("/tmp"))) {
+        EXPECT_EQ(std::string::npos, namesIn(root->path("/tmp")).find("merge_style.xml."))
+            << row << ": " << namesIn(root->path("/tmp"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeFile, MergeFileFaultTest,
+    ::testing::Values(MergeFileFault{"folder missing",
+                                     [](const DeviceRoot& d) { fs::remove_all(d.path("/tmp")); },
+                                     "No such file or directory"},
+                      MergeFileFault{"a folder in its place",
+                                     [](const DeviceRoot& d) {
+                                         fs::create_directories(d.path(kMergeFile) + "/inside");
+                                     },
+                                     "Is a directory"},
+                      MergeFileFault{"folder full", nullptr, "No space left on device"}),
+    [](const ::testing::TestParamInfo<MergeFileFault>& p_info) {
+        return std::to_string(p_info.index);
+    });
+
+// Another local process may place a link or its own text at the fixed name.
+TEST_F(StyleMergeTest, MergeFileIsReplacedNeverFollowedNorReadBack) {
+    root->write("/mnt/mtd/victim", "precious");
+    fs::create_symlink(root->path("/mnt/mtd/victim"), root->path(kMergeFile));
+    const std::string strOut = merge("(x=1)", kDeleteB);
+    EXPECT_EQ("precious", root->read("/mnt/mtd/victim"));
+    EXPECT_FALSE(fs::is_symlink(root->path(kMergeFile)));
+    EXPECT_EQ(root->read(kMergeFile), std::string(szStyle));
+    EXPECT_EQ("a(1) a(3)", tabsOf(szStyle));
+    EXPECT_EQ("merge_style.xml ", namesIn(root->path("/tmp")));
+    EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class ISensorControllerPeer {
     const VideoStreamModule* video() const { return c.m_pVideoStreamModule.load(); }
     u32 flags() const { return c.m_nFlags.load(); }
     bool turnWaiting() const { return c.m_bTurnWaiting.load(); }
+    // After rows were laid out by hand, as init does once they are loaded.
+    void reindex() { c.buildKeyIndex(); }
     void setFlags(u32 p_nBits) { c.setFlag(p_nBits); }
     void clearFlags(u32 p_nBits) { c.clearFlag(p_nBits); }
 

@@ -34,11 +34,14 @@ class TXFile {
     bool sync();
     // Closing a closed file does nothing.
     void close();
-    int getFileHandle() const { return m_nFd; }
+    // The handle also reads ahead for ReadOneLine from now until the file closes.
+    int getFileHandle() const;
 
     // The next line without its line end ("\n" or "\r\n"); empty at end of
     // file or for a bad handle. A line holding only a line end also reads as
-    // empty. Reads byte by byte, so the handle is left just behind the line.
+    // empty. A handle from getFileHandle reads ahead into a buffer of its own;
+    // the next ReadOneLine, read or write on the file still starts just behind
+    // the line. Any other handle is read byte by byte.
     static std::string ReadOneLine(int p_nHandle);
     // Renames a file over another one and syncs the target's folder; false
     // when either step fails.

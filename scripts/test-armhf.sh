@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Cross-builds the module, the stand-ins and every test for armhf (ARM Linux
+# cameras) and runs the whole suite under qemu-arm.
+#   scripts/test-armhf.sh       SENSOR_STRESS_SECONDS sets the stress test's length
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+# The armhf libraries come through multiarch; qemu-arm runs the tests with them.
+"$top/scripts/setup.sh" g++-arm-linux-gnueabihf qemu-user libc6:armhf libstdc++6:armhf \
+  libtinyxml-dev:armhf libgtest-dev:armhf
+
+# Optimised for size, as camera firmware ships it (and quick to cross-compile).
+dir="$top/build-armhf"
+"$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"

@@ -1,0 +1,81 @@
+#include "SchemeRead.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "SensorFile.h"
+
+namespace {
+
+// Far above any layout (the factory set holds at most 100 pairs): more than
+// this is not a scheme file, and only its first records are looked at.
+const u32 kMaxRecords = 4096;
+
+bool inLayout(const KeyVal* p_pFct, u32 p_nKeyValSum, u32 p_nKey) {
+    for (u32 i = 0; i < p_nKeyValSum; ++i)
+        if (p_pFct[i].key == p_nKey) return true;
+    return false;
+}
+
+// A key the layout lacks marks the records the read did not reach.
+u32 unreadMark(const KeyVal* p_pFct, u32 p_nKeyValSum) {
+    u32 nKey = 0xFFFFFFFFu;
+    while (inLayout(p_pFct, p_nKeyValSum, nKey)) --nKey;
+    return nKey;
+}
+
+bool keysInPlace(const std::vector<KeyVal>& p_vecFile, u32 p_nWhole, const KeyVal* p_pFct,
+                 u32 p_nKeyValSum) {
+    if (p_nWhole < p_nKeyValSum) return false;
+    for (u32 i = 0; i < p_nKeyValSum; ++i)
+        if (p_vecFile[i].key != p_pFct[i].key) return false;
+    return true;
+}
+
+// A key the layout holds twice takes the file's records of that key in turn.
+bool takeByKey(const KeyVal& p_stRecord, const KeyVal* p_pFct, u32 p_nKeyValSum,
+               std::vector<bool>& p_vecTaken, KeyVal* p_pRow) {
+    for (u32 i = 0; i < p_nKeyValSum; ++i) {
+        if (p_pFct[i].key != p_stRecord.key || p_vecTaken[i]) continue;
+        p_pRow[i].value = p_stRecord.value;
+        p_vecTaken[i] = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyValSum,
+                             KeyVal* p_pRow) {
+    SchemeFit stFit = {0, 0, 0, false};
+    memcpy(p_pRow, p_pFct, sizeof(KeyVal) * p_nKeyValSum);
+    const INT64 nLen = std::max<INT64>(0, getFileLen(p_szPath));
+    const u32 nWhole = (u32)std::min<INT64>(nLen / (INT64)sizeof(KeyVal), kMaxRecords);
+    // At least the layout's count, so that the reader itself reports a short file.
+    const u32 nAsk = std::max(nWhole, p_nKeyValSum);
+    const u32 nUnread = unreadMark(p_pFct, p_nKeyValSum);
+    std::vector<KeyVal> vecFile(nAsk, KeyVal{nUnread, 0});
+    keyValFromFile(p_szPath, vecFile.data(), nAsk);
+    for (u32 j = 0; j < nWhole; ++j)
+        if (vecFile[j].key != nUnread) ++stFit.nRecords;
+
+    if (keysInPlace(vecFile, nWhole, p_pFct, p_nKeyValSum)) {
+        memcpy(p_pRow, vecFile.data(), sizeof(KeyVal) * p_nKeyValSum);
+        stFit.nTaken = p_nKeyValSum;
+        stFit.nDropped = stFit.nRecords - p_nKeyValSum;
+        stFit.bExact = nLen == (INT64)(sizeof(KeyVal) * p_nKeyValSum);
+        return stFit;
+    }
+    std::vector<bool> vecTaken(p_nKeyValSum, false);
+    for (u32 j = 0; j < nWhole; ++j) {
+        if (vecFile[j].key == nUnread) continue;
+        if (takeByKey(vecFile[j], p_pFct, p_nKeyValSum, vecTaken, p_pRow))
+            ++stFit.nTaken;
+        else
+            ++stFit.nDropped;
+    }
+    return stFit;
+}

@@ -1,0 +1,21 @@
+// Reading a scheme file into a row laid out as the factory set.
+#ifndef SCHEMEREAD_H
+#define SCHEMEREAD_H
+
+#include "SensorTypes.h"
+
+// How a scheme file fits the layout.
+struct SchemeFit {
+    u32 nRecords;  // whole records read from the file
+    u32 nTaken;    // slots of the layout that took a value from the file
+    u32 nDropped;  // whole records whose key the layout lacks, or a key already taken
+    bool bExact;   // the file is the layout record for record, and no longer
+};
+
+// The row gets the factory set; then each factory key takes the value of the
+// file's first whole record with that key. A file whose first records hold the
+// layout's keys in place is read by place, as it was written.
+SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyValSum,
+                             KeyVal* p_pRow);
+
+#endif
