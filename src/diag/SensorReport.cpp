@@ -105,9 +105,7 @@ void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
 // A place that logged during the current host call, and how often it came again.
 struct FoldedSite {
     const char* tag;
-    const char* unit;
-    const char* func;
-    int line;
+    SnsSite site;
     unsigned repeats;
 };
 
@@ -121,66 +119,26 @@ struct CallFold {
 
 thread_local CallFold t_stFold;
 
+FoldedSite* seenInCall(const char* p_szTag, const SnsSite& p_stSite) {
+    if (0 == t_stFold.depth) return nullptr;
+    for (FoldedSite& stSeen : t_stFold.sites) {
+        if (stSeen.site.nLine == p_stSite.nLine && stSeen.tag == p_szTag &&
+            0 == strcmp(stSeen.site.szFunc, p_stSite.szFunc) &&
+            0 == strcmp(stSeen.site.szUnit, p_stSite.szUnit))
+            return &stSeen;
+    }
+    return nullptr;
+}
+
 // False when the place has already logged in this call: the repeat is counted.
-bool firstAtSite(const char* p_szTag, const char* p_szUnit, const char* p_szFunc, int p_nLine) {
+bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
     if (0 == t_stFold.depth) return true;
-    for (FoldedSite& stSite : t_stFold.sites) {
-        if (stSite.line == p_nLine && 0 == strcmp(stSite.func, p_szFunc) &&
-            0 == strcmp(stSite.unit, p_szUnit) && stSite.tag == p_szTag) {
-            ++stSite.repeats;
-            return false;
-        }
+    if (FoldedSite* pSeen = seenInCall(p_szTag, p_stSite)) {
+        ++pSeen->repeats;
+        return false;
     }
-    if (t_stFold.sites.size() < kFoldedSitesMax)
-        t_stFold.sites.push_back({p_szTag, p_szUnit, p_szFunc, p_nLine, 0});
+    if (t_stFold.sites.size() < kFoldedSitesMax) t_stFold.sites.push_back({p_szTag, p_stSite, 0});
     return true;
-}
-
-// True when the report was a repeat that the log only counted.
-bool report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-            int p_nLine, const char* p_szFmt, va_list p_vaArgs) {
-    updateDebugLevel();
-    if (!passes(p_eKind, debugLevel())) return false;
-    const char* szTag = tagOf(p_eKind);
-    va_list vaLog;
-    va_copy(vaLog, p_vaArgs);
-    printColour(p_nColor);
-    printf("%s file:%s fun:%s line:%d\n", szTag, p_szUnit, p_szFunc, p_nLine);
-    vprintf(p_szFmt, p_vaArgs);
-    printEnd();
-    const bool bRepeat = isLogged(p_eKind) && !firstAtSite(szTag, p_szUnit, p_szFunc, p_nLine);
-    if (isLogged(p_eKind) && !bRepeat) {
-        TXLogger objLogger;
-        if (openLog(objLogger)) {
-            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_szUnit, p_szFunc, p_nLine);
-            logText(objLogger, szTag, p_szFmt, vaLog);
-        }
-    }
-    va_end(vaLog);
-    return bRepeat;
-}
-
-bool reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                  int p_nLine, const char* p_szFmt, ...) __attribute__((format(printf, 6, 7)));
-bool reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                  int p_nLine, const char* p_szFmt, ...) {
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
-    const bool bRepeat = report(p_eKind, p_nColor, p_szUnit, p_szFunc, p_nLine, p_szFmt, vaArgs);
-    va_end(vaArgs);
-    return bRepeat;
-}
-
-void check(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
-           va_list p_vaArgs) {
-    const bool bRepeat =
-        reportFormat(SNS_KIND_ASSERT, SNS_COLOR_RED, p_stSite.szUnit, p_stSite.szFunc,
-                     p_stSite.nLine, "%s   ~~~Assertion failed.\n", p_szExpr);
-    // The detail belongs to the check: a repeated check logs neither.
-    assertDetail(!bRepeat, p_szDetailFmt, p_vaArgs);
-    // "bRet" names the outcome flag of the check, as the abort message shows it.
-    if (assertEnabled())
-        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
 }
 
 }  // namespace
@@ -191,27 +149,37 @@ SnsReportCall::~SnsReportCall() {
     if (0 != --t_stFold.depth) return;
     TXLogger objLogger;
     if (openLog(objLogger)) {
-        for (const FoldedSite& stSite : t_stFold.sites)
-            if (0 != stSite.repeats)
-                logFormat(objLogger, stSite.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
-                          stSite.unit, stSite.func, stSite.line, stSite.repeats);
+        for (const FoldedSite& stSeen : t_stFold.sites)
+            if (0 != stSeen.repeats)
+                logFormat(objLogger, stSeen.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
+                          stSeen.site.szUnit, stSeen.site.szFunc, stSeen.site.nLine,
+                          stSeen.repeats);
     }
     t_stFold.sites.clear();
 }
 
-void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                int p_nLine, const char* p_szFmt, ...) {
+void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
+                ...) {
+    updateDebugLevel();
+    if (!passes(p_eKind, debugLevel())) return;
+    const char* szTag = tagOf(p_eKind);
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    report(p_eKind, p_nColor, p_szUnit, p_szFunc, p_nLine, p_szFmt, vaArgs);
-    va_end(vaArgs);
-}
-
-void sns_report_at(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor,
-                   const char* p_szFmt, ...) {
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
-    report(p_eKind, p_nColor, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine, p_szFmt, vaArgs);
+    va_list vaLog;
+    va_copy(vaLog, vaArgs);
+    printColour(p_nColor);
+    printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
+    vprintf(p_szFmt, vaArgs);
+    printEnd();
+    if (isLogged(p_eKind) && firstAtSite(szTag, p_stSite)) {
+        TXLogger objLogger;
+        if (openLog(objLogger)) {
+            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit,
+                      p_stSite.szFunc, p_stSite.nLine);
+            logText(objLogger, szTag, p_szFmt, vaLog);
+        }
+    }
+    va_end(vaLog);
     va_end(vaArgs);
 }
 
@@ -226,22 +194,18 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) {
     va_end(vaArgs);
 }
 
-bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
-               int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...) {
+bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
+               ...) {
     if (p_bOk) return true;
+    // The detail belongs to the check: a repeated check logs neither.
+    const bool bRepeat = nullptr != seenInCall(kAssertTag, p_stSite);
+    sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
     va_list vaArgs;
     va_start(vaArgs, p_szDetailFmt);
-    check(SnsSite{p_szUnit, p_szFunc, p_nLine, p_szSignature}, p_szExpr, p_szDetailFmt, vaArgs);
+    assertDetail(!bRepeat, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
-    return false;
-}
-
-bool sns_check_at(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr,
-                  const char* p_szDetailFmt, ...) {
-    if (p_bOk) return true;
-    va_list vaArgs;
-    va_start(vaArgs, p_szDetailFmt);
-    check(p_stSite, p_szExpr, p_szDetailFmt, vaArgs);
-    va_end(vaArgs);
+    // "bRet" names the outcome flag of the check, as the abort message shows it.
+    if (assertEnabled())
+        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
     return false;
 }
