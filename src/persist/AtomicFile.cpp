@@ -31,8 +31,8 @@ int AtomicFile::write(const void* p_pData, uint64_t p_nLen) {
 
 bool AtomicFile::sync() {
     const bool bSynced = m_objFile.sync();
-    m_objFile.close();
-    return bSynced;
+    const bool bClosed = m_objFile.close();
+    return bSynced && bClosed;
 }
 
 bool AtomicFile::rename() {
