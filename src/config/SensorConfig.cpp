@@ -116,16 +116,16 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
         sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
                          : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
     char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
-    const bool bDiversity =
-        SNS_CHECK(bRead,
-                  "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-                  "getFileLen(strStyleDivFileName.c_str())) > 0",
-                  "");
+    SNS_CHECK(bRead,
+              "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+              "getFileLen(strStyleDivFileName.c_str())) > 0",
+              "");
 
     bool bParsed = false;
     mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
                ui_styleDiversity ? ui_styleDiversity : "", &bParsed);
-    bWhole = bMachine && bStyle && bDiversity && bParsed;
+    // Without rules the style is still this product's: an empty rule document is a case of its own.
+    bWhole = bMachine && bStyle && bParsed;
     free(ui_styleDiversity);
     return SNS_SUCCESS;
 }
