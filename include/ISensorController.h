@@ -11,6 +11,7 @@
 #include "TXMutex.h"
 
 class GThread;
+struct SnsSite;
 class KeyIndex;
 class ModuleConfigure;
 class VideoStreamModule;
@@ -85,6 +86,11 @@ class ISensorController {
     SENSOR_API int getSensorType();
     SENSOR_API int getSensorStatus();
     SENSOR_API void printDebugMsg();
+    // The module's notifications run on the thread that changed the setting
+    // (a host thread or the sensor thread) while it holds the controller lock,
+    // which is not recursive: a notification must not call back into the
+    // controller. Such a call is refused with a failed check and its failure
+    // value. Null detaches.
     SENSOR_API void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
     SENSOR_API int notifyToVideo(int p_nKey, int p_nValue);
 
@@ -201,10 +207,11 @@ class ISensorController {
     // Scheme loading, in SchemeLoad.cpp. The stored version against the
     // module's; removes the scheme files only when a whole version file names
     // another layout.
-    void checkVersion();
+    // Their reports carry init's site (p_stSite), the function the host called.
+    void checkVersion(const SnsSite& p_stSite);
     // True when every scheme file was taken or written whole.
-    bool loadSchemes(bool p_bWrite);
-    bool loadScheme(int p_nScheme, bool p_bWrite);
+    bool loadSchemes(const SnsSite& p_stSite, bool p_bWrite);
+    bool loadScheme(const SnsSite& p_stSite, int p_nScheme, bool p_bWrite);
     // The factory file of a scheme written, then read into the row.
     bool writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow);
     bool writeFactoryFile(int p_nScheme, char* p_szPath);

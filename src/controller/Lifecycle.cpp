@@ -85,9 +85,9 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
                   SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
         removeSchemeFiles();
     }
-    if (bLayout) checkVersion();
+    if (bLayout) checkVersion(SNS_SITE);
     // The files of a cut reset are no longer the user's, even where this start cannot finish it.
-    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(bLayout);
+    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(SNS_SITE, bLayout);
     if (bLayout) {
         SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
                   "m_nVersion(%d)\n", m_nVersion);
