@@ -86,6 +86,11 @@ class ISensorController {
     SENSOR_API int getSensorType();
     SENSOR_API int getSensorStatus();
     SENSOR_API void printDebugMsg();
+    // The module's notifications run on the thread that changed the setting
+    // (a host thread or the sensor thread) while it holds the controller lock,
+    // which is not recursive: a notification must not call back into the
+    // controller. Such a call is refused with a failed check and its failure
+    // value. Null detaches.
     SENSOR_API void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
     SENSOR_API int notifyToVideo(int p_nKey, int p_nValue);
 
@@ -199,10 +204,10 @@ class ISensorController {
     // init (Lifecycle.cpp): the factory set and the rows built from it, then every scheme's file.
     // False, with the sets built for no scheme, when the scheme count cannot be sized.
     bool buildParameterSets();
-    // Scheme loading, in SchemeLoad.cpp. The stored version against the
-    // module's; removes the scheme files only when a whole version file names
-    // another layout.
-    // Their reports carry init's site (p_stSite), the function the host called.
+    // Scheme loading, in SchemeLoad.cpp; the reports carry init's site
+    // (p_stSite), the function the host called.
+    // The stored version against the module's; removes the scheme files only
+    // when a whole version file names another layout.
     void checkVersion(const SnsSite& p_stSite);
     // True when every scheme file was taken or written whole.
     bool loadSchemes(const SnsSite& p_stSite, bool p_bWrite);

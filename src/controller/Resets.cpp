@@ -13,6 +13,7 @@
 #include "SystemInfoParser.h"
 #include "TXMutex.h"
 #include "diag/DevicePath.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "persist/SchemeFiles.h"
 #include "sensor.h"
@@ -55,6 +56,8 @@ ModuleConfigure resetConfiguration() {
 }  // namespace
 
 bool ISensorController::resetParameters() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
@@ -81,6 +84,8 @@ bool ISensorController::resetParameters() {
 }
 
 bool ISensorController::resetToLastParameters() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     SNS_DBG("\n");
     // Read under the lock: the sensor thread changes the scheme under it.
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
@@ -90,7 +95,7 @@ bool ISensorController::resetToLastParameters() {
     setFlag(restoring_flag);
     // The saved scheme as the next start would read it.
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
-    if (0 == stFit.nTaken && 0 != m_nKeyValSum) {
+    if ((stFit.bUnreadable || 0 == stFit.nTaken) && 0 != m_nKeyValSum) {
         SNS_WARN("%s holds no key of the layout of %d pairs, nothing restored\n", szPath,
                  m_nKeyValSum);
         clearFlag(restoring_flag);
