@@ -9,10 +9,10 @@
 
 namespace fs = std::filesystem;
 
-DeviceRoot::DeviceRoot(Content p_eContent) {
-    char szTemplate[] = "/tmp/sensor-root-XXXXXX";
-    if (!mkdtemp(szTemplate)) throw std::runtime_error("mkdtemp failed");
-    m_strDir = szTemplate;
+DeviceRoot::DeviceRoot(Content p_eContent, const char* p_szBase) {
+    std::string strTemplate = std::string(p_szBase) + "/sensor-root-XXXXXX";
+    if (!mkdtemp(&strTemplate[0])) throw std::runtime_error("mkdtemp failed");
+    m_strDir = strTemplate;
     for (const char* dir : {"mnt/mtd/code/config_file", "mnt/mtd/code/factory_setting",
                             "mnt/mtd/log", "mnt/mtd/sign", "hd1/moduleConfig", "tmp"})
         fs::create_directories(fs::path(m_strDir) / dir);

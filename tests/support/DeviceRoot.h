@@ -10,8 +10,9 @@ class DeviceRoot {
 
     // Empty holds only the folders a camera always has (mnt/mtd/code/config_file,
     // mnt/mtd/code/factory_setting, mnt/mtd/log, mnt/mtd/sign, hd1/moduleConfig,
-    // tmp); Sample is a copy of data/device on top of them.
-    explicit DeviceRoot(Content p_eContent = Empty);
+    // tmp); Sample is a copy of data/device on top of them. The root is made
+    // in p_szBase.
+    explicit DeviceRoot(Content p_eContent = Empty, const char* p_szBase = "/tmp");
     ~DeviceRoot();
     DeviceRoot(const DeviceRoot&) = delete;
     DeviceRoot& operator=(const DeviceRoot&) = delete;
