@@ -1,4 +1,6 @@
-// A private device tree for one test, named by SENSOR_ROOT while it lives.
+// A private device tree for one test, named by SENSOR_ROOT. As on a camera the
+// root stays one folder for the whole process, filled afresh by each
+// DeviceRoot and emptied again when it ends, so only one lives at a time.
 #ifndef DEVICEROOT_H
 #define DEVICEROOT_H
 
