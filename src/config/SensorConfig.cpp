@@ -15,6 +15,7 @@
 #include "config/SysConfInit.h"
 #include "style/StyleMerge.h"
 #include "style/TextBuffer.h"
+#include "style/XmlParse.h"
 
 namespace {
 
@@ -115,8 +116,11 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
                   "");
 
     bool bParsed = false;
+    bool bPrinted = false;
     mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
-               ui_styleDiversity ? ui_styleDiversity : "", &bParsed);
+               ui_styleDiversity ? ui_styleDiversity : "", &bParsed, &bPrinted);
+    // Every dynamic style is made from it: its parses need not be guarded again.
+    if (bPrinted) xml_remember_printed(p_stSysConf->szUIStyle);
     bWhole = bMachine && bStyle && bDiversity && bParsed;
     free(ui_styleDiversity);
     return SNS_SUCCESS;
@@ -136,6 +140,7 @@ void uinitSysConf(SysConfig* p_stSysConf) {
             stLanguage.szUILanguage = nullptr;
         }
     }
+    xml_forget_printed(p_stSysConf->szUIStyle);
     free(p_stSysConf->szUIStyle);
     p_stSysConf->szUIStyle = nullptr;
 }
