@@ -11,6 +11,7 @@
 #include "TXMutex.h"
 
 class GThread;
+struct SnsSite;
 class KeyIndex;
 class ModuleConfigure;
 class VideoStreamModule;
@@ -29,6 +30,7 @@ struct keycmd {
 
 #define KEY_CMD_MAP_ROWS 85
 
+// The key-command map: src/controller/KeyCmdMap.cpp.
 extern SENSOR_API keycmd* g_pKeyCmdMap;
 extern SENSOR_API u32 g_nKeyCmdNum;
 
@@ -59,6 +61,7 @@ enum SensorKey : u32 {
     KEY_SCHEME_END_MIN = 8004,
 };
 
+// Each group of members below names the file of src/controller/ that holds it.
 class ISensorController {
   public:
     // Bits of m_nFlags.
@@ -70,11 +73,13 @@ class ISensorController {
         switching_flag = 1u << 5,
     };
 
+    // ControllerCore.cpp, with the status and video members below.
     SENSOR_API ISensorController();
     SENSOR_API ~ISensorController();
     ISensorController(const ISensorController&) = delete;
     ISensorController& operator=(const ISensorController&) = delete;
 
+    // Lifecycle.cpp.
     SENSOR_API bool init(const ModuleConfigure& p_objModuleConfigure);
     SENSOR_API void uinit();
 
@@ -84,12 +89,12 @@ class ISensorController {
     SENSOR_API void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
     SENSOR_API int notifyToVideo(int p_nKey, int p_nValue);
 
-    // ISP queries.
+    // ISP queries: IspHandlers.cpp; getDNMode in DayNightHandlers.cpp.
     SENSOR_API bool getCmdExecStatus(int p_nCmd, int& p_nStatus);
     SENSOR_API bool getCameraVerInf(std::string& p_strVersion);
     SENSOR_API bool getDNMode(int& p_nMode);
 
-    // Lens and PTZ.
+    // Lens and PTZ: Lens.cpp.
     SENSOR_API bool getFocusMode(int& p_nMode);
     SENSOR_API bool setFocusMode(int p_nMode);
     SENSOR_API bool getFocusValue(int& p_nPos);
@@ -104,7 +109,7 @@ class ISensorController {
     SENSOR_API bool focusNear();
     SENSOR_API bool focusFar();
 
-    // Single keys.
+    // Single keys: SingleKey.cpp.
     SENSOR_API int setParameter(int p_nKey, int p_nVal, bool p_bCache);
     SENSOR_API bool getParameter(int p_nKey, int& p_nVal);
     SENSOR_API int restore(int p_nKey);
@@ -112,29 +117,31 @@ class ISensorController {
     SENSOR_API bool getMirrorValue(int& p_nVal);
     SENSOR_API int flush();
 
-    // Mode and scheme.
+    // Mode and scheme: ModeScheme.cpp.
     SENSOR_API bool getParamMode(int& p_nMode);
     SENSOR_API bool setParamMode(int p_nMode);
     SENSOR_API bool getParamScheme(int& p_nScheme);
     SENSOR_API bool setParamScheme(int p_nScheme);
 
-    // Resets.
+    // Resets: Resets.cpp.
     SENSOR_API bool resetParameters();
     SENSOR_API bool resetToLastParameters();
 
-    // Text API.
+    // Text API: TextApi.cpp.
     SENSOR_API int setParameters(const std::string& p_strParameters, bool p_bCache);
     SENSOR_API bool getParameters(const std::string& p_strIds, std::string& p_strOut);
     SENSOR_API bool getAllParameters(std::string& p_strOut);
     SENSOR_API bool parseSensorParameter(const std::string& p_strIds,
                                          std::vector<std::string>& p_vecParts);
 
-    // UI files.
+    // UI files: UiFiles.cpp.
     SENSOR_API std::string getUIStyleFile();
     SENSOR_API std::string getUILanguageFile(int p_nLanguageId);
     SENSOR_API std::string getUICommonFile(int p_nLanguageId);
 
-    // Internal operations, exported for the host's diagnostics.
+    // Internal operations, exported for the host's diagnostics: the map in
+    // KeyCmdMap.cpp, the parameters and the value cache in ParamApply.cpp,
+    // the scheme switch and the sensor thread in SchemeEngine.cpp.
     SENSOR_API int findFromKeyCmdMap(const keycmd* p_pKeyCmdMap, u32 p_nKey, keycmd& p_stKeyCmd);
     SENSOR_API int buildKeyCmdMap();
     SENSOR_API void releaseKeyCmdMap();
@@ -147,7 +154,9 @@ class ISensorController {
     SENSOR_API int sensorThread();
     SENSOR_API int paramCheck();
 
-    // Handlers: (ISP command, option, pointer to the 32-bit value).
+    // Handlers: (ISP command, option, pointer to the 32-bit value). doIaCmd and
+    // doIaCmd_User in IspHandlers.cpp, doMirror to doImageAdjust in
+    // VideoHandlers.cpp, the day/night ones in DayNightHandlers.cpp.
     SENSOR_API int doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal);
     SENSOR_API int doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal);
     SENSOR_API int doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal);
@@ -166,35 +175,42 @@ class ISensorController {
     void clearFlag(u32 p_nBits) { m_nFlags.fetch_and(~p_nBits); }
     bool isBusy() const { return testFlag(resetting_flag | restoring_flag | switching_flag); }
 
-    // The controller lock for a host operation, once a waiting turn has had it.
+    // The lock hand-off (LockHandOff.cpp): the controller lock for a host
+    // operation, once a waiting turn has had it.
     TXMutex& hostMutex();
     // The sensor thread's turn takes the lock within one host operation; false,
     // without waiting, while a reset holds it.
     bool lockForTurn();
     // The index of the map and the row places, made whenever the map is built.
+    // KeyCmdMap.cpp.
     void buildKeyIndex();
-    // Place of the first pair of the row with this key, or -1.
+    // Place of the first pair of the row with this key, or -1. ParamApply.cpp.
     int findPlace(const KeyVal* p_pRow, u32 p_nKey) const;
-    // Row 0..nSchemeSum, or null when there is no such row (before init, after uinit).
+    // Row 0..nSchemeSum, or null when there is no such row (before init, after
+    // uinit). SchemeEngine.cpp.
     KeyVal* schemeRow(int p_nScheme) const;
     // Sleeps in half-second steps while a reset, restore or switch is running.
+    // ModeScheme.cpp.
     void waitForQuiet();
     // Set by an init whose style gave no trustworthy layout: no parameter file
     // is written or removed until a later init derives one.
     enum : u32 { layout_unsure_flag = 1u << 6 };
 
-    // init: the factory set and the rows built from it, then every scheme's file.
+    // init (Lifecycle.cpp): the factory set and the rows built from it, then every scheme's file.
     // False, with the sets built for no scheme, when the scheme count cannot be sized.
     bool buildParameterSets();
-    // The stored version against the module's; removes the scheme files only
-    // when a whole version file names another layout.
-    void checkVersion();
+    // Scheme loading, in SchemeLoad.cpp. The stored version against the
+    // module's; removes the scheme files only when a whole version file names
+    // another layout.
+    // Their reports carry init's site (p_stSite), the function the host called.
+    void checkVersion(const SnsSite& p_stSite);
     // True when every scheme file was taken or written whole.
-    bool loadSchemes(bool p_bWrite);
-    bool loadScheme(int p_nScheme, bool p_bWrite);
+    bool loadSchemes(const SnsSite& p_stSite, bool p_bWrite);
+    bool loadScheme(const SnsSite& p_stSite, int p_nScheme, bool p_bWrite);
     // The factory file of a scheme written, then read into the row.
     bool writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow);
     bool writeFactoryFile(int p_nScheme, char* p_szPath);
+    // Lifecycle.cpp.
     void releaseParameterSets();
 
     TXMutex m_objMutex;

@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the simulated camera host, sensorctl, in a device
-# root of its own (build-app/device, made from data/device on first use).
-#   scripts/run.sh              a short demonstration
-#   scripts/run.sh -i           interactive shell ("help" lists the commands)
-#   scripts/run.sh CMD...       the given commands, e.g. "set (34,70)" "get (34)"
+# Sets up (once), builds and runs sensorctl, the simulated camera host.
+#   scripts/run.sh                 a short tour, on a camera laid out afresh in build-app/tour
+#   scripts/run.sh -i              the shell, on the camera kept in build-app/device
+#   scripts/run.sh ARGS...         sensorctl ARGS on that camera (scripts/run.sh --help lists them)
+#   scripts/run.sh --fresh ARGS... the same, after laying build-app/device out again from data/device
+# The build's progress and the set-up go to standard error, the results to standard output.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-"$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build-app" -DSENSOR_BUILD_TESTS=OFF -DSENSOR_BUILD_BENCH=OFF >/dev/null
+"$top/scripts/setup.sh" --run
+echo "run.sh: building sensorctl in build-app" >&2
+cmake -S "$top" -B "$top/build-app" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENSOR_BUILD_TESTS=OFF \
+  -DSENSOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$top/build-app" -j"$(nproc)" --target sensorctl >&2
+bin="$top/build-app/app/sensorctl/sensorctl"
 
-root="$top/build-app/device"
-if [ ! -d "$root" ]; then
-  cp -r "$top/data/device" "$root"
+if [ $# -eq 0 ]; then
+  tour=(
+    "status"
+    "mode fixed"
+    "scheme 0"
+    "isp-log --clear"
+    "set brightness=70 mirror=both end_hour=8"
+    "isp-log"
+    "flush"
+    "scheme 1"
+    "set scheme_enable=on start_hour=8 end_hour=18 brightness=40"
+    "flush"
+    "mode auto"
+    "clock 09:00"
+    "wait 2 --fast"
+    "schemes"
+    "get brightness mirror"
+  )
+  args=(--root "$top/build-app/tour" --fresh --clock 07:30)
+  for cmd in "${tour[@]}"; do args+=(-c "$cmd"); done
+  exec "$bin" "${args[@]}"
 fi
-# Folders every camera has, which the module expects and never creates.
-mkdir -p "$root/mnt/mtd/code/config_file" "$root/mnt/mtd/log" "$root/mnt/mtd/sign" "$root/tmp"
-export SENSOR_ROOT="$root"
-exec "$top/build-app/app/sensorctl/sensorctl" "$@"
+exec "$bin" --root "$top/build-app/device" "$@"

@@ -1,98 +1,105 @@
-// sensorctl: a camera host in miniature. It finds the module's configuration
-// the way the camera application does, brings the sensor controller up, and
-// drives it with commands from the command line or an interactive shell.
+// sensorctl: a camera host on a PC that firmware and UI engineers script and
+// explore, the way v4l2-ctl drives a video driver.
 #include <stdio.h>
-#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
+#include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
-#include "HostCommands.h"
-#include "ISensorController.h"
-#include "ModuleConfigureParser.h"
-#include "SystemInfoParser.h"
-#include "VideoStreamModule.h"
-#include "isp_sim.h"
+#include "Options.h"
+#include "Script.h"
+#include "Shell.h"
+#include "Subcommands.h"
+
+using namespace sensorctl;
 
 namespace {
 
-std::string devicePath(const char* p_szFixed) {
-    const char* szRoot = getenv("SENSOR_ROOT");
-    return (szRoot && *szRoot) ? std::string(szRoot) + p_szFixed : std::string(p_szFixed);
+std::string usageText() {
+    std::string strCommands, strSubs;
+    for (const CommandInfo& stInfo : commandList())
+        strCommands += "  " + std::string(stInfo.usage) +
+                       std::string(std::max<size_t>(2, 28 - strlen(stInfo.usage)), ' ') +
+                       stInfo.summary + "\n";
+    for (const Subcommand& stSub : subcommands())
+        strSubs += "  " + std::string(stSub.usage) + "  " + stSub.summary + "\n";
+    if (!strSubs.empty()) strSubs = "Subcommands:\n" + strSubs + "\n";
+    std::string strText = kUsage;
+    strText.replace(strText.find("%COMMANDS%"), 10, strCommands + "\n");
+    strText.replace(strText.find("%SUBCOMMANDS%"), 13, strSubs);
+    return strText;
 }
 
-// The module record the camera application would hand over for this hardware.
-ModuleConfigure findModuleConfigure() {
-    MachineInfo objInfo;
-    std::vector<ModuleConfigure> vecModules;
-    if (SystemInfoParser::parseMachineInfo(
-            devicePath("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), objInfo) &&
-        ModuleConfigureParser::parse(devicePath("/hd1/moduleConfig/moduleConfig.xml").c_str(),
-                                     objInfo.getHardwareModel(), objInfo.getHardwareCode(),
-                                     vecModules) &&
-        !vecModules.empty())
-        return vecModules.front();
-    fprintf(stderr, "sensorctl: no module record for this hardware, using four schemes\n");
-    ModuleConfigure objDefault;
-    objDefault.setDetail("(max_scheme=4)");
-    return objDefault;
+int run(const Options& p_stOptions, std::ostream& p_out) {
+    Session objSession;
+    std::vector<std::string> vecNotes;
+    std::string strError;
+    const bool bOpened = objSession.open(p_stOptions.session, vecNotes, strError);
+    for (const std::string& strNote : vecNotes) std::cerr << "sensorctl: " << strNote << "\n";
+    if (!bOpened) {
+        std::cerr << "sensorctl: " << strError << "\n";
+        return 1;
+    }
+    Commands objCommands(objSession);
+    objCommands.setJson(p_stOptions.json);
+    if (!p_stOptions.subcommand.empty()) {
+        const Subcommand* pSub = findSubcommand(p_stOptions.subcommand[0]);
+        return pSub->run(objCommands, std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
+                                                               p_stOptions.subcommand.end()));
+    }
+    Outcome eOutcome;
+    if (!p_stOptions.commands.empty()) {
+        eOutcome = runCommands(objCommands, p_stOptions.commands, p_out, std::cerr);
+    } else if (!p_stOptions.scriptFile.empty() && p_stOptions.scriptFile != "-") {
+        std::ifstream in(p_stOptions.scriptFile);
+        if (!in) {
+            std::cerr << "sensorctl: cannot read " << p_stOptions.scriptFile << "\n";
+            return 2;
+        }
+        eOutcome = runScript(objCommands, in, p_stOptions.scriptFile, p_out, std::cerr);
+    } else if (p_stOptions.scriptFile.empty() && isatty(STDIN_FILENO)) {
+        eOutcome = runShell(objCommands, p_out, std::cerr);
+    } else {
+        // -i on a pipe is a script too: prompts would only land in the output.
+        eOutcome = runScript(objCommands, std::cin, "stdin", p_out, std::cerr);
+    }
+    return (int)eOutcome;
 }
-
-// What this PC's simulated sensor can do, as a real ISP library reports it:
-// no sodium-lamp white balance, and digital WDR only.
-void describeSimulatedSensor() {
-    isp_sim::setDynamicParams({
-        {16, 0, {0, 1, 2, 3}},
-        {768, 0, {0, 1, 2, 3, 4}},
-        {2368, 1, {0, 1}},
-    });
-}
-
-const char* const kDemo[] = {
-    "status",
-    "get (34,2337,2353,2384)",
-    "set (34,70)(2384,1)",
-    "get (34,2384)",
-    "preview (34,20)",
-    "restore 34",
-    "flush",
-    "zoom in",
-    "mode 0",
-    "scheme 1",
-    "status",
-    "last",
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool bInteractive = argc > 1 && std::string(argv[1]) == "-i";
-
-    VideoStreamModule objVideo;
-    objVideo.setNotify([](int p_nKey, int p_nValue) {
-        printf("video: key %d value %d\n", p_nKey, p_nValue);
-        return 0;
-    });
-
-    describeSimulatedSensor();
-    ISensorController objCtrl;
-    objCtrl.init(findModuleConfigure());
-    objCtrl.setVideoStreamModule(&objVideo);
-
-    if (bInteractive) {
-        std::string strLine;
-        printf("sensorctl: type help for the commands\n");
-        while (printf("sensor> "), fflush(stdout), std::getline(std::cin, strLine))
-            if (!runHostCommand(objCtrl, strLine)) break;
-    } else if (argc > 1) {
-        for (int i = 1; i < argc; ++i)
-            if (!runHostCommand(objCtrl, argv[i])) break;
-    } else {
-        for (const char* szLine : kDemo) runHostCommand(objCtrl, szLine);
+    Options stOptions;
+    std::string strError;
+    if (!parseOptions(argc, argv, stOptions, strError)) {
+        fprintf(stderr, "sensorctl: %s (sensorctl --help says more)\n", strError.c_str());
+        return 2;
     }
-
-    objCtrl.setVideoStreamModule(nullptr);
-    objCtrl.uinit();
-    return 0;
+    if (stOptions.help || stOptions.version) {
+        fputs(stOptions.help ? usageText().c_str() : (std::string(kVersion) + "\n").c_str(),
+              stdout);
+        return 0;
+    }
+    if (Session::chooseRoot(stOptions.session).empty()) {
+        fprintf(stderr, "sensorctl: %s\n", Session::kNoRoot);
+        return 2;
+    }
+    // Results keep standard output to themselves: the module prints its
+    // reports to standard output, so that descriptor now leads to standard error.
+    fflush(stdout);
+    const int nResults = dup(STDOUT_FILENO);
+    if (nResults < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        perror("sensorctl: standard output");
+        return 1;
+    }
+    __gnu_cxx::stdio_filebuf<char> objBuf(nResults, std::ios::out);
+    std::ostream out(&objBuf);
+    const int nStatus = run(stOptions, out);
+    out.flush();
+    fflush(stdout);
+    return nStatus;
 }

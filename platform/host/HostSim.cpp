@@ -1,6 +1,13 @@
+#include <errno.h>
+#include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 
 #include "SimHooks.h"
 #include "host_sim.h"
@@ -19,6 +26,19 @@ struct SimState {
     std::string strCutPath;
     int64_t nCutBudget = -1;
     std::string strFailRename;
+    // The armed file fault.
+    std::string strFaultPath;
+    uint64_t nFaultNth = 0;
+    host_sim::FileFault eFault = host_sim::FileFault::Once;
+    int nFaultErrno = EIO;
+    unsigned nFaultCalls = 0;
+    uint64_t nFileCalls = 0;
+    bool bFaultHit = false;
+    bool bFaultOnMissing = false;
+    // While a power cut is armed: what each written file holds on the medium
+    // (nothing for a file whose creation was never made durable).
+    bool bPowerCut = false;
+    std::map<std::string, std::optional<std::string>> mapDurable;
 };
 
 // The sensor thread and the host threads reach these at the same time.
@@ -29,6 +49,18 @@ SimState g_stSim;
 // Plain strstr so that the hooks on a module's busy path never allocate.
 bool matches(const char* p_szPath, const std::string& p_strPart) {
     return !p_strPart.empty() && strstr(p_szPath, p_strPart.c_str()) != nullptr;
+}
+
+std::optional<std::string> contentOf(const std::string& p_strPath) {
+    std::ifstream in(p_strPath, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool tracks(const char* p_szPath) {
+    return g_stSim.bPowerCut && matches(p_szPath, g_stSim.strFaultPath);
 }
 
 }  // namespace
@@ -79,6 +111,49 @@ void failRename(const std::string& p_strPathPart) {
     g_stSim.strFailRename = p_strPathPart;
 }
 
+void injectFileFault(const std::string& p_strPathPart, uint64_t p_nNth, FileFault p_eFault,
+                     int p_nErrno, unsigned p_nCalls) {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    g_stSim.strFaultPath = p_strPathPart;
+    g_stSim.nFaultNth = p_nNth;
+    g_stSim.eFault = p_eFault;
+    g_stSim.nFaultErrno = FileFault::PowerCut == p_eFault ? EIO : p_nErrno;
+    g_stSim.nFaultCalls = p_nCalls;
+    g_stSim.nFileCalls = 0;
+    g_stSim.bFaultHit = false;
+    g_stSim.bFaultOnMissing = false;
+    g_stSim.bPowerCut = FileFault::PowerCut == p_eFault && 0 != p_nNth;
+    g_stSim.mapDurable.clear();
+}
+
+uint64_t fileCallCount() {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    return g_stSim.nFileCalls;
+}
+
+bool fileFaultHit() {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    return g_stSim.bFaultHit;
+}
+
+bool fileFaultOnMissingFile() {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    return g_stSim.bFaultOnMissing;
+}
+
+void restorePower() {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    for (const auto& stFile : g_stSim.mapDurable) {
+        if (!stFile.second)
+            unlink(stFile.first.c_str());
+        else
+            std::ofstream(stFile.first, std::ios::binary | std::ios::trunc) << *stFile.second;
+    }
+    g_stSim.mapDurable.clear();
+    g_stSim.bPowerCut = false;
+    g_stSim.nFaultNth = 0;
+}
+
 uint64_t openCount() {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     return g_stSim.nOpens;
@@ -109,6 +184,43 @@ uint32_t writeAllowance(const char* p_szPath, uint32_t p_nLen) {
 bool renameFails(const char* p_szTarget) {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     return matches(p_szTarget, g_stSim.strFailRename);
+}
+
+bool fileCallFails(unsigned p_nCall, const char* p_szPath) {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    SimState& st = g_stSim;
+    if (0 == st.nFaultNth || !(p_nCall & st.nFaultCalls) || !matches(p_szPath, st.strFaultPath))
+        return false;
+    ++st.nFileCalls;
+    if (st.nFileCalls < st.nFaultNth) return false;
+    if (st.nFileCalls == st.nFaultNth) {
+        st.bFaultHit = true;
+        st.bFaultOnMissing = callOpen == p_nCall && 0 != access(p_szPath, F_OK);
+        if (FileFault::Kill == st.eFault) raise(SIGKILL);
+    } else if (FileFault::Once == st.eFault) {
+        return false;
+    }
+    errno = st.nFaultErrno;
+    return true;
+}
+
+void noteWriteOpen(const char* p_szPath) {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    if (tracks(p_szPath) && !g_stSim.mapDurable.count(p_szPath))
+        g_stSim.mapDurable[p_szPath] = contentOf(p_szPath);
+}
+
+void noteSynced(const char* p_szPath) {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    if (tracks(p_szPath)) g_stSim.mapDurable[p_szPath] = contentOf(p_szPath);
+}
+
+void noteRenamed(const char* p_szFrom, const char* p_szTo) {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    if (!tracks(p_szTo)) return;
+    auto it = g_stSim.mapDurable.find(p_szFrom);
+    g_stSim.mapDurable[p_szTo] = it != g_stSim.mapDurable.end() ? it->second : contentOf(p_szTo);
+    g_stSim.mapDurable[p_szFrom] = std::nullopt;
 }
 
 double noteWait() {

@@ -14,6 +14,14 @@ void noteOpen();
 // How many of p_nLen bytes written to this path may still reach the file.
 uint32_t writeAllowance(const char* p_szPath, uint32_t p_nLen);
 bool renameFails(const char* p_szTarget);
+// Counts one call of a kind (host_sim::FileCall) on a path; true, with errno
+// set, when it is to fail. May end the process instead.
+bool fileCallFails(unsigned p_nCall, const char* p_szPath);
+// What a power cut must give back: the file's content before a write-mode
+// open, at a sync, and moved by a rename.
+void noteWriteOpen(const char* p_szPath);
+void noteSynced(const char* p_szPath);
+void noteRenamed(const char* p_szFrom, const char* p_szTo);
 // Counts one wait and gives the scale to sleep it with.
 double noteWait();
 // False while the real clock is in use.

@@ -10,6 +10,7 @@
 
 #include "LineAhead.h"
 #include "SimHooks.h"
+#include "host_sim.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ int TXFile::open(const char* p_szPath, int p_nMode) {
     close();
     if (host_sim::hooks::openFails(p_szPath ? p_szPath : "") || !p_szPath) return 0;
     const int nFlags = openFlags(p_nMode);
-    if (nFlags < 0) return 0;
+    if (nFlags < 0 || host_sim::hooks::fileCallFails(host_sim::callOpen, p_szPath)) return 0;
+    if (nFlags != O_RDONLY) host_sim::hooks::noteWriteOpen(p_szPath);
     int nFd;
     do {
         nFd = ::open(p_szPath, nFlags | O_CLOEXEC, 0644);
@@ -107,6 +109,7 @@ int TXFile::read(void* p_pBuf, uint32_t p_nLen) {
 
 int TXFile::write(const void* p_pBuf, uint32_t p_nLen) {
     if (m_nFd < 0 || p_nLen > INT_MAX || (!p_pBuf && p_nLen > 0)) return -1;
+    if (host_sim::hooks::fileCallFails(host_sim::callWrite, m_strPath.c_str())) return -1;
     // The write belongs just behind the last line ReadOneLine gave, not behind its read-ahead.
     line_ahead::Buffer* pAhead = line_ahead::find(m_nFd);
     if (pAhead && pAhead->unread() > 0) {
@@ -134,16 +137,24 @@ int64_t TXFile::getLength() {
     return st.st_size;
 }
 
-bool TXFile::sync() { return m_nFd >= 0 && fsync(m_nFd) == 0; }
+bool TXFile::sync() {
+    if (m_nFd < 0 || host_sim::hooks::fileCallFails(host_sim::callSync, m_strPath.c_str()))
+        return false;
+    if (fsync(m_nFd) != 0) return false;
+    host_sim::hooks::noteSynced(m_strPath.c_str());
+    return true;
+}
 
-void TXFile::close() {
-    if (m_nFd < 0) return;
+bool TXFile::close() {
+    if (m_nFd < 0) return true;
     line_ahead::giveBack(m_nFd);
+    const bool bFails = host_sim::hooks::fileCallFails(host_sim::callClose, m_strPath.c_str());
     // The descriptor is gone even when close reports EINTR; retrying could
     // close a descriptor another thread has just been given.
-    ::close(m_nFd);
+    const bool bClosed = ::close(m_nFd) == 0 || errno == EINTR;
     m_nFd = -1;
     m_strPath.clear();
+    return bClosed && !bFails;
 }
 
 std::string TXFile::ReadOneLine(int p_nHandle) {
@@ -163,8 +174,11 @@ std::string TXFile::ReadOneLine(int p_nHandle) {
 }
 
 bool TXFile::rename(const char* p_szFrom, const char* p_szTo) {
-    if (!p_szFrom || !p_szTo || host_sim::hooks::renameFails(p_szTo)) return false;
+    if (!p_szFrom || !p_szTo || host_sim::hooks::renameFails(p_szTo) ||
+        host_sim::hooks::fileCallFails(host_sim::callRename, p_szTo))
+        return false;
     if (::rename(p_szFrom, p_szTo) != 0) return false;
+    host_sim::hooks::noteRenamed(p_szFrom, p_szTo);
     // The new name is on the medium only once its folder is.
     const int nDir = ::open(folderOf(p_szTo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nDir < 0) return false;

@@ -99,6 +99,6 @@ extern "C" int ia_ioctrl(ia_cmd_e p_eCmd, int p_nOpt, void* p_pData) {
     State& stState = isp_core::state();
     isp_sim::Call stCall{(uint32_t)p_eCmd, p_nOpt, {}};
     int nResult = dispatch(stState, stCall.cmd, p_nOpt, p_pData, stCall.words);
-    stState.calls.push_back(std::move(stCall));
+    isp_core::logCall(stState, std::move(stCall));
     return nResult;
 }

@@ -73,14 +73,47 @@ void setDnMode(int32_t mode) {
     isp_core::storeValue(isp_core::state(), IA_CMD_DN_MODE_STATUS, (uint32_t)mode);
 }
 
+void setLens(const Lens& lens) {
+    Guard guard(isp_core::stateLock());
+    isp_core::placeLens(isp_core::state(), lens);
+}
+
+Lens lens() {
+    Guard guard(isp_core::stateLock());
+    return isp_core::state().lens;
+}
+
+void setCallLogLimit(size_t limit) {
+    Guard guard(isp_core::stateLock());
+    isp_core::State& stState = isp_core::state();
+    stState.callLimit = limit ? limit : 1;
+    while (stState.calls.size() > stState.callLimit) {
+        stState.calls.pop_front();
+        ++stState.droppedCalls;
+    }
+}
+
 std::vector<Call> calls() {
     Guard guard(isp_core::stateLock());
-    return isp_core::state().calls;
+    const std::deque<Call>& deqCalls = isp_core::state().calls;
+    return std::vector<Call>(deqCalls.begin(), deqCalls.end());
 }
 
 void clearCalls() {
     Guard guard(isp_core::stateLock());
     isp_core::state().calls.clear();
+    isp_core::state().droppedCalls = 0;
+}
+
+std::vector<Call> takeCalls(uint64_t* dropped) {
+    Guard guard(isp_core::stateLock());
+    isp_core::State& stState = isp_core::state();
+    std::vector<Call> vecCalls(std::make_move_iterator(stState.calls.begin()),
+                               std::make_move_iterator(stState.calls.end()));
+    if (dropped) *dropped = stState.droppedCalls;
+    stState.calls.clear();
+    stState.droppedCalls = 0;
+    return vecCalls;
 }
 
 }  // namespace isp_sim

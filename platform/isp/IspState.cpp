@@ -32,15 +32,7 @@ Holder& holder() {
 //   (1632), execution status of every command, every other command: 0
 //   no dynamic parameters, no failures, version text "IPC-SIM V1.0.0"
 constexpr std::pair<uint32_t, uint32_t> kDefaultValues[] = {
-    {34, 50},
-    {2321, 50},
-    {2337, 50},
-    {2353, 50},
-    {770, 128},
-    {771, 128},
-    {2528, 1},
-    {IA_CMD_MZ_POSITION, isp_sim::kZoomMin},
-    {IA_CMD_MF_POSITION, isp_sim::kFocusDefault},
+    {34, 50}, {2321, 50}, {2337, 50}, {2353, 50}, {770, 128}, {771, 128}, {2528, 1},
 };
 constexpr uint32_t kDefaultDnTime[4] = {18, 0, 6, 0};
 constexpr uint32_t kDefaultDnThr[2] = {40, 60};
@@ -57,6 +49,21 @@ void resetState(State& p_stState) {
     std::copy(std::begin(kDefaultDnTime), std::end(kDefaultDnTime), p_stState.dnTime);
     std::copy(std::begin(kDefaultDnThr), std::end(kDefaultDnThr), p_stState.dnThr);
     p_stState.versionText = isp_sim::kDefaultVersionText;
+    placeLens(p_stState, isp_sim::Lens{});
+}
+
+void placeLens(State& p_stState, const isp_sim::Lens& p_stLens) {
+    p_stState.lens = p_stLens;
+    p_stState.values[IA_CMD_MZ_POSITION] = p_stLens.zoomMin;
+    p_stState.values[IA_CMD_MF_POSITION] = p_stLens.focusDefault;
+}
+
+void logCall(State& p_stState, isp_sim::Call&& p_stCall) {
+    while (p_stState.calls.size() >= p_stState.callLimit) {
+        p_stState.calls.pop_front();
+        ++p_stState.droppedCalls;
+    }
+    p_stState.calls.push_back(std::move(p_stCall));
 }
 
 // 149..152 carry dn_time_st, 145 and 146 dn_thr_st; each command stands for

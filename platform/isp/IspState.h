@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,7 +27,10 @@ struct State {
     std::map<std::pair<uint32_t, int>, int> failures;  // (command, option or -1) -> code
     std::map<uint32_t, int32_t> execStatus;
     std::string versionText;
-    std::vector<isp_sim::Call> calls;
+    isp_sim::Lens lens;
+    std::deque<isp_sim::Call> calls;  // the last callLimit calls
+    size_t callLimit = isp_sim::kDefaultCallLogLimit;
+    uint64_t droppedCalls = 0;  // since the log was last emptied
 };
 
 // Every access to the state holds this lock: calls arrive from several threads.
@@ -35,6 +39,8 @@ State& state();
 
 // Puts every value back to its default and empties the log.
 void resetState(State& p_stState);
+// Fits a lens and puts zoom and focus at its power-on positions.
+void placeLens(State& p_stState, const isp_sim::Lens& p_stLens);
 
 // The day/night record that a command belongs to; `words` is null for other
 // commands. `field` is the word that the command itself stands for.
@@ -44,6 +50,9 @@ struct RecordSlot {
     size_t field;
 };
 RecordSlot recordSlot(State& p_stState, uint32_t p_nCmd);
+
+// Appends to the call log, dropping the oldest call when it is full.
+void logCall(State& p_stState, isp_sim::Call&& p_stCall);
 
 // The command's current value; for a record command, its own field.
 uint32_t valueOf(State& p_stState, uint32_t p_nCmd);

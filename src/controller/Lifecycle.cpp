@@ -77,13 +77,17 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
         setFlag(layout_unsure_flag);
 
     const bool bResetPending = resetMarkPresent();
-    if (bLayout && bResetPending) {
-        SNS_WARN("a factory reset was cut short, finishing it: %s\n", SCHEME_FILES_RM_CMD);
+    // Within resetParameters the mark is its own; found at a start, a reset was cut short.
+    if (bLayout && bResetPending && !testFlag(resetting_flag)) {
+        SNS_CHECK(false, "!resetMarkPresent()",
+                  "%s: a factory reset was cut short, every scheme file is removed to finish it "
+                  "(%s)\n",
+                  SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
         removeSchemeFiles();
     }
-    if (bLayout) checkVersion();
+    if (bLayout) checkVersion(SNS_SITE);
     // The files of a cut reset are no longer the user's, even where this start cannot finish it.
-    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(bLayout);
+    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(SNS_SITE, bLayout);
     if (bLayout) {
         SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
                   "m_nVersion(%d)\n", m_nVersion);

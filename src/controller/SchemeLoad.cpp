@@ -30,7 +30,7 @@ bool anySchemeFile(u32 p_nSchemeSum) {
 
 }  // namespace
 
-void ISensorController::checkVersion() {
+void ISensorController::checkVersion(const SnsSite& p_stSite) {
     u32 nVersion = 0;
     const bool bRead = SNS_SUCCESS == getVersion(&nVersion);
     if (bRead && nVersion == m_nVersion) return;
@@ -41,33 +41,35 @@ void ISensorController::checkVersion() {
     const bool bVersion = bRead && 0 < nVersion && nVersion <= kMaxLayoutVersion;
     if (!bVersion && !bFirstStart) {
         // A damaged version file says nothing about the layout; the files say it themselves.
-        SNS_CHECK(false, "SNS_SUCCESS == getVersion(&nVersion)",
-                  "%s does not hold a version%s: the saved schemes are kept and the version is "
-                  "written again\n",
-                  kVersionFile, bRead ? " (four bytes no module writes)" : "");
+        SNS_CHECK_AT(p_stSite, false, "SNS_SUCCESS == getVersion(&nVersion)",
+                     "%s does not hold a version%s: the saved schemes are kept and the version is "
+                     "written again\n",
+                     kVersionFile, bRead ? " (four bytes no module writes)" : "");
         // An empty folder in its place would refuse every later version write.
         rmdir(strVersionFile.c_str());
         return;
     }
-    SNS_WARN(
+    SNS_WARN_AT(
+        p_stSite,
         "check the sensor version,   local(%u) --> libsensordll.so(%u), source the cmd: rm -rf "
         "/mnt/mtd/code/config*/sensor*\n",
         nVersion, m_nVersion);
     if (bVersion)
-        SNS_CHECK(false, "nVersion == m_nVersion",
-                  "%s names layout %u, this module writes %u: every scheme file is removed (%s)\n",
-                  kVersionFile, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
+        SNS_CHECK_AT(
+            p_stSite, false, "nVersion == m_nVersion",
+            "%s names layout %u, this module writes %u: every scheme file is removed (%s)\n",
+            kVersionFile, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
     removeSchemeFiles();
 }
 
-bool ISensorController::loadSchemes(bool p_bWrite) {
+bool ISensorController::loadSchemes(const SnsSite& p_stSite, bool p_bWrite) {
     bool bWhole = true;
     for (u32 i = 0; i < g_stSysConf.nSchemeSum; ++i)
-        bWhole = loadScheme((int)i, p_bWrite) && bWhole;
+        bWhole = loadScheme(p_stSite, (int)i, p_bWrite) && bWhole;
     return bWhole;
 }
 
-bool ISensorController::loadScheme(int p_nScheme, bool p_bWrite) {
+bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool p_bWrite) {
     KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
     char szPath[256];
     if (!schemeFilePath(p_nScheme, szPath, sizeof(szPath))) {
@@ -85,26 +87,26 @@ bool ISensorController::loadScheme(int p_nScheme, bool p_bWrite) {
         // Nothing in it belongs to this layout: it counts as missing.
         if (!p_bWrite) return false;
         if (0 == stFit.nRecords)
-            SNS_WARN("%s holds no record, rebuilt from the factory set\n", szPath);
+            SNS_WARN_AT(p_stSite, "%s holds no record, rebuilt from the factory set\n", szPath);
         else
-            SNS_CHECK(false, "0 < nTaken",
-                      "%s: none of its %u records has a key of the layout of %u pairs, rebuilt "
-                      "from the factory set\n",
-                      szPath, stFit.nRecords, m_nKeyValSum);
+            SNS_CHECK_AT(p_stSite, false, "0 < nTaken",
+                         "%s: none of its %u records has a key of the layout of %u pairs, rebuilt "
+                         "from the factory set\n",
+                         szPath, stFit.nRecords, m_nKeyValSum);
         return writeAndLoad(p_nScheme, szPath, pRow);
     }
     // Kept as it is: the next flush of the scheme writes the row whole.
     if (0 == stFit.nDropped)
-        SNS_WARN(
-            "%s: %u records, %u of the %u keys of the layout taken, the others from the "
-            "factory set; kept until scheme %d is flushed\n",
-            szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, p_nScheme);
+        SNS_WARN_AT(p_stSite,
+                    "%s: %u records, %u of the %u keys of the layout taken, the others from the "
+                    "factory set; kept until scheme %d is flushed\n",
+                    szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, p_nScheme);
     else
-        SNS_CHECK(false, "0 == nDropped",
-                  "%s: %u records, %u of the %u keys of the layout taken, %u records of keys "
-                  "the layout lacks or repeats are left out and go at the next flush of scheme "
-                  "%d\n",
-                  szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, stFit.nDropped, p_nScheme);
+        SNS_CHECK_AT(p_stSite, false, "0 == nDropped",
+                     "%s: %u records, %u of the %u keys of the layout taken, %u records of keys "
+                     "the layout lacks or repeats are left out and go at the next flush of scheme "
+                     "%d\n",
+                     szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, stFit.nDropped, p_nScheme);
     return true;
 }
 

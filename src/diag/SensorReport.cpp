@@ -99,62 +99,30 @@ void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
     va_end(vaLog);
 }
 
-void report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-            int p_nLine, const char* p_szFmt, va_list p_vaArgs) {
+}  // namespace
+
+void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
+                ...) {
     updateDebugLevel();
     if (!passes(p_eKind, debugLevel())) return;
     const char* szTag = tagOf(p_eKind);
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
     va_list vaLog;
-    va_copy(vaLog, p_vaArgs);
+    va_copy(vaLog, vaArgs);
     printColour(p_nColor);
-    printf("%s file:%s fun:%s line:%d\n", szTag, p_szUnit, p_szFunc, p_nLine);
-    vprintf(p_szFmt, p_vaArgs);
+    printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
+    vprintf(p_szFmt, vaArgs);
     printEnd();
     if (isLogged(p_eKind)) {
         TXLogger objLogger;
         if (openLog(objLogger)) {
-            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_szUnit, p_szFunc, p_nLine);
+            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit,
+                      p_stSite.szFunc, p_stSite.nLine);
             logText(objLogger, szTag, p_szFmt, vaLog);
         }
     }
     va_end(vaLog);
-}
-
-void reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                  int p_nLine, const char* p_szFmt, ...) __attribute__((format(printf, 6, 7)));
-void reportFormat(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                  int p_nLine, const char* p_szFmt, ...) {
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
-    report(p_eKind, p_nColor, p_szUnit, p_szFunc, p_nLine, p_szFmt, vaArgs);
-    va_end(vaArgs);
-}
-
-void check(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
-           va_list p_vaArgs) {
-    reportFormat(SNS_KIND_ASSERT, SNS_COLOR_RED, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine,
-                 "%s   ~~~Assertion failed.\n", p_szExpr);
-    assertDetail(p_szDetailFmt, p_vaArgs);
-    // "bRet" names the outcome flag of the check, as the abort message shows it.
-    if (assertEnabled())
-        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
-}
-
-}  // namespace
-
-void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                int p_nLine, const char* p_szFmt, ...) {
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
-    report(p_eKind, p_nColor, p_szUnit, p_szFunc, p_nLine, p_szFmt, vaArgs);
-    va_end(vaArgs);
-}
-
-void sns_report_at(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor,
-                   const char* p_szFmt, ...) {
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
-    report(p_eKind, p_nColor, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
@@ -169,22 +137,16 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) {
     va_end(vaArgs);
 }
 
-bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
-               int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...) {
+bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
+               ...) {
     if (p_bOk) return true;
+    sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
     va_list vaArgs;
     va_start(vaArgs, p_szDetailFmt);
-    check(SnsSite{p_szUnit, p_szFunc, p_nLine, p_szSignature}, p_szExpr, p_szDetailFmt, vaArgs);
+    assertDetail(p_szDetailFmt, vaArgs);
     va_end(vaArgs);
-    return false;
-}
-
-bool sns_check_at(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr,
-                  const char* p_szDetailFmt, ...) {
-    if (p_bOk) return true;
-    va_list vaArgs;
-    va_start(vaArgs, p_szDetailFmt);
-    check(p_stSite, p_szExpr, p_szDetailFmt, vaArgs);
-    va_end(vaArgs);
+    // "bRet" names the outcome flag of the check, as the abort message shows it.
+    if (assertEnabled())
+        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
     return false;
 }

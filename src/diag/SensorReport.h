@@ -39,42 +39,36 @@ struct SnsSite {
 
 #define SNS_SITE (SnsSite{SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__})
 
-void sns_report(SnsReportKind p_eKind, int p_nColor, const char* p_szUnit, const char* p_szFunc,
-                int p_nLine, const char* p_szFmt, ...) __attribute__((format(printf, 6, 7)));
-void sns_report_at(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor,
-                   const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
+void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
+                ...) __attribute__((format(printf, 4, 5)));
 void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
 
 #define SNS_WARN_AT(site, fmt, ...) \
-    sns_report_at(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+    sns_report(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_ERR_AT(site, fmt, ...) \
-    sns_report_at(site, SNS_KIND_ERR, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+    sns_report(site, SNS_KIND_ERR, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_DBG_AT(site, fmt, ...) \
-    sns_report_at(site, SNS_KIND_DBG, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+    sns_report(site, SNS_KIND_DBG, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_INFO_AT(site, fmt, ...) \
-    sns_report_at(site, SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+    sns_report(site, SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 
 #define SNS_WARN(fmt, ...) SNS_WARN_AT(SNS_SITE, fmt, ##__VA_ARGS__)
 #define SNS_ERR(fmt, ...) SNS_ERR_AT(SNS_SITE, fmt, ##__VA_ARGS__)
 #define SNS_DBG(fmt, ...) SNS_DBG_AT(SNS_SITE, fmt, ##__VA_ARGS__)
-#define SNS_DBG_C(color, fmt, ...) sns_report_at(SNS_SITE, SNS_KIND_DBG, color, fmt, ##__VA_ARGS__)
+#define SNS_DBG_C(color, fmt, ...) sns_report(SNS_SITE, SNS_KIND_DBG, color, fmt, ##__VA_ARGS__)
 #define SNS_INFO(fmt, ...) SNS_INFO_AT(SNS_SITE, fmt, ##__VA_ARGS__)
-#define SNS_INFO_C(color, fmt, ...) \
-    sns_report_at(SNS_SITE, SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
+#define SNS_INFO_C(color, fmt, ...) sns_report(SNS_SITE, SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN(fmt, ...) sns_plain(SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN_C(color, fmt, ...) sns_plain(color, fmt, ##__VA_ARGS__)
 
 // Evaluates `cond` once; when false runs the failed-check sequence with the
 // given expression text and detail. Yields the outcome, so callers can act on
 // it. The detail's arguments are evaluated either way.
-bool sns_check(bool p_bOk, const char* p_szExpr, const char* p_szUnit, const char* p_szFunc,
-               int p_nLine, const char* p_szSignature, const char* p_szDetailFmt, ...)
-    __attribute__((format(printf, 7, 8)));
-bool sns_check_at(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr,
-                  const char* p_szDetailFmt, ...) __attribute__((format(printf, 4, 5)));
+bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
+               ...) __attribute__((format(printf, 4, 5)));
 
 #define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...) \
-    sns_check_at(site, static_cast<bool>(cond), exprText, detailFmt, ##__VA_ARGS__)
+    sns_check(site, static_cast<bool>(cond), exprText, detailFmt, ##__VA_ARGS__)
 #define SNS_CHECK(cond, exprText, detailFmt, ...) \
     SNS_CHECK_AT(SNS_SITE, cond, exprText, detailFmt, ##__VA_ARGS__)
 

@@ -16,10 +16,12 @@ AtomicFile::~AtomicFile() {
     if (m_bCreated && !m_bRenamed) unlink(m_strTmp.c_str());
 }
 
-bool AtomicFile::open() {
-    if (m_strTarget.empty()) return false;
-    m_bCreated = m_objFile.open(m_strTmp.c_str(), TXFile::modeWrite | TXFile::modeTruncate) != 0;
-    return m_bCreated;
+bool AtomicFile::open(const SnsSite& p_stSite) {
+    m_bCreated = !m_strTarget.empty() &&
+                 m_objFile.open(m_strTmp.c_str(), TXFile::modeWrite | TXFile::modeTruncate) != 0;
+    return SNS_CHECK_AT(p_stSite, m_bCreated,
+                        "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)",
+                        "file_name(%s)\n", m_strTarget.c_str());
 }
 
 int AtomicFile::write(const void* p_pData, uint64_t p_nLen) {
@@ -29,8 +31,8 @@ int AtomicFile::write(const void* p_pData, uint64_t p_nLen) {
 
 bool AtomicFile::sync() {
     const bool bSynced = m_objFile.sync();
-    m_objFile.close();
-    return bSynced;
+    const bool bClosed = m_objFile.close();
+    return bSynced && bClosed;
 }
 
 bool AtomicFile::rename() {
@@ -38,8 +40,8 @@ bool AtomicFile::rename() {
     return m_bRenamed;
 }
 
-bool AtomicFile::commit(const SnsSite& p_stSite, const char* p_szFileName) {
-    return SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", p_szFileName) &&
+bool AtomicFile::commit(const SnsSite& p_stSite) {
+    return SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", m_strTarget.c_str()) &&
            SNS_CHECK_AT(p_stSite, rename(), "TXFile::rename(tmp_name, file_name)",
-                        "tmp_name(%s) file_name(%s)\n", m_strTmp.c_str(), p_szFileName);
+                        "tmp_name(%s) file_name(%s)\n", m_strTmp.c_str(), m_strTarget.c_str());
 }

@@ -8,10 +8,8 @@
 #include "persist/AtomicFile.h"
 
 int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
-    const char* file_name = p_szFileName ? p_szFileName : "";
     AtomicFile file(p_szFileName);
-    SNS_CHECK(file.open(), "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)",
-              "file_name(%s)\n", file_name);
+    file.open(SNS_SITE);
     const uint64_t nLen = static_cast<uint64_t>(sizeof(KeyVal)) * p_nKeyValSum;
     const int nSize = file.write(p_pKeyVal, nLen);
     // The caller learns whether the file now holds the records: a flush that
@@ -21,7 +19,7 @@ int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
                    "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
                    static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum)))
         return -1;
-    return file.commit(SNS_SITE, file_name) ? SNS_SUCCESS : -1;
+    return file.commit(SNS_SITE) ? SNS_SUCCESS : -1;
 }
 
 int keyValFromFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {

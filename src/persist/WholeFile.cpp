@@ -8,17 +8,15 @@
 // The count written when the target now holds all the data, otherwise 0: a
 // short write, a failed flush or a failed rename leave the old file in place.
 int saveToFile(char* p_szFileName, char* p_pData, INT64 p_nLen) {
-    const char* file_name = p_szFileName ? p_szFileName : "";
     AtomicFile file(p_szFileName);
-    SNS_CHECK(file.open(), "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)",
-              "file_name(%s)\n", file_name);
+    file.open(SNS_SITE);
     // One write call moves the length's low 32 bits.
     const int nSize = file.write(p_pData, static_cast<uint32_t>(p_nLen));
     if (!SNS_CHECK(p_nLen >= 0 && p_nLen == static_cast<INT64>(nSize),
                    "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
                    static_cast<int>(p_nLen)))
         return 0;
-    return file.commit(SNS_SITE, file_name) ? nSize : 0;
+    return file.commit(SNS_SITE) ? nSize : 0;
 }
 
 int loadFromFile(const char* p_szFileName, char* p_pBuf, INT64 p_nLen) {

@@ -29,7 +29,7 @@ class ReportKindTest : public ReportTest, public ::testing::WithParamInterface<K
         if (row.bPlain)
             sns_plain(row.nColor, "value %d of %s", 7, "x");
         else
-            sns_report(row.eKind, row.nColor, "SensorFile.cpp", "keyValToFile", 321,
+            sns_report(SnsSite{"SensorFile.cpp", "keyValToFile", 321, ""}, row.eKind, row.nColor,
                        "value %d of %s", 7, "x");
     }
 };
@@ -123,7 +123,7 @@ TEST_F(ReportTest, LongLogTextsAreCutAt499Characters) {
     const std::string strMessage(600, 'm');
     const std::string strFunc(600, 'f');
     const std::string strOut = console([&] {
-        sns_report(SNS_KIND_WARN, 0, "SensorFile.cpp", strFunc.c_str(), 9, "%s",
+        sns_report(SnsSite{"SensorFile.cpp", strFunc.c_str(), 9, ""}, SNS_KIND_WARN, 0, "%s",
                    strMessage.c_str());
     });
     // The console takes the whole texts; only the log buffers are bounded.

@@ -31,10 +31,9 @@ char g_szName[] = "sensor1.cfg";
 
 // The same reports made with the place written out.
 void reportsWrittenOut() {
-    sns_report(SNS_KIND_WARN, SNS_COLOR_NORMAL, "SensorFile.cpp", "keyValSited", kSiteLine,
-               "warned for %s\n", g_szName);
-    sns_check(false, "p_szName == NULL", "SensorFile.cpp", "keyValSited", kSiteLine,
-              "int keyValSited(char*)", "name(%s)\n", g_szName);
+    const SnsSite stCaller = {"SensorFile.cpp", "keyValSited", kSiteLine, "int keyValSited(char*)"};
+    sns_report(stCaller, SNS_KIND_WARN, SNS_COLOR_NORMAL, "warned for %s\n", g_szName);
+    sns_check(stCaller, false, "p_szName == NULL", "name(%s)\n", g_szName);
 }
 
 TEST_F(ReportTest, HelperReportsAsItsCallerAtTheSite) {

@@ -13,22 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "TestText.h"
 #include "host_sim.h"
-
-// A text for failure messages, its control and non-ASCII bytes as \xNN.
-inline std::string printable(const std::string& p_strText) {
-    std::string strOut;
-    for (unsigned char c : p_strText) {
-        if (c >= 32 && c < 127) {
-            strOut += static_cast<char>(c);
-        } else {
-            char szHex[8];
-            snprintf(szHex, sizeof(szHex), "\\x%02x", c);
-            strOut += szHex;
-        }
-    }
-    return strOut;
-}
 
 class HostTest : public ::testing::Test {
   protected:

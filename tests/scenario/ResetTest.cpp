@@ -55,6 +55,8 @@ TEST_F(ResetTest, ResetParametersReturnsToTheFactoryState) {
     EXPECT_EQ(strVersion, root->read("/mnt/mtd/code/config_file/snsversion.cfg"));
     EXPECT_EQ(0u, peer().flags() & ISensorController::resetting_flag);
     EXPECT_EQ(1, ctrl->getSensorStatus());
+    EXPECT_FALSE(root->exists("/mnt/mtd/code/config_file/factory_reset.mark"));
+    EXPECT_EQ(std::string::npos, errorLog().find("[sensor assert]")) << errorLog();
 }
 
 TEST_F(ResetTest, ResetParametersRestartsTheSensorThread) {

@@ -5,17 +5,10 @@
 
 #include "ReportText.h"
 #include "SensorTest.h"
+#include "TestText.h"
 #include "style/XmlParse.h"
 
 namespace {
-
-std::string repeat(const std::string& p_strUnit, int p_nTimes) {
-    std::string str;
-    for (int i = 0; i < p_nTimes; ++i) str += p_strUnit;
-    return str;
-}
-
-std::string nested(int p_nLevels) { return repeat("<a>", p_nLevels) + repeat("</a>", p_nLevels); }
 
 class XmlParseTest : public SensorTest {};
 
@@ -47,7 +40,7 @@ TEST_F(XmlParseTest, DeepTextsAreRefusedWithAReport) {
         const bool bAccepted = nLevels <= 64;
         TiXmlDocument objDoc;
         bool bParsed = true;
-        const std::string strText = nested(nLevels);
+        const std::string strText = nestedXml(nLevels);
         std::string strOut =
             captureStdout([&] { bParsed = xml_load_mem(objDoc, strText.c_str()); });
         const bool bRefused =

@@ -2,7 +2,6 @@
 // depth the parser's tree reaches, deep texts never reach the parser, and texts
 // that end inside a UTF-8 sequence are read within the guard's padding.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -11,32 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "TestText.h"
 #include "XmlGuard.h"
 
 namespace {
-
-// A text for failure messages, its control and non-ASCII bytes as \xNN.
-std::string printable(const std::string& p_strText) {
-    std::string strOut;
-    for (unsigned char c : p_strText) {
-        if (c >= 32 && c < 127) {
-            strOut += static_cast<char>(c);
-        } else {
-            char szHex[8];
-            snprintf(szHex, sizeof(szHex), "\\x%02x", c);
-            strOut += szHex;
-        }
-    }
-    return strOut;
-}
-
-std::string repeat(const std::string& p_strUnit, int p_nTimes) {
-    std::string str;
-    for (int i = 0; i < p_nTimes; ++i) str += p_strUnit;
-    return str;
-}
-
-std::string nested(int p_nLevels) { return repeat("<a>", p_nLevels) + repeat("</a>", p_nLevels); }
 
 std::string padded(const std::string& p_strText) {
     return p_strText + std::string(XMLGUARD_PAD, '\0');
@@ -89,14 +66,14 @@ TEST(XmlGuardTest, CountsOnlyTheNestingTheParserSees) {
         {"'/>' in text closes nothing", "<a><b>/>/></b><c/></a>", 2},
         {"the parse stops at a broken tag", "<a><b x></b><c><d/></c></a>", 2},
         {"the parse stops at a repeated attribute", "<a x='1' x='2'><b/></a>", 1},
-        {"64 levels", nested(64), 64},
+        {"64 levels", nestedXml(64), 64},
         {"flat document", "<r>" + repeat("<a x='1'/><b>t</b>", 2000) + "</r>", 2},
         {"tags in comments", "<r>" + repeat("<!--<a>-->", 1000) + "</r>", 1},
         {"tags in CDATA", "<r>" + repeat("<![CDATA[<a>]]>", 1000) + "</r>", 1},
         {"tags in quoted values", "<r>" + repeat("<a x='<b>' y=\"<c>\"/>", 1000) + "</r>", 2},
         {"tags in a declaration", "<?xml version='<a><a>'?><r/>", 1},
-        {"65 levels", nested(65), kRefused},
-        {"1000 levels", nested(1000), kRefused},
+        {"65 levels", nestedXml(65), kRefused},
+        {"1000 levels", nestedXml(1000), kRefused},
         {"1000 levels left open", repeat("<a>", 1000), kRefused},
         {"empty element at level 65", repeat("<a>", 64) + "<b/>" + repeat("</a>", 64), kRefused},
         {"broken tag at level 65", repeat("<a>", 64) + "<b x>", kRefused},

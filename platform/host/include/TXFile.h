@@ -31,8 +31,9 @@ class TXFile {
     int64_t getLength();
     // Pushes written data to the medium; false when not open or on an error.
     bool sync();
-    // Closing a closed file does nothing.
-    void close();
+    // False when the system reports an error (the data written may then be
+    // lost); closing a closed file does nothing and gives true.
+    bool close();
     // The handle also reads ahead for ReadOneLine from now until the file closes.
     int getFileHandle() const;
 

@@ -38,6 +38,42 @@ void failRename(const std::string& p_strPathPart);
 // Files opened through TXFile::open and by TXLogger since reset, successful or not.
 uint64_t openCount();
 
+// The file calls that fault injection counts: TXFile's open, write, sync,
+// close and rename, each on a path that matches (for rename, its target).
+// Closes and syncs of files opened for reading only are not counted.
+enum FileCall : unsigned {
+    callOpen = 1u << 0,
+    callWrite = 1u << 1,
+    callSync = 1u << 2,
+    callClose = 1u << 3,
+    callRename = 1u << 4,
+    callAny = callOpen | callWrite | callSync | callClose | callRename,
+};
+
+enum class FileFault {
+    Once,        // the chosen call fails with the given errno; later ones work
+    FromThenOn,  // the chosen call and every later counted call fail
+    PowerCut,    // as FromThenOn with EIO; restorePower() then drops unsynced writes
+    Kill,        // the process is killed (SIGKILL) at the chosen call
+};
+
+// Arms a fault at the p_nNth counted call from now on (1 is the next one);
+// counting starts afresh. A p_nNth of 0 disarms it and counts on.
+void injectFileFault(const std::string& p_strPathPart, uint64_t p_nNth, FileFault p_eFault,
+                     int p_nErrno = 5 /* EIO */, unsigned p_nCalls = callAny);
+// Counted calls since the fault was armed, the failed one included.
+uint64_t fileCallCount();
+// Whether the armed fault was reached.
+bool fileFaultHit();
+// Whether it was reached at an open of a file that did not exist, which would
+// have failed without it.
+bool fileFaultOnMissingFile();
+// Ends a power cut: every file written through TXFile since it was armed gets
+// back what it held at its last sync (a file created and never synced, and
+// not renamed after a sync, is gone), and file calls work again. A rename is
+// durable once it returned true, an unlink as soon as it is made.
+void restorePower();
+
 }  // namespace host_sim
 
 #endif

@@ -57,8 +57,8 @@ void setVersionText(const std::string& text);
 // The value that a GET of 153 answers.
 void setDnMode(int32_t mode);
 
-// The lens. Zoom positions run from x1 to x16; focus near lowers the focus
-// position, focus far raises it. Every step command moves one step.
+// The lens after reset(). Zoom positions run from x1 to x16; focus near lowers
+// the focus position, focus far raises it. Every step command moves one step.
 constexpr uint32_t kZoomMin = 16384;
 constexpr uint32_t kZoomMax = 31424;
 constexpr uint32_t kZoomStep = 256;
@@ -67,14 +67,36 @@ constexpr uint32_t kFocusMax = 10000;
 constexpr uint32_t kFocusDefault = 5000;
 constexpr uint32_t kFocusStep = 100;
 
+struct Lens {
+    uint32_t zoomMin = kZoomMin;
+    uint32_t zoomMax = kZoomMax;
+    uint32_t zoomStep = kZoomStep;
+    uint32_t focusMin = kFocusMin;
+    uint32_t focusMax = kFocusMax;
+    uint32_t focusDefault = kFocusDefault;
+    uint32_t focusStep = kFocusStep;
+};
+// Fits another lens, as at power-on: zoom at its minimum, focus at its default.
+void setLens(const Lens& lens);
+Lens lens();
+
 // The camera version text after reset().
 constexpr const char* kDefaultVersionText = "IPC-SIM V1.0.0";
 
-// Every call since reset() or clearCalls(), in order. A GET, correction or
-// status query logs the word it hands back; a call with a null data pointer
-// logs no words.
+// The log keeps the last `limit` calls, so that a long run stays bounded;
+// older calls are dropped. kDefaultCallLogLimit after reset(); at least 1.
+constexpr size_t kDefaultCallLogLimit = 10000;
+void setCallLogLimit(size_t limit);
+
+// The calls kept since reset() or clearCalls(), in order. A GET, correction
+// or status query logs the word it hands back; a call with a null data
+// pointer logs no words.
 std::vector<Call> calls();
 void clearCalls();
+// calls() and clearCalls() in one step, so that no call falls between them.
+// `dropped`, when given, receives how many calls the bound dropped since the
+// log was last emptied.
+std::vector<Call> takeCalls(uint64_t* dropped = nullptr);
 
 }  // namespace isp_sim
 

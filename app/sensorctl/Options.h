@@ -1,0 +1,31 @@
+// sensorctl's command line.
+#ifndef SENSORCTL_OPTIONS_H
+#define SENSORCTL_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "Session.h"
+
+namespace sensorctl {
+
+struct Options {
+    SessionOptions session;
+    std::vector<std::string> commands;  // -c and the arguments, in order
+    std::string scriptFile;             // -f; "-" is standard input
+    bool interactive = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> subcommand;  // a program of its own: name and its arguments
+};
+
+// False with the reason for a usage error.
+bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string& p_strError);
+
+extern const char* const kUsage;
+extern const char* const kVersion;
+
+}  // namespace sensorctl
+
+#endif

@@ -1,0 +1,27 @@
+// Non-interactive runs: -c commands, a script file or a piped standard input.
+#ifndef SENSORCTL_SCRIPT_H
+#define SENSORCTL_SCRIPT_H
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+namespace sensorctl {
+
+// Runs one line; each error line goes to p_err behind p_strWhere ("file:3: ").
+Outcome runLine(Commands& p_objCommands, const std::string& p_strLine,
+                const std::string& p_strWhere, std::ostream& p_out, std::ostream& p_err);
+
+// Runs every command, going on past failures; the worst outcome.
+Outcome runCommands(Commands& p_objCommands, const std::vector<std::string>& p_vecLines,
+                    std::ostream& p_out, std::ostream& p_err);
+// Runs every line of a script, each failure reported as "NAME:LINE: ...".
+Outcome runScript(Commands& p_objCommands, std::istream& p_in, const std::string& p_strName,
+                  std::ostream& p_out, std::ostream& p_err);
+
+}  // namespace sensorctl
+
+#endif

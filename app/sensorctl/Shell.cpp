@@ -1,0 +1,118 @@
+#include "Shell.h"
+
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <editline/readline.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Script.h"
+
+namespace sensorctl {
+
+namespace {
+
+// The readline interface calls back without context: the one shell's state.
+Commands* g_pCommands = nullptr;
+std::vector<std::string> g_vecCandidates;
+size_t g_nNext = 0;
+
+char* nextCandidate(const char* p_szText, int p_nState) {
+    if (p_nState == 0) g_nNext = 0;
+    const size_t nLen = strlen(p_szText);
+    while (g_nNext < g_vecCandidates.size()) {
+        const std::string& strCand = g_vecCandidates[g_nNext++];
+        if (strncasecmp(strCand.c_str(), p_szText, nLen) == 0) return strdup(strCand.c_str());
+    }
+    return nullptr;
+}
+
+bool takesKeys(const std::string& p_strCommand) {
+    return p_strCommand == "get" || p_strCommand == "set" || p_strCommand == "preview" ||
+           p_strCommand == "restore";
+}
+
+// Candidates for the word being typed: a command first, then key names, and
+// after "KEY=" the key's choice names.
+char** complete(const char* p_szText, int p_nStart, int) {
+    g_vecCandidates.clear();
+    const std::string strLine(rl_line_buffer, rl_line_buffer + p_nStart);
+    const size_t nFirst = strLine.find_first_not_of(' ');
+    const std::string strCommand = nFirst == std::string::npos
+                                       ? ""
+                                       : strLine.substr(nFirst, strLine.find(' ', nFirst) - nFirst);
+    const std::string strText = p_szText;
+    rl_completion_append_character = ' ';
+    if (nFirst == std::string::npos) {
+        for (const CommandInfo& stInfo : commandList()) g_vecCandidates.push_back(stInfo.name);
+    } else if (takesKeys(strCommand)) {
+        const size_t nEq = strText.find('=');
+        const bool bPairs = strCommand == "set" || strCommand == "preview";
+        if (bPairs && nEq != std::string::npos) {
+            for (const std::string& strChoice : g_pCommands->choiceNames(strText.substr(0, nEq)))
+                g_vecCandidates.push_back(strText.substr(0, nEq + 1) + strChoice);
+        } else {
+            g_vecCandidates = g_pCommands->names().names();
+            if (bPairs) {
+                for (std::string& strName : g_vecCandidates) strName += "=";
+                rl_completion_append_character = '\0';
+            }
+        }
+    } else if (strCommand == "help") {
+        for (const CommandInfo& stInfo : commandList()) g_vecCandidates.push_back(stInfo.name);
+    }
+    rl_attempted_completion_over = 1;
+    return rl_completion_matches(p_szText, nextCandidate);
+}
+
+// --follow ends when the person presses Enter.
+bool stillFollowing() {
+    struct pollfd stPoll = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&stPoll, 1, 200) <= 0) return true;
+    char szDrain[256];
+    if (read(STDIN_FILENO, szDrain, sizeof szDrain) < 0) return false;
+    return false;
+}
+
+}  // namespace
+
+Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_err) {
+    g_pCommands = &p_objCommands;
+    const std::string strHistory = p_objCommands.session().root() + "/.sensorctl_history";
+    rl_readline_name = "sensorctl";
+    rl_attempted_completion_function = complete;
+    // Words break at blanks only, so that "mirror=bo" completes as one word.
+    static char szBreaks[] = " \t\n";
+    rl_basic_word_break_characters = szBreaks;
+    using_history();
+    stifle_history(1000);
+    read_history(strHistory.c_str());
+    p_objCommands.setFollow(stillFollowing);
+    p_err << "sensorctl: " << p_objCommands.session().root()
+          << " — help lists the commands, Tab completes, quit leaves\n";
+    p_err.flush();
+    Outcome eWorst = Outcome::Ok;
+    while (!p_objCommands.quitRequested()) {
+        char* szLine = readline("sensor> ");
+        if (!szLine) break;
+        std::string strLine = szLine;
+        free(szLine);
+        if (strLine.find_first_not_of(" \t") == std::string::npos) continue;
+        add_history(strLine.c_str());
+        if (strLine.find("--follow") != std::string::npos)
+            p_err << "(press Enter to stop following)\n";
+        eWorst = std::max(eWorst, runLine(p_objCommands, strLine, "", p_out, p_err));
+    }
+    write_history(strHistory.c_str());
+    p_objCommands.setFollow(nullptr);
+    g_pCommands = nullptr;
+    return eWorst;
+}
+
+}  // namespace sensorctl

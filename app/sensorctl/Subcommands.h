@@ -1,0 +1,26 @@
+// Programs of their own that run on a sensorctl session (e.g. a web server).
+#ifndef SENSORCTL_SUBCOMMANDS_H
+#define SENSORCTL_SUBCOMMANDS_H
+
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+namespace sensorctl {
+
+struct Subcommand {
+    const char* name;
+    const char* usage;    // "serve [--port N]"
+    const char* summary;  // one line for --help
+    // Runs on the opened session with the words after the name; gives the exit status.
+    int (*run)(Commands& p_objCommands, const std::vector<std::string>& p_vecArgs);
+};
+
+// The table lives in Subcommands.cpp: a subcommand is one entry there.
+const std::vector<Subcommand>& subcommands();
+const Subcommand* findSubcommand(const std::string& p_strName);
+
+}  // namespace sensorctl
+
+#endif

@@ -1,0 +1,18 @@
+// The reports and the style model as JSON, for scripts and the web page.
+#ifndef SENSORCTL_JSON_H
+#define SENSORCTL_JSON_H
+
+#include <nlohmann/json.hpp>
+
+#include "Reports.h"
+#include "StyleModel.h"
+
+namespace sensorctl {
+
+nlohmann::json toJson(const StyleParam& p_stParam);
+nlohmann::json toJson(const SchemeReport& p_stReport);
+nlohmann::json toJson(const StatusReport& p_stReport);
+
+}  // namespace sensorctl
+
+#endif

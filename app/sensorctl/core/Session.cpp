@@ -1,0 +1,158 @@
+#include "Session.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "Numbers.h"
+#include "SystemInfoParser.h"
+#include "TalvexTime.h"
+#include "diag/DevicePath.h"
+#include "host_sim.h"
+#include "isp_sim_file.h"
+
+namespace sensorctl {
+
+namespace {
+
+bool findModule(const std::optional<std::string>& p_optDetail, ModuleConfigure& p_objModule,
+                std::vector<std::string>& p_vecNotes, std::string& p_strError) {
+    MachineInfo objInfo;
+    std::vector<ModuleConfigure> vecModules;
+    const bool bFound =
+        SystemInfoParser::parseMachineInfo(
+            sns_path("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), objInfo) &&
+        ModuleConfigureParser::parse(sns_path("/hd1/moduleConfig/moduleConfig.xml").c_str(),
+                                     objInfo.getHardwareModel(), objInfo.getHardwareCode(),
+                                     vecModules) &&
+        !vecModules.empty();
+    if (bFound) {
+        p_objModule = vecModules.front();
+    } else if (p_optDetail) {
+        p_vecNotes.push_back("no module record for this hardware; using the given detail");
+    } else {
+        p_strError =
+            "no module record for this hardware in the device root (give one with --detail)";
+        return false;
+    }
+    if (p_optDetail) p_objModule.setDetail(*p_optDetail);
+    return true;
+}
+
+}  // namespace
+
+bool parseClock(const std::string& p_strText, ClockTime& p_stTime, std::string& p_strWhy) {
+    std::vector<std::string> vecParts;
+    size_t nStart = 0;
+    for (size_t nColon; (nColon = p_strText.find(':', nStart)) != std::string::npos;
+         nStart = nColon + 1)
+        vecParts.push_back(p_strText.substr(nStart, nColon - nStart));
+    vecParts.push_back(p_strText.substr(nStart));
+    if (vecParts.size() < 2 || vecParts.size() > 3) {
+        p_strWhy = "\"" + p_strText + "\" is not a time of day (HH:MM or HH:MM:SS)";
+        return false;
+    }
+    const int64_t kMax[] = {23, 59, 59};
+    int64_t nFields[3] = {0, 0, 0};
+    for (size_t i = 0; i < vecParts.size(); ++i) {
+        // Only digits: parseNumber would also take a sign or 0x here.
+        if (vecParts[i].empty() ||
+            vecParts[i].find_first_not_of("0123456789") != std::string::npos ||
+            !parseNumber(vecParts[i], 0, kMax[i], nFields[i], p_strWhy)) {
+            p_strWhy =
+                "\"" + p_strText + "\" is not a time of day (HH:MM or HH:MM:SS, 00:00 to 23:59:59)";
+            return false;
+        }
+    }
+    p_stTime = ClockTime{(int)nFields[0], (int)nFields[1], (int)nFields[2]};
+    return true;
+}
+
+std::string formatClock(const ClockTime& p_stTime) {
+    char szText[16];
+    snprintf(szText, sizeof szText, "%02d:%02d:%02d", p_stTime.hour, p_stTime.minute,
+             p_stTime.second);
+    return szText;
+}
+
+const char* const Session::kNoRoot = "no device root: give --root DIR or set SENSOR_ROOT";
+
+std::string Session::chooseRoot(const SessionOptions& p_stOptions) {
+    if (!p_stOptions.root.empty()) return p_stOptions.root;
+    const char* szEnvRoot = getenv("SENSOR_ROOT");
+    return szEnvRoot ? szEnvRoot : "";
+}
+
+Session::~Session() { close(); }
+
+bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& p_vecNotes,
+                   std::string& p_strError) {
+    close();
+    const std::string strRoot = chooseRoot(p_stOptions);
+    if (strRoot.empty()) {
+        p_strError = kNoRoot;
+        return false;
+    }
+    LayoutRequest stRequest{strRoot, p_stOptions.dataDir, p_stOptions.deviceGiven,
+                            p_stOptions.device, p_stOptions.fresh};
+    LayoutResult stLayout;
+    if (!prepareRoot(stRequest, stLayout, p_strError)) return false;
+    p_vecNotes.insert(p_vecNotes.end(), stLayout.notes.begin(), stLayout.notes.end());
+    std::error_code ec;
+    m_strRoot = std::filesystem::absolute(strRoot, ec).lexically_normal().string();
+    m_eDevice = stLayout.device;
+    setenv("SENSOR_ROOT", m_strRoot.c_str(), 1);
+
+    isp_sim::reset();
+    m_strSensorFile =
+        !p_stOptions.sensorFile.empty()
+            ? p_stOptions.sensorFile
+            : sns_path(m_eDevice == Device::Dome ? "/sim/sensor_dome.xml" : "/sim/sensor.xml");
+    if (!isp_sim::loadSensorFile(m_strSensorFile, p_strError)) return false;
+
+    m_objModule = ModuleConfigure();
+    if (!findModule(p_stOptions.detail, m_objModule, p_vecNotes, p_strError)) return false;
+
+    host_sim::setTimeScale(1);
+    if (p_stOptions.clock)
+        setClock(*p_stOptions.clock);
+    else
+        useRealClock();
+
+    m_objVideo.setNotify([this](int p_nKey, int p_nValue) {
+        m_objVideoLog.add(p_nKey, p_nValue);
+        return 0;
+    });
+    m_pCtrl = std::make_unique<ISensorController>();
+    if (!m_pCtrl->init(m_objModule)) {
+        m_pCtrl.reset();
+        p_strError = "the sensor module did not start (its reports above say why)";
+        return false;
+    }
+    m_pCtrl->setVideoStreamModule(&m_objVideo);
+    return true;
+}
+
+void Session::close() {
+    if (!m_pCtrl) return;
+    m_pCtrl->setVideoStreamModule(nullptr);
+    m_pCtrl->uinit();
+    m_pCtrl.reset();
+}
+
+void Session::setClock(const ClockTime& p_stTime) {
+    host_sim::setClock(p_stTime.hour, p_stTime.minute, p_stTime.second);
+    m_optClock = p_stTime;
+}
+
+void Session::useRealClock() {
+    host_sim::useRealClock();
+    m_optClock.reset();
+}
+
+ClockTime Session::now() const {
+    DeviceTime stNow = TXDeviceTime::getCurrentTime();
+    return ClockTime{stNow.hour, stNow.minute, stNow.second};
+}
+
+}  // namespace sensorctl

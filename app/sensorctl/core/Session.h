@@ -1,0 +1,96 @@
+// One simulated camera: its device root, the module record it starts with, the
+// simulated clock and sensor, and the sensor controller brought up on them.
+// The shell, script mode and the web server each drive one Session.
+#ifndef SENSORCTL_SESSION_H
+#define SENSORCTL_SESSION_H
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CallLogs.h"
+#include "ISensorController.h"
+#include "ModuleConfigureParser.h"
+#include "RootLayout.h"
+#include "VideoStreamModule.h"
+
+namespace sensorctl {
+
+struct ClockTime {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+// "HH:MM" or "HH:MM:SS", each field decimal and in range; false with the reason.
+bool parseClock(const std::string& p_strText, ClockTime& p_stTime, std::string& p_strWhy);
+std::string formatClock(const ClockTime& p_stTime);
+
+struct SessionOptions {
+    std::string root;     // empty: SENSOR_ROOT
+    std::string dataDir;  // the sample tree new roots are laid out from
+    bool deviceGiven = false;
+    Device device = Device::Camera;
+    bool fresh = false;
+    std::optional<std::string> detail;  // replaces the module record's detail text
+    std::optional<ClockTime> clock;     // start on the simulated clock
+    std::string sensorFile;             // empty: the root's sim/sensor[_dome].xml
+};
+
+class Session {
+  public:
+    Session() = default;
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The root the options name: --root, else SENSOR_ROOT; empty for none,
+    // and open() then refuses with kNoRoot, since the module would otherwise
+    // write to this machine's own /mnt and /tmp.
+    static std::string chooseRoot(const SessionOptions& p_stOptions);
+    static const char* const kNoRoot;
+
+    // Prepares the root, names it in SENSOR_ROOT (the module resolves every
+    // device path through it), describes the simulated sensor from its file,
+    // sets the clock and brings the controller up. False with the reason; the
+    // notes say what was laid out, for standard error.
+    bool open(const SessionOptions& p_stOptions, std::vector<std::string>& p_vecNotes,
+              std::string& p_strError);
+    // Takes the controller down; open() may follow again.
+    void close();
+
+    ISensorController& controller() { return *m_pCtrl; }
+    const std::string& root() const { return m_strRoot; }
+    Device device() const { return m_eDevice; }
+    const ModuleConfigure& module() const { return m_objModule; }
+    const std::string& sensorFile() const { return m_strSensorFile; }
+
+    // The simulated clock (stands still where set) or the machine's clock.
+    void setClock(const ClockTime& p_stTime);
+    void useRealClock();
+    std::optional<ClockTime> clock() const { return m_optClock; }
+    // The time of day the module sees now.
+    ClockTime now() const;
+
+    VideoLog& videoLog() { return m_objVideoLog; }
+
+    // Hosts that drive a session from several threads (the web server) hold
+    // this around each command.
+    std::mutex& mutex() { return m_mtx; }
+
+  private:
+    std::string m_strRoot;
+    Device m_eDevice = Device::Camera;
+    ModuleConfigure m_objModule;
+    std::string m_strSensorFile;
+    std::optional<ClockTime> m_optClock;
+    VideoLog m_objVideoLog;
+    VideoStreamModule m_objVideo;
+    std::unique_ptr<ISensorController> m_pCtrl;
+    std::mutex m_mtx;
+};
+
+}  // namespace sensorctl
+
+#endif

@@ -1,0 +1,146 @@
+#include "StyleModel.h"
+
+#include <strings.h>
+#include <tinyxml.h>
+
+#include <tuple>
+
+#include "ISensorController.h"
+#include "Numbers.h"
+#include "sensor.h"
+
+namespace sensorctl {
+
+namespace {
+
+std::optional<int64_t> intAttribute(const TiXmlElement& p_objElem, const char* p_szName) {
+    const char* szText = p_objElem.Attribute(p_szName);
+    int64_t nValue = 0;
+    std::string strWhy;
+    if (!szText || !parseNumber(szText, INT32_MIN, UINT32_MAX, nValue, strWhy)) return {};
+    return nValue;
+}
+
+std::string textAttribute(const TiXmlElement& p_objElem, const char* p_szName) {
+    const char* szText = p_objElem.Attribute(p_szName);
+    return szText ? szText : "";
+}
+
+StyleParam readParam(const TiXmlElement& p_objElem, const std::string& p_strTab, uint32_t p_nId) {
+    StyleParam stParam;
+    stParam.id = p_nId;
+    stParam.name = textAttribute(p_objElem, "name");
+    stParam.type = textAttribute(p_objElem, "type");
+    stParam.tab = p_strTab;
+    stParam.styleValue = intAttribute(p_objElem, "value").value_or(0);
+    std::optional<int64_t> nMin = intAttribute(p_objElem, "min");
+    std::optional<int64_t> nMax = intAttribute(p_objElem, "max");
+    if (nMin && nMax) stParam.range = std::make_pair(*nMin, *nMax);
+    for (const TiXmlElement* pItem = p_objElem.FirstChildElement(); pItem;
+         pItem = pItem->NextSiblingElement()) {
+        if (std::optional<int64_t> nIndex = intAttribute(*pItem, "index"))
+            stParam.choices.push_back({*nIndex, textAttribute(*pItem, "name")});
+    }
+    return stParam;
+}
+
+// Parameters may sit at any depth below a tab; a parameter's children are its choices.
+void collect(const TiXmlElement& p_objElem, const std::string& p_strTab,
+             std::vector<StyleParam>& p_vecOut) {
+    for (const TiXmlElement* pChild = p_objElem.FirstChildElement(); pChild;
+         pChild = pChild->NextSiblingElement()) {
+        if (std::optional<int64_t> nId = intAttribute(*pChild, "id"))
+            p_vecOut.push_back(readParam(*pChild, p_strTab, (uint32_t)*nId));
+        else
+            collect(*pChild, p_strTab, p_vecOut);
+    }
+}
+
+std::string choiceList(const StyleParam& p_stParam) {
+    std::string strList;
+    for (const Choice& stChoice : p_stParam.choices) {
+        if (!strList.empty()) strList += ", ";
+        strList += std::to_string(stChoice.index);
+        if (!stChoice.name.empty()) strList += " " + stChoice.name;
+    }
+    return strList;
+}
+
+}  // namespace
+
+bool StyleModel::load(const std::string& p_strStyle, std::string& p_strError) {
+    TiXmlDocument objDoc;
+    objDoc.Parse(p_strStyle.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* pRoot = objDoc.RootElement();
+    if (objDoc.Error() || !pRoot) {
+        p_strError = std::string("the UI style does not parse: ") +
+                     (objDoc.Error() ? objDoc.ErrorDesc() : "no root element");
+        return false;
+    }
+    std::vector<StyleParam> vecParams;
+    for (const TiXmlElement* pTab = pRoot->FirstChildElement(); pTab;
+         pTab = pTab->NextSiblingElement())
+        collect(*pTab, textAttribute(*pTab, "key"), vecParams);
+    m_vecParams = std::move(vecParams);
+    return true;
+}
+
+void StyleModel::readValues(ISensorController& p_objCtrl) {
+    for (StyleParam& stParam : m_vecParams) {
+        int nValue = 0;
+        stParam.current.reset();
+        if (p_objCtrl.getParameter((int)stParam.id, nValue)) stParam.current = nValue;
+        u32 nFactory = 0;
+        stParam.factory.reset();
+        // The factory set is the row after the last scheme.
+        if (p_objCtrl.getKeyValFromCache(g_stSysConf.nSchemeSum, stParam.id, nFactory) >= 0)
+            stParam.factory = (int32_t)nFactory;
+    }
+}
+
+const StyleParam* StyleModel::find(uint32_t p_nId) const {
+    for (const StyleParam& stParam : m_vecParams)
+        if (stParam.id == p_nId) return &stParam;
+    return nullptr;
+}
+
+bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32_t& p_nValue,
+                std::string& p_strWhy) {
+    if (p_pParam && !p_pParam->choices.empty()) {
+        for (const Choice& stChoice : p_pParam->choices) {
+            if (!stChoice.name.empty() &&
+                strcasecmp(stChoice.name.c_str(), p_strText.c_str()) == 0) {
+                p_nValue = (uint32_t)stChoice.index;
+                return true;
+            }
+        }
+        int64_t nNumber = 0;
+        if (parseNumber(p_strText, INT32_MIN, UINT32_MAX, nNumber, p_strWhy)) {
+            for (const Choice& stChoice : p_pParam->choices) {
+                if (stChoice.index == nNumber) {
+                    p_nValue = (uint32_t)nNumber;
+                    return true;
+                }
+            }
+        }
+        p_strWhy = "\"" + p_strText + "\" is not one of the choices " + choiceList(*p_pParam);
+        return false;
+    }
+    int64_t nMin = INT32_MIN, nMax = UINT32_MAX;
+    if (p_pParam && p_pParam->range) std::tie(nMin, nMax) = *p_pParam->range;
+    int64_t nNumber = 0;
+    if (!parseNumber(p_strText, nMin, nMax, nNumber, p_strWhy)) return false;
+    p_nValue = (uint32_t)nNumber;
+    return true;
+}
+
+std::string describeValue(const StyleParam* p_pParam, int64_t p_nValue) {
+    std::string strText = std::to_string(p_nValue);
+    if (p_pParam)
+        for (const Choice& stChoice : p_pParam->choices)
+            if (stChoice.index == p_nValue && !stChoice.name.empty())
+                return strText + " (" + stChoice.name + ")";
+    return strText;
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,26 @@
+// Runs the built sensorctl as a user would and captures what it said.
+#ifndef APPRUN_H
+#define APPRUN_H
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct AppResult {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const AppResult& p_stResult);
+
+// sensorctl with the arguments and the text on standard input, SENSOR_ROOT
+// removed from its environment unless p_strEnvRoot is given. Killed after 60 s.
+AppResult runApp(const std::vector<std::string>& p_vecArgs, const std::string& p_strInput = "",
+                 const std::string& p_strEnvRoot = "");
+
+// Every regular file under the folder and its bytes, for "nothing changed".
+std::map<std::string, std::string> snapshotTree(const std::string& p_strDir);
+
+#endif

@@ -1,0 +1,68 @@
+// The shell as a person uses it, in a terminal that tmux provides: Tab
+// completes a partial key name, the up arrow brings the last line back.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "AppTest.h"
+
+namespace {
+
+class AppShellTest : public AppTest {
+  protected:
+    void SetUp() override {
+        if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        m_strSocket = "sensorctl-test-" + std::to_string(getpid());
+    }
+    void TearDown() override {
+        if (!m_strSocket.empty()) tmux("kill-server 2>/dev/null");
+    }
+    int tmux(const std::string& p_strArgs) {
+        return system(("tmux -L " + m_strSocket + " " + p_strArgs).c_str());
+    }
+    std::string screen() {
+        std::string strOut;
+        FILE* pPipe = popen(("tmux -L " + m_strSocket + " capture-pane -p -t t").c_str(), "r");
+        char szBuf[4096];
+        size_t n;
+        while (pPipe && (n = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0) strOut.append(szBuf, n);
+        if (pPipe) pclose(pPipe);
+        return strOut;
+    }
+    // Waits up to 20 s for the screen to show the text.
+    bool shows(const std::string& p_strText) {
+        for (int i = 0; i < 200; ++i) {
+            if (screen().find(p_strText) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    std::string m_strSocket;
+};
+
+TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
+    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() + " -i'"),
+              0);
+    ASSERT_TRUE(shows("sensor>")) << screen();  // tmux drops trailing blanks
+    tmux("send-keys -t t 'get bright' Tab");
+    ASSERT_TRUE(shows("sensor> get brightness")) << screen();
+    tmux("send-keys -t t Enter");
+    ASSERT_TRUE(shows("brightness=50")) << screen();
+    tmux("send-keys -t t 'set mirror=bo' Tab");
+    ASSERT_TRUE(shows("sensor> set mirror=both")) << "a choice's name completes too:\n" << screen();
+    tmux("send-keys -t t C-u");
+    tmux("send-keys -t t Up");
+    ASSERT_TRUE(shows("brightness=50\nsensor> get brightness")) << screen();
+    tmux("send-keys -t t C-u 'quit' Enter");
+    for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit ends the shell";
+    AppResult r = run({"-c", "status"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(system(("grep -q 'brightness' " + file(".sensorctl_history")).c_str()), 0)
+        << "the history is kept in the device root";
+}
+
+}  // namespace
