@@ -86,6 +86,11 @@ class ISensorController {
     SENSOR_API int getSensorType();
     SENSOR_API int getSensorStatus();
     SENSOR_API void printDebugMsg();
+    // The module's notifications run on the thread that changed the setting
+    // (a host thread or the sensor thread) while it holds the controller lock,
+    // which is not recursive: a notification must not call back into the
+    // controller. Such a call is refused with a failed check and its failure
+    // value. Null detaches.
     SENSOR_API void setVideoStreamModule(const VideoStreamModule* p_pVideoStreamModule);
     SENSOR_API int notifyToVideo(int p_nKey, int p_nValue);
 

@@ -7,8 +7,13 @@
 #include "SensorExport.h"
 #include "SensorTypes.h"
 
+// The longest pair or id list the host may hand over; a longer one is
+// refused unread.
+#define KEYVAL_TEXT_MAX (64 * 1024)
+
 // Reads "(key,value)" items into at most p_nCapacity records; *p_pnNum gets
-// the number stored. Items beyond the capacity are dropped with a report.
+// the number stored. Items beyond the capacity are dropped with a report and
+// the result is -2; otherwise it is SNS_SUCCESS.
 SENSOR_API int keyval_str2st(const char* p_szText, KeyVal* p_pKeyval, u32* p_pnNum,
                              u32 p_nCapacity);
 // Appends "(key,value)" for each record, numbers printed signed.

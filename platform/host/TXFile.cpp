@@ -74,11 +74,19 @@ int TXFile::open(const char* p_szPath, int p_nMode) {
     const int nFlags = openFlags(p_nMode);
     if (nFlags < 0 || host_sim::hooks::fileCallFails(host_sim::callOpen, p_szPath)) return 0;
     if (nFlags != O_RDONLY) host_sim::hooks::noteWriteOpen(p_szPath);
+    // Non-blocking, so that a FIFO in the file's place cannot hang the caller;
+    // anything but a regular file is then refused.
     int nFd;
     do {
-        nFd = ::open(p_szPath, nFlags | O_CLOEXEC, 0644);
+        nFd = ::open(p_szPath, nFlags | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (nFd < 0 && errno == EINTR);
     if (nFd < 0) return 0;
+    struct stat st;
+    if (fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        fcntl(nFd, F_SETFL, fcntl(nFd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(nFd);
+        return 0;
+    }
     m_nFd = nFd;
     // Only writes are matched against the power-cut path; reads stay allocation-free.
     if (nFlags != O_RDONLY) m_strPath = p_szPath;

@@ -52,6 +52,10 @@ void doGet(State& p_stState, uint32_t p_nCmd, void* p_pData, std::vector<uint32_
         isp_core::fillCmdList(p_stState, (ia_dynamic_params_cmds_st*)p_pData);
     } else if (p_nCmd == IA_CMD_CAMERA_VERSION) {
         copyVersion(p_stState.versionText, (char*)p_pData);
+    } else if (isp_core::RecordSlot slot = isp_core::recordSlot(p_stState, p_nCmd); slot.words) {
+        // As on the camera, a day/night command answers its whole record.
+        std::copy(slot.words, slot.words + slot.count, (uint32_t*)p_pData);
+        p_words.assign(slot.words, slot.words + slot.count);
     } else {
         uint32_t nValue = isp_core::valueOf(p_stState, p_nCmd);
         *(uint32_t*)p_pData = nValue;

@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
 
 #include "ModuleConfigureParser.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
+#include "config/SensorType.h"
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
@@ -59,9 +61,13 @@ char* loadText(const std::string& p_strPath, bool* p_pbRead) {
     return szText;
 }
 
+std::atomic<int> g_nSensorType{0};
+
 }  // namespace
 
 SysConfig g_stSysConf;
+
+int sns_sensor_type() { return g_nSensorType.load(std::memory_order_relaxed); }
 
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf) {
     return initSysConf(p_objModuleConfigure, p_stSysConf, nullptr);
@@ -75,6 +81,8 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
     if (!p_stSysConf) return SNS_SUCCESS;
     memset(p_stSysConf, 0, sizeof(*p_stSysConf));
     copyModuleRecord(SNS_SITE, p_objModuleConfigure, &p_stSysConf->moduleConfig);
+    if (&g_stSysConf == p_stSysConf)
+        g_nSensorType.store(p_stSysConf->moduleConfig.nModuleId, std::memory_order_relaxed);
     if (0 != getDetailFieldTou32(p_stSysConf->moduleConfig.szDetail, "max_scheme",
                                  &p_stSysConf->nSchemeSum))
         p_stSysConf->nSchemeSum = kDefaultSchemeSum;
@@ -109,11 +117,10 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
         sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
                          : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
     char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
-    const bool bDiversity =
-        SNS_CHECK(bRead,
-                  "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-                  "getFileLen(strStyleDivFileName.c_str())) > 0",
-                  "");
+    SNS_CHECK(bRead,
+              "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+              "getFileLen(strStyleDivFileName.c_str())) > 0",
+              "");
 
     bool bParsed = false;
     bool bPrinted = false;
@@ -121,7 +128,8 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
                ui_styleDiversity ? ui_styleDiversity : "", &bParsed, &bPrinted);
     // Every dynamic style is made from it: its parses need not be guarded again.
     if (bPrinted) xml_remember_printed(p_stSysConf->szUIStyle);
-    bWhole = bMachine && bStyle && bDiversity && bParsed;
+    // Without rules the style is still this product's: an empty rule document is a case of its own.
+    bWhole = bMachine && bStyle && bParsed;
     free(ui_styleDiversity);
     return SNS_SUCCESS;
 }

@@ -5,8 +5,8 @@
 
 #include "sensor.h"
 
-// As initSysConf; *p_pbStyleWhole tells whether the machine information,
-// the style and its diversity rules were all read and parsed.
+// As initSysConf; *p_pbStyleWhole tells whether the machine information
+// and the style (this device type's) were read and parsed.
 int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysConf,
                 bool* p_pbStyleWhole);
 

@@ -3,6 +3,8 @@
 #include "GThread.h"
 #include "ISensorController.h"
 #include "VideoStreamModule.h"
+#include "config/SensorType.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
 
@@ -33,7 +35,8 @@ ISensorController::~ISensorController() {
     }
 }
 
-int ISensorController::getSensorType() { return g_stSysConf.moduleConfig.nModuleId; }
+// Takes no lock: a reset rebuilds g_stSysConf meanwhile, so the type comes from its copy.
+int ISensorController::getSensorType() { return sns_sensor_type(); }
 
 int ISensorController::getSensorStatus() { return testFlag(inited_flag) ? 1 : 0; }
 
@@ -46,5 +49,6 @@ void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pVideoSt
 int ISensorController::notifyToVideo(int p_nKey, int p_nValue) {
     const VideoStreamModule* pModule = m_pVideoStreamModule.load();
     if (!pModule) return 0;
+    VideoNotification objScope(this);
     return pModule->notifySensorParam(p_nKey, p_nValue);
 }

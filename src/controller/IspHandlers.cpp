@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ISensorController.h"
+#include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 
@@ -39,7 +40,8 @@ int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 }
 
 bool ISensorController::getCmdExecStatus(int p_nCmd, int& p_nStatus) {
-    if (SNS_SUCCESS != doIaCmd((u32)p_nCmd, IA_CMD_OPT_GET_EXEC_STATUS, &p_nStatus)) return false;
+    if (SNS_SUCCESS != ispQueryValue(*this, (u32)p_nCmd, IA_CMD_OPT_GET_EXEC_STATUS, p_nStatus))
+        return false;
     SNS_DBG(
         "=================  get exec status cmd(0x%x)       value(%d)   ======================\n",
         (unsigned)p_nCmd, p_nStatus);

@@ -1,5 +1,6 @@
 // Lens and PTZ operations: straight to the ISP, never through the schemes.
 #include "ISensorController.h"
+#include "controller/IspQuery.h"
 #include "ia_ctrl.h"
 
 namespace {
@@ -42,7 +43,7 @@ bool modeThenStep(ISensorController& p_rCtrl, u32 p_nModeCmd, u32 p_nMode, u32 p
 }  // namespace
 
 bool ISensorController::getFocusMode(int& p_nMode) {
-    return SNS_SUCCESS == doIaCmd(IA_CMD_AUTO_FOCUS_MODE, IA_CMD_OPT_GET, &p_nMode);
+    return SNS_SUCCESS == ispQueryValue(*this, IA_CMD_AUTO_FOCUS_MODE, IA_CMD_OPT_GET, p_nMode);
 }
 
 bool ISensorController::setFocusMode(int p_nMode) {
@@ -51,7 +52,7 @@ bool ISensorController::setFocusMode(int p_nMode) {
 }
 
 bool ISensorController::getFocusValue(int& p_nPos) {
-    return SNS_SUCCESS == doIaCmd(IA_CMD_MF_POSITION, IA_CMD_OPT_GET, &p_nPos);
+    return SNS_SUCCESS == ispQueryValue(*this, IA_CMD_MF_POSITION, IA_CMD_OPT_GET, p_nPos);
 }
 
 bool ISensorController::setFocusValue(int p_nPos) {
@@ -65,7 +66,8 @@ bool ISensorController::setZoomValue(int p_nPos) {
 }
 
 bool ISensorController::getZoomValue(int& p_nPos, int& p_nRatio) {
-    if (SNS_SUCCESS != doIaCmd(IA_CMD_MZ_POSITION, IA_CMD_OPT_GET, &p_nPos)) return false;
+    if (SNS_SUCCESS != ispQueryValue(*this, IA_CMD_MZ_POSITION, IA_CMD_OPT_GET, p_nPos))
+        return false;
     zoomRatio((u32)p_nPos, p_nRatio);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "SystemInfoParser.h"
 #include "TXMutex.h"
 #include "diag/DevicePath.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "persist/SchemeFiles.h"
 #include "sensor.h"
@@ -55,6 +56,8 @@ ModuleConfigure resetConfiguration() {
 }  // namespace
 
 bool ISensorController::resetParameters() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
@@ -81,6 +84,8 @@ bool ISensorController::resetParameters() {
 }
 
 bool ISensorController::resetToLastParameters() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     SNS_DBG("\n");
     // Read under the lock: the sensor thread changes the scheme under it.
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);

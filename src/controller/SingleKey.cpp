@@ -5,12 +5,16 @@
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "TXMutex.h"
+#include "controller/IspQuery.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 #include "persist/SchemeFiles.h"
 #include "sensor.h"
 
 int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_Parameters22222222222(%d, %d)\n", p_nKey, p_nVal);
     KeyVal stKeyVal = {(u32)p_nKey, (u32)p_nVal};
@@ -18,6 +22,8 @@ int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
 }
 
 bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     u32 nVal = 0;
@@ -26,12 +32,17 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         return true;
     }
     // Not a key of the scheme: the ISP's live value, asked with the key as command.
-    return SNS_CHECK(SNS_SUCCESS == doIaCmd((u32)p_nKey, IA_CMD_OPT_GET, &p_nVal),
+    if (!SNS_CHECK(ispAnswersValue((u32)p_nKey), "ispAnswersValue(p_nKey)",
+                   "get key(%d): the ISP answers a text or a list, not one value\n", p_nKey))
+        return false;
+    return SNS_CHECK(SNS_SUCCESS == ispQueryValue(*this, (u32)p_nKey, IA_CMD_OPT_GET, p_nVal),
                      "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
                      "get key(%d) val from 2a err", p_nKey);
 }
 
 int ISensorController::restore(int p_nKey) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
@@ -53,6 +64,8 @@ bool ISensorController::restoreAeMode() {
 bool ISensorController::getMirrorValue(int& p_nVal) { return getParameter(KEY_MIRROR, p_nVal); }
 
 int ISensorController::flush() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     // The factory set and "no scheme" have no file.
     KeyVal* pRow = schemeRow(m_nCurScheme);

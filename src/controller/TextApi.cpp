@@ -7,6 +7,7 @@
 #include "ISensorController.h"
 #include "SensorKeyVal.h"
 #include "StringHandler.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 
 bool ISensorController::parseSensorParameter(const std::string& p_strIds,
@@ -20,6 +21,14 @@ bool ISensorController::parseSensorParameter(const std::string& p_strIds,
 }
 
 int ISensorController::setParameters(const std::string& p_strParameters, bool p_bCache) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return -1;
+    // Refused before the lock and unread, so that an oversized list costs nothing.
+    if (!SNS_CHECK(p_strParameters.size() <= KEYVAL_TEXT_MAX,
+                   "p_strParameters.size() <= KEYVAL_TEXT_MAX",
+                   "pair list of %zu bytes refused, at most %d: nothing applied\n",
+                   p_strParameters.size(), KEYVAL_TEXT_MAX))
+        return -1;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("p_Parameters1111111111(%s)\n", p_strParameters.c_str());
     // Before init and after uinit there is no work array to read into.
@@ -28,12 +37,23 @@ int ISensorController::setParameters(const std::string& p_strParameters, bool p_
         return -1;
     }
     u32 nNum = 0;
-    keyval_str2st(p_strParameters.c_str(), m_pstKeyValTmp, &nNum, m_nKeyValSum);
+    // Applying the part that fits would leave the host's change half done.
+    if (!SNS_CHECK(SNS_SUCCESS ==
+                       keyval_str2st(p_strParameters.c_str(), m_pstKeyValTmp, &nNum, m_nKeyValSum),
+                   "SNS_SUCCESS == keyval_str2st(p_strParameters, m_pstKeyValTmp, &nNum)",
+                   "pair list of more than %u pairs refused: nothing applied\n", m_nKeyValSum))
+        return -1;
     return setParameters(m_pstKeyValTmp, nNum, p_bCache);
 }
 
 // Takes no lock of its own: each getParameter locks for its one key.
 bool ISensorController::getParameters(const std::string& p_strIds, std::string& p_strOut) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
+    if (!SNS_CHECK(p_strIds.size() <= KEYVAL_TEXT_MAX, "p_strIds.size() <= KEYVAL_TEXT_MAX",
+                   "id list of %zu bytes refused, at most %d: nothing read\n", p_strIds.size(),
+                   KEYVAL_TEXT_MAX))
+        return false;
     std::vector<std::string> vecIds;
     if (!parseSensorParameter(p_strIds, vecIds)) {
         printf("%s%d getParameters fail p_strIds = %s \n", SNS_UNIT, __LINE__, p_strIds.c_str());
@@ -51,6 +71,8 @@ bool ISensorController::getParameters(const std::string& p_strIds, std::string& 
 }
 
 bool ISensorController::getAllParameters(std::string& p_strOut) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return false;
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     KeyVal* pRow = schemeRow(m_nCurScheme);
     if (!pRow) {

@@ -5,6 +5,7 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
 
@@ -29,6 +30,8 @@ std::string textOf(const char* p_szText) {
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return "";
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
@@ -45,6 +48,8 @@ std::string ISensorController::getUIStyleFile() {
 }
 
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return "";
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
@@ -52,6 +57,8 @@ std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
 }
 
 std::string ISensorController::getUICommonFile(int p_nLanguageId) {
+    SNS_HOST_CALL(objCall);
+    if (objCall.refused()) return "";
     TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);

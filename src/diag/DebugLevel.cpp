@@ -6,6 +6,7 @@
 
 #include "TXFile.h"
 #include "diag/DevicePath.h"
+#include "diag/RegularFile.h"
 #include "sensor.h"
 
 int g_nDebugLevel = 1;
@@ -45,7 +46,7 @@ void updateDebugLevel() {
         return;
     }
     TXFile file;
-    if (!file.open(szPath, TXFile::modeRead)) return;
+    if (!sns_open_regular(file, szPath)) return;
     const std::string strLevel = TXFile::ReadOneLine(file.getFileHandle());
     const std::string strAssert = TXFile::ReadOneLine(file.getFileHandle());
     file.close();

@@ -6,6 +6,9 @@
 #include <assert.h>
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <vector>
 
 #include "TXLogger.h"
 #include "diag/DevicePath.h"
@@ -86,7 +89,7 @@ void logFormat(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, 
 }
 
 // The detail line of a failed check: red, no header, logged alone.
-void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
+void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
     updateDebugLevel();
     if (!passes(SNS_KIND_ASSERT, debugLevel())) return;
     va_list vaLog;
@@ -95,11 +98,65 @@ void assertDetail(const char* p_szFmt, va_list p_vaArgs) {
     vprintf(p_szFmt, p_vaArgs);
     printEnd();
     TXLogger objLogger;
-    if (openLog(objLogger)) logText(objLogger, kAssertTag, p_szFmt, vaLog);
+    if (p_bLog && openLog(objLogger)) logText(objLogger, kAssertTag, p_szFmt, vaLog);
     va_end(vaLog);
 }
 
+// A place that logged during the current host call, and how often it came again.
+struct FoldedSite {
+    const char* tag;
+    SnsSite site;
+    unsigned repeats;
+};
+
+// More places than this in one call are logged as they come.
+const size_t kFoldedSitesMax = 64;
+
+struct CallFold {
+    int depth = 0;
+    std::vector<FoldedSite> sites;
+};
+
+thread_local CallFold t_stFold;
+
+FoldedSite* seenInCall(const char* p_szTag, const SnsSite& p_stSite) {
+    if (0 == t_stFold.depth) return nullptr;
+    for (FoldedSite& stSeen : t_stFold.sites) {
+        if (stSeen.site.nLine == p_stSite.nLine && stSeen.tag == p_szTag &&
+            0 == strcmp(stSeen.site.szFunc, p_stSite.szFunc) &&
+            0 == strcmp(stSeen.site.szUnit, p_stSite.szUnit))
+            return &stSeen;
+    }
+    return nullptr;
+}
+
+// False when the place has already logged in this call: the repeat is counted.
+bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
+    if (0 == t_stFold.depth) return true;
+    if (FoldedSite* pSeen = seenInCall(p_szTag, p_stSite)) {
+        ++pSeen->repeats;
+        return false;
+    }
+    if (t_stFold.sites.size() < kFoldedSitesMax) t_stFold.sites.push_back({p_szTag, p_stSite, 0});
+    return true;
+}
+
 }  // namespace
+
+SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
+
+SnsReportCall::~SnsReportCall() {
+    if (0 != --t_stFold.depth) return;
+    TXLogger objLogger;
+    if (openLog(objLogger)) {
+        for (const FoldedSite& stSeen : t_stFold.sites)
+            if (0 != stSeen.repeats)
+                logFormat(objLogger, stSeen.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
+                          stSeen.site.szUnit, stSeen.site.szFunc, stSeen.site.nLine,
+                          stSeen.repeats);
+    }
+    t_stFold.sites.clear();
+}
 
 void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
                 ...) {
@@ -114,7 +171,7 @@ void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, co
     printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
     vprintf(p_szFmt, vaArgs);
     printEnd();
-    if (isLogged(p_eKind)) {
+    if (isLogged(p_eKind) && firstAtSite(szTag, p_stSite)) {
         TXLogger objLogger;
         if (openLog(objLogger)) {
             logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit,
@@ -140,10 +197,12 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) {
 bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
                ...) {
     if (p_bOk) return true;
+    // The detail belongs to the check: a repeated check logs neither.
+    const bool bRepeat = nullptr != seenInCall(kAssertTag, p_stSite);
     sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
     va_list vaArgs;
     va_start(vaArgs, p_szDetailFmt);
-    assertDetail(p_szDetailFmt, vaArgs);
+    assertDetail(!bRepeat, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
     // "bRet" names the outcome flag of the check, as the abort message shows it.
     if (assertEnabled())

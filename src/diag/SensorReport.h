@@ -67,6 +67,19 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(pri
 bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
                ...) __attribute__((format(printf, 4, 5)));
 
+// One host call: while the outermost of these lives on a thread, a logged
+// report made again from the same place goes to the error log once, and its
+// end writes "... repeated N times" for each such place, so that one bad
+// request cannot rotate the log's earlier evidence away. The console still
+// shows every report.
+class SnsReportCall {
+  public:
+    SnsReportCall();
+    ~SnsReportCall();
+    SnsReportCall(const SnsReportCall&) = delete;
+    SnsReportCall& operator=(const SnsReportCall&) = delete;
+};
+
 #define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...) \
     sns_check(site, static_cast<bool>(cond), exprText, detailFmt, ##__VA_ARGS__)
 #define SNS_CHECK(cond, exprText, detailFmt, ...) \

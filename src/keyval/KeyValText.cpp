@@ -94,10 +94,10 @@ int keyval_str2st(const char* p_szText, KeyVal* p_pKeyval, u32* p_pnNum, u32 p_n
         }
         pCur = pClose + 1;
     }
-    if (nDropped)
-        SNS_WARN("pair list: %u item(s) beyond the room for %u records dropped\n", nDropped,
-                 p_nCapacity);
-    return SNS_SUCCESS;
+    if (0 == nDropped) return SNS_SUCCESS;
+    SNS_WARN("pair list: %u item(s) beyond the room for %u records dropped\n", nDropped,
+             p_nCapacity);
+    return -2;
 }
 
 int keyval_st2str(std::string& p_strText, const KeyVal* p_pKeyval, u32 p_nNum) {

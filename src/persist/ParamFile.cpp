@@ -4,6 +4,7 @@
 
 #include "SensorFile.h"
 #include "TXFile.h"
+#include "diag/RegularFile.h"
 #include "diag/SensorReport.h"
 #include "persist/AtomicFile.h"
 
@@ -25,7 +26,7 @@ int keyValToFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
 int keyValFromFile(char* p_szFileName, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
     const char* file_name = p_szFileName ? p_szFileName : "";
     TXFile file;
-    SNS_CHECK(file.open(p_szFileName, TXFile::modeRead), "file.open(file_name)", "file_name(%s)\n",
+    SNS_CHECK(sns_open_regular(file, p_szFileName), "file.open(file_name)", "file_name(%s)\n",
               file_name);
     // Slots behind the bytes read keep what they held.
     const uint64_t nLen = static_cast<uint64_t>(sizeof(KeyVal)) * p_nKeyValNum;

@@ -2,6 +2,7 @@
 #define SNS_UNIT "SensorFile.cpp"
 #include "SensorFile.h"
 #include "TXFile.h"
+#include "diag/RegularFile.h"
 #include "diag/SensorReport.h"
 #include "persist/AtomicFile.h"
 
@@ -22,7 +23,7 @@ int saveToFile(char* p_szFileName, char* p_pData, INT64 p_nLen) {
 int loadFromFile(const char* p_szFileName, char* p_pBuf, INT64 p_nLen) {
     SNS_DBG_C(SNS_COLOR_WHITE, "open file:%s\n", p_szFileName ? p_szFileName : "");
     TXFile file;
-    if (!file.open(p_szFileName, TXFile::modeRead)) return -1;
+    if (!sns_open_regular(file, p_szFileName)) return -1;
     // A negative length (a failed getFileLen) would read 4 GiB into the buffer.
     if (p_nLen < 0) return -1;
     // One read call moves the length's low 32 bits.
@@ -34,7 +35,7 @@ int loadFromFile(const char* p_szFileName, char* p_pBuf, INT64 p_nLen) {
 
 INT64 getFileLen(const char* p_szFileName) {
     TXFile file;
-    SNS_CHECK(file.open(p_szFileName, TXFile::modeRead), "file.open(file_name)", "file_name(%s)",
+    SNS_CHECK(sns_open_regular(file, p_szFileName), "file.open(file_name)", "file_name(%s)",
               p_szFileName ? p_szFileName : "");
     return file.getLength();
 }

@@ -73,10 +73,9 @@ int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
     const bool bStyle = SNS_CHECK(xml_load_mem(doc_style, *ui_style),
                                   "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)", "");
     TiXmlDocument doc_style_div;
-    const bool bDiversity =
-        SNS_CHECK(xml_load_mem(doc_style_div, p_szStyleDiversity),
-                  "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
-    if (p_pbParsed) *p_pbParsed = bStyle && bDiversity;
+    SNS_CHECK(xml_load_mem(doc_style_div, p_szStyleDiversity),
+              "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
+    if (p_pbParsed) *p_pbParsed = bStyle;
 
     const SnsSite stSite = SNS_SITE;
     const TiXmlElement* node_first = doc_style_div.RootElement();

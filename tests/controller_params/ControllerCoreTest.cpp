@@ -9,8 +9,10 @@
 #include "ControllerPeer.h"
 #include "GThread.h"
 #include "ISensorController.h"
+#include "ModuleConfigureParser.h"
 #include "SensorTest.h"
 #include "VideoStreamModule.h"
+#include "sensor.h"
 
 namespace {
 
@@ -64,8 +66,20 @@ TEST_F(ControllerCoreTest, NotifyToVideoHandsOnTheModulesAnswer) {
 TEST_F(ControllerCoreTest, SensorTypeIsTheModuleId) {
     ISensorController ctrl;
     EXPECT_EQ(ctrl.getSensorType(), 0) << "before the configuration is filled";
-    g_stSysConf.moduleConfig.nModuleId = 0x2301;
+    ModuleConfigure objConf;
+    objConf.setModuleId(0x2301);
+    initSysConf(objConf, &g_stSysConf);
     EXPECT_EQ(ctrl.getSensorType(), 0x2301);
+
+    // A reset clears the record before it fills it again; the type stays readable.
+    uinitSysConf(&g_stSysConf);
+    memset(&g_stSysConf, 0, sizeof(g_stSysConf));
+    EXPECT_EQ(ctrl.getSensorType(), 0x2301) << "kept while the record is rebuilt";
+    SysConfig stOther;
+    objConf.setModuleId(7);
+    initSysConf(objConf, &stOther);
+    uinitSysConf(&stOther);
+    EXPECT_EQ(ctrl.getSensorType(), 0x2301) << "another record is not the module's";
 }
 
 }  // namespace

@@ -42,13 +42,21 @@ TEST_F(TextApiTest, EmptyTextAppliesNothing) {
     EXPECT_TRUE(isp_sim::calls().empty());
 }
 
-TEST_F(TextApiTest, ListLongerThanTheWorkArrayAppliesWhatFits) {
+// Applying the part that fits would leave the host's change half done.
+TEST_F(TextApiTest, ListLongerThanTheWorkArrayIsRefusedWhole) {
     fillRows({{8000, 1}, {8001, 0}, {8002, 0}, {8003, 23}, {8004, 59}, {34, 50}});
     EXPECT_EQ(
+        ctrl->setParameters(std::string("(8000,1)(8001,0)(8002,0)(8003,23)(34,9)(2337,1)"), true),
+        0)
+        << "six items fill the work array";
+    EXPECT_EQ(stored(0, 34), 9u);
+    isp_sim::clearCalls();
+    EXPECT_EQ(
         ctrl->setParameters(
-            std::string("(8000,1)(8001,0)(8002,0)(8003,23)(34,9)(2337,1)(2321,2)(16,1)"), false),
-        0);
-    EXPECT_EQ(setCmds(), (std::vector<uint32_t>{34, 2337})) << "six of eight items fit";
+            std::string("(8000,1)(8001,0)(8002,0)(8003,23)(34,7)(2337,1)(2321,2)(16,1)"), true),
+        -1);
+    EXPECT_TRUE(isp_sim::calls().empty()) << "nothing applied";
+    EXPECT_EQ(stored(0, 34), 9u) << "nothing stored";
 }
 
 TEST_F(TextApiTest, GetParametersAnswersInIdOrder) {

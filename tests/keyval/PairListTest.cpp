@@ -25,13 +25,14 @@ struct ReadResult {
     std::vector<KeyVal> records;
     std::vector<KeyVal> untouched;  // everything behind the stored records
     u32 count;
+    int result;
 };
 
 ReadResult readList(const std::string& text, u32 capacity) {
     std::vector<KeyVal> arr(capacity + 4, KeyVal{kSentinel, kSentinel});
     u32 count = 12345;
-    keyval_str2st(text.c_str(), arr.data(), &count, capacity);
     ReadResult r;
+    r.result = keyval_str2st(text.c_str(), arr.data(), &count, capacity);
     r.count = count;
     u32 stored = count < arr.size() ? count : (u32)arr.size();
     r.records.assign(arr.begin(), arr.begin() + stored);
@@ -130,8 +131,10 @@ TEST_F(PairListTest, SurplusItemsAreDroppedWithOneWarning) {
     std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(r.count, 3u);
+    EXPECT_EQ(r.result, -2) << "the caller learns that items were dropped";
     EXPECT_EQ(r.records, (std::vector<KeyVal>{{1, 1}, {2, 2}, {3, 3}}));
     EXPECT_TRUE(allSentinel(r.untouched)) << "stored past the capacity";
+    EXPECT_EQ(readList("(1,1)(2,2)(3,3)", 3).result, SNS_SUCCESS) << "exactly full";
     size_t first = out.find("[sensor warn]");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("[sensor warn]", first + 1), std::string::npos) << out;

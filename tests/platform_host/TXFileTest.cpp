@@ -1,8 +1,10 @@
 #include <ctype.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <vector>
 
+#include "Fifo.h"
 #include "HostTest.h"
 #include "TXFile.h"
 
@@ -101,6 +103,32 @@ TEST_F(TXFileTest, EveryOpenIsCounted) {
     EXPECT_EQ(nBefore + 3, host_sim::openCount());
     host_sim::reset();
     EXPECT_EQ(0u, host_sim::openCount());
+}
+
+// None of these may hang the caller, reading or writing: a FIFO without a
+// writer would block a plain open for ever.
+TEST_F(TXFileTest, OnlyRegularFilesOpen) {
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0644));
+    ASSERT_EQ(0, mkdir(path("folder").c_str(), 0755));
+    const std::vector<std::string> vecPaths = {path("fifo"), path("folder"), "/dev/null"};
+    for (const std::string& strPath : vecPaths) {
+        for (int nMode : {(int)TXFile::modeRead, kWriteTruncate, (int)TXFile::modeWrite}) {
+            int nOpened = -1;
+            EXPECT_TRUE(returnsWithin(
+                [&] {
+                    TXFile file;
+                    nOpened = file.open(strPath.c_str(), nMode);
+                },
+                {path("fifo")}))
+                << strPath << " mode " << nMode << " blocked";
+            EXPECT_EQ(0, nOpened) << strPath << " mode " << nMode;
+        }
+    }
+    // A regular file reads and writes as before: blocking mode is back on.
+    write("f", "abc");
+    TXFile file;
+    ASSERT_NE(0, file.open(path("f").c_str()));
+    EXPECT_FALSE(fcntl(file.getFileHandle(), F_GETFL) & O_NONBLOCK);
 }
 
 struct LinesCase {

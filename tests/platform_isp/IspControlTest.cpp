@@ -118,7 +118,7 @@ TEST_F(IspControlTest, LogHoldsEveryCallInOrder) {
     call(34, IA_CMD_OPT_SET, &nValue);
     get(34);
     call(150, IA_CMD_OPT_SET, record);
-    get(151);
+    call(151, IA_CMD_OPT_GET, record);
     call(IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, &list);
     call(2321, IA_CMD_OPT_GET_PARAM_RNAGE, &attr);
     call(2321, IA_CMD_OPT_CORRECT_PARAM, &nCorrect);
@@ -130,10 +130,18 @@ TEST_F(IspControlTest, LogHoldsEveryCallInOrder) {
     call(34, IA_CMD_OPT_GET, nullptr);
 
     const std::vector<Call> expected = {
-        {34, 0, {77}},  {34, 1, {77}}, {150, 0, {19, 30, 7, 15}},
-        {151, 1, {7}},  {4112, 1, {}}, {2321, 2, {}},
-        {2321, 3, {5}}, {34, 4, {3}},  {2496, 1, {}},
-        {1569, 0, {1}}, {34, 0, {5}},  {34, 1, {}},
+        {34, 0, {77}},
+        {34, 1, {77}},
+        {150, 0, {19, 30, 7, 15}},
+        {151, 1, {19, 30, 7, 15}},
+        {4112, 1, {}},
+        {2321, 2, {}},
+        {2321, 3, {5}},
+        {34, 4, {3}},
+        {2496, 1, {}},
+        {1569, 0, {1}},
+        {34, 0, {5}},
+        {34, 1, {}},
     };
     EXPECT_EQ(isp_sim::calls(), expected);
 

@@ -65,7 +65,7 @@ const RecordRow kRecordRows[] = {
     {"dn_thr_st", 146, {145, 146}, {40, 60}, {40, 20}},
 };
 
-TEST_F(IspValueTest, DayNightRecordsAreStoredWholeAndReadByField) {
+TEST_F(IspValueTest, DayNightRecordsAreStoredAndAnsweredWhole) {
     for (const RecordRow& row : kRecordRows) {
         for (uint32_t cmd : row.members)
             EXPECT_EQ(isp_sim::record(cmd), row.defaults) << row.name << " default, " << cmd;
@@ -81,10 +81,16 @@ TEST_F(IspValueTest, DayNightRecordsAreStoredWholeAndReadByField) {
         for (size_t i = 0; i < row.members.size(); ++i) {
             uint32_t cmd = row.members[i];
             EXPECT_EQ(isp_sim::record(cmd), row.newRecord) << row.name << " via " << cmd;
+            EXPECT_EQ(isp_sim::value(cmd), row.newRecord[i]) << row.name << " field of " << cmd;
+            // A GET answers the whole record, never more: the guard words stay.
+            Words answer(row.newRecord.size() + 2, 0xCCCCCCCC);
             isp_sim::clearCalls();
-            EXPECT_EQ(get(cmd), row.newRecord[i]) << row.name << " field of " << cmd;
-            EXPECT_EQ(isp_sim::calls().at(0).words, Words{row.newRecord[i]})
-                << row.name << " GET of " << cmd << " logs one word";
+            EXPECT_EQ(call(cmd, IA_CMD_OPT_GET, answer.data()), 0) << row.name << " GET " << cmd;
+            EXPECT_EQ(Words(answer.begin(), answer.end() - 2), row.newRecord) << row.name;
+            EXPECT_EQ(Words(answer.end() - 2, answer.end()), (Words{0xCCCCCCCC, 0xCCCCCCCC}))
+                << row.name << " GET of " << cmd << " wrote past its record";
+            EXPECT_EQ(isp_sim::calls().at(0).words, row.newRecord)
+                << row.name << " GET of " << cmd << " logs the record";
         }
     }
     EXPECT_TRUE(isp_sim::record(34).empty());

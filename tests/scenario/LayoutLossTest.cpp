@@ -98,12 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      return nullptr;
                                  },
                                  nullptr, true},
+                      // Without its rules the style is still the product's; the layout differs.
                       LayoutLoss{"rules_missing",
                                  [](const DeviceRoot& d) {
                                      d.remove(kDiversity);
                                      return nullptr;
                                  },
-                                 nullptr, true},
+                                 nullptr, false},
                       LayoutLoss{"machine_information_missing",
                                  [](const DeviceRoot& d) {
                                      d.remove(kMachine);

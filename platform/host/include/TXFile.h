@@ -19,8 +19,9 @@ class TXFile {
     TXFile(const TXFile&) = delete;
     TXFile& operator=(const TXFile&) = delete;
 
-    // Non-zero on success, 0 on failure or for an unknown mode. An open file is
-    // closed first.
+    // Non-zero on success, 0 on failure or for an unknown mode. Only regular
+    // files open: a FIFO, device or folder in the path's place is refused
+    // without blocking. An open file is closed first.
     int open(const char* p_szPath, int p_nMode = modeRead);
     // Byte counts moved, or -1 when not open, on an error or for a count above
     // INT_MAX. Both go on until all bytes are moved; read stops early only at

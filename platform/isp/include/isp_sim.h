@@ -89,8 +89,9 @@ constexpr size_t kDefaultCallLogLimit = 10000;
 void setCallLogLimit(size_t limit);
 
 // The calls kept since reset() or clearCalls(), in order. A GET, correction
-// or status query logs the word it hands back; a call with a null data
-// pointer logs no words.
+// or status query logs the words it hands back (a GET of a day/night command
+// answers, and logs, its whole record); a call with a null data pointer logs
+// no words.
 std::vector<Call> calls();
 void clearCalls();
 // calls() and clearCalls() in one step, so that no call falls between them.

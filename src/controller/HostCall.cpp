@@ -1,0 +1,20 @@
+#include "controller/HostCall.h"
+
+namespace {
+
+// The controller whose notification the calling thread is in, if any.
+thread_local const ISensorController* t_pNotifying = nullptr;
+
+}  // namespace
+
+HostCall::HostCall(const ISensorController* p_pCtrl, const SnsSite& p_stSite)
+    : m_bRefused(!SNS_CHECK_AT(p_stSite, t_pNotifying != p_pCtrl, "!calledFromVideoNotification",
+                               "%s called from a video notification, which runs under the "
+                               "controller lock: refused\n",
+                               p_stSite.szFunc)) {}
+
+VideoNotification::VideoNotification(const ISensorController* p_pCtrl) : m_pOuter(t_pNotifying) {
+    t_pNotifying = p_pCtrl;
+}
+
+VideoNotification::~VideoNotification() { t_pNotifying = m_pOuter; }

@@ -1,0 +1,123 @@
+// The ISP's answers from outside: this program's own ia_ioctrl takes the
+// place of the simulated library and fills each query's answer, at the size
+// the library's interface gives it, from the input, so that counts, ranges,
+// the version text and corrected values may be anything.
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ControllerPeer.h"
+#include "FuzzSupport.h"
+#include "GThread.h"
+#include "ISensorController.h"
+#include "SampleModule.h"
+#include "host_sim.h"
+#include "SensorFile.h"
+#include "SensorKeyVal.h"
+#include "ia_ctrl.h"
+
+namespace {
+
+// What the current input still has to answer with.
+const uint8_t* g_pAnswer = nullptr;
+size_t g_nAnswerLeft = 0;
+
+void takeAnswer(void* p_pData, size_t p_nSize) {
+    const size_t nTaken = std::min(p_nSize, g_nAnswerLeft);
+    if (nTaken) memcpy(p_pData, g_pAnswer, nTaken);
+    memset(static_cast<uint8_t*>(p_pData) + nTaken, 0, p_nSize - nTaken);
+    g_pAnswer += nTaken;
+    g_nAnswerLeft -= nTaken;
+}
+
+// The size of each answer as the library's interface gives it.
+size_t answerSize(uint32_t p_nCmd, int p_nOpt) {
+    switch (p_nOpt) {
+        case IA_CMD_OPT_GET:
+            if (IA_CMD_DYNAMIC_PARAMS_CMDS_GET == p_nCmd) return sizeof(ia_dynamic_params_cmds_st);
+            if (IA_CMD_CAMERA_VERSION == p_nCmd) return IA_CAMERA_VERSION_LEN;
+            if (p_nCmd >= KEY_DTN_H && p_nCmd <= KEY_NTD_M) return 4 * sizeof(u32);
+            if (KEY_DTN_THR == p_nCmd || KEY_NTD_THR == p_nCmd) return 2 * sizeof(u32);
+            return sizeof(u32);
+        case IA_CMD_OPT_GET_PARAM_RNAGE:
+            return sizeof(ia_dynamic_params_attr_st);
+        case IA_CMD_OPT_CORRECT_PARAM:
+        case IA_CMD_OPT_GET_EXEC_STATUS:
+            return sizeof(u32);
+        default:
+            return 0;
+    }
+}
+
+struct Live {
+    ISensorController ctrl;
+    std::string style;
+    std::vector<u32> keys;
+};
+
+Live& live() {
+    static Live* s_pLive = [] {
+        DeviceRoot& rRoot = fuzz_setup(DeviceRoot::Sample, nullptr);
+        Live* pLive = new Live;
+        pLive->style = rRoot.read("/hd1/moduleConfig/sensorConfig/style/Style.xml");
+        // The first turn's wait ends at once.
+        host_sim::setTimeScale(0);
+        fuzz_require(pLive->ctrl.init(sampleModule()), "the sample camera starts");
+        ISensorControllerPeer objPeer(pLive->ctrl);
+        objPeer.thread()->stop();
+        for (u32 i = 0; i < objPeer.keyValSum(); ++i) pLive->keys.push_back(objPeer.factory()[i].key);
+        return pLive;
+    }();
+    return *s_pLive;
+}
+
+}  // namespace
+
+// Every answer comes from the input; a byte of it also decides whether the call fails.
+extern "C" int ia_ioctrl(ia_cmd_e p_eCmd, int p_nOpt, void* p_pData) {
+    uint8_t nFail = 0;
+    takeAnswer(&nFail, 1);
+    if (nFail >= 0xF0) return -(int)(nFail & 0x0F) - 1;
+    const size_t nSize = answerSize((uint32_t)p_eCmd, p_nOpt);
+    if (p_pData && nSize) takeAnswer(p_pData, nSize);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
+    Live& rLive = live();
+    g_pAnswer = p_pData;
+    g_nAnswerLeft = p_nSize;
+
+    std::string strDna;
+    getDnaStyle(rLive.style.c_str(), strDna);
+
+    std::string strAll;
+    rLive.ctrl.getAllParameters(strAll);
+    ISensorControllerPeer objPeer(rLive.ctrl);
+    for (size_t i = 0; i < rLive.keys.size(); ++i)
+        fuzz_require(objPeer.rows()[0][i].key == rLive.keys[i], "a correction changes values only");
+
+    std::string strOut;
+    fuzz_require(rLive.ctrl.getParameters("(34,2496,4112,149,150,151,152,145,146,153,1632)", strOut),
+                 "a well-formed id list is answered");
+    std::vector<KeyVal> vecPairs(12);
+    u32 nPairs = 0;
+    keyval_str2st(strOut.c_str(), vecPairs.data(), &nPairs, (u32)vecPairs.size());
+    for (u32 i = 0; i < nPairs; ++i)
+        fuzz_require(vecPairs[i].key != 2496 && vecPairs[i].key != 4112,
+                     "a text or a list is never answered as a value");
+
+    std::string strVersion;
+    if (rLive.ctrl.getCameraVerInf(strVersion))
+        fuzz_require(strVersion.size() < IA_CAMERA_VERSION_LEN, "the version fits its buffer");
+    int nValue = 0;
+    int nRatio = 0;
+    rLive.ctrl.getCmdExecStatus(34, nValue);
+    rLive.ctrl.getDNMode(nValue);
+    rLive.ctrl.getFocusMode(nValue);
+    rLive.ctrl.getFocusValue(nValue);
+    rLive.ctrl.getZoomValue(nValue, nRatio);
+    return 0;
+}
