@@ -22,9 +22,12 @@ std::string nested(int p_nLevels) {
     return str;
 }
 
+using PrintedTextTest = SensorTest;
+using PrintedTextDeathTest = SensorTest;
+
 // Only the one remembered text, by its place, goes unguarded; a text too deep
 // for the guard shows which way a parse went.
-TEST(PrintedText, OnlyTheRememberedTextSkipsTheGuard) {
+TEST_F(PrintedTextTest, OnlyTheRememberedTextSkipsTheGuard) {
     std::string strDeep = nested(80);
     std::string strSame = strDeep;
     strDeep.append(XML_PRINTED_PAD, '\0');
@@ -67,7 +70,7 @@ class PageEnd {
 // An unquoted value ending in a lead byte prints quoted; parsed again, the
 // lead byte takes the quote, and a lead byte in the last end tag then steps
 // TinyXML past the terminator. The padding stops it.
-TEST(PrintedTextDeathTest, PaddingKeepsTheParseOfAPrintWithinItsBuffer) {
+TEST_F(PrintedTextDeathTest, PaddingKeepsTheParseOfAPrintWithinItsBuffer) {
     TiXmlDocument objDoc;
     ASSERT_TRUE(xml_load_mem(objDoc, "<r\xF0 a=x\xC3><b/></r\xF0>"));
     std::string strPrinted = xml_get_string(objDoc);

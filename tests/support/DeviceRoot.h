@@ -1,6 +1,7 @@
 // A private device tree for one test, named by SENSOR_ROOT. As on a camera the
 // root is one folder for the whole process, filled afresh by each DeviceRoot
-// and emptied when it ends, so only one lives at a time.
+// and emptied when it ends, so only one lives at a time. The module resolves
+// the debug sign file at its first report: a test makes its root first.
 #ifndef DEVICEROOT_H
 #define DEVICEROOT_H
 
