@@ -158,7 +158,8 @@ Outcome Commands::Call::usage(const std::string& p_strWhy) {
     return Outcome::Usage;
 }
 
-Commands::Commands(Session& p_objSession) : m_objSession(p_objSession) {}
+// The style is read at once, so that its ISP queries come before anything a person asks for.
+Commands::Commands(Session& p_objSession) : m_objSession(p_objSession) { refresh(); }
 
 void Commands::refresh() {
     if (m_bFresh) return;
