@@ -204,10 +204,10 @@ class ISensorController {
     // init (Lifecycle.cpp): the factory set and the rows built from it, then every scheme's file.
     // False, with the sets built for no scheme, when the scheme count cannot be sized.
     bool buildParameterSets();
-    // Scheme loading, in SchemeLoad.cpp. The stored version against the
-    // module's; removes the scheme files only when a whole version file names
-    // another layout.
-    // Their reports carry init's site (p_stSite), the function the host called.
+    // Scheme loading, in SchemeLoad.cpp; the reports carry init's site
+    // (p_stSite), the function the host called.
+    // The stored version against the module's; removes the scheme files only
+    // when a whole version file names another layout.
     void checkVersion(const SnsSite& p_stSite);
     // True when every scheme file was taken or written whole.
     bool loadSchemes(const SnsSite& p_stSite, bool p_bWrite);

@@ -6,13 +6,18 @@
 #   scripts/setup.sh --run [PACKAGE...]  only what building and running sensorctl need
 set -euo pipefail
 
-run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev)
+run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
+              libcpp-httplib-dev)
 test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# The browser tests drive Debian's Chromium; where it cannot be installed they skip.
+browser_packages=(chromium chromium-driver python3-selenium fonts-liberation)
+browser=()
 if [ "${1:-}" = "--run" ]; then
   shift
   packages=("${run_packages[@]}" "$@")
 else
   packages=("${run_packages[@]}" "${test_packages[@]}" "$@")
+  browser=("${browser_packages[@]}")
 fi
 
 # With a foreign architecture's copy also installed (armhf TinyXML), a bare
@@ -34,7 +39,11 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
+missing_browser=()
+for p in "${browser[@]}"; do
+  installed "$p" || missing_browser+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ]; then
   exit 0
 fi
 
@@ -48,7 +57,14 @@ for p in "${missing[@]}"; do
          dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch" ;;
   esac
 done
-echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get install -y -qq "${missing[@]}"
+fi
+if [ ${#missing_browser[@]} -gt 0 ]; then
+  echo "setup: installing ${missing_browser[*]} for the browser tests"
+  $sudo apt-get install -y -qq --no-install-recommends "${missing_browser[@]}" ||
+    echo "setup: could not install ${missing_browser[*]}; the browser tests will be skipped" >&2
+fi

@@ -1,9 +1,14 @@
 #include "Subcommands.h"
 
+#include "Serve.h"
+
 namespace sensorctl {
 
 const std::vector<Subcommand>& subcommands() {
-    static const std::vector<Subcommand> kTable = {};
+    static const std::vector<Subcommand> kTable = {
+        {"serve", "serve [--port N] [--listen ADDRESS]",
+         "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise", runServe},
+    };
     return kTable;
 }
 

@@ -2,6 +2,7 @@
 #ifndef SENSORCTL_SUBCOMMANDS_H
 #define SENSORCTL_SUBCOMMANDS_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ struct Subcommand {
     const char* name;
     const char* usage;    // "serve [--port N]"
     const char* summary;  // one line for --help
-    // Runs on the opened session with the words after the name; gives the exit status.
-    int (*run)(Commands& p_objCommands, const std::vector<std::string>& p_vecArgs);
+    // Runs on the opened session with the words after the name, its results on
+    // p_out (standard output); gives the exit status.
+    int (*run)(Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
+               std::ostream& p_out);
 };
 
 // The table lives in Subcommands.cpp: a subcommand is one entry there.

@@ -48,8 +48,10 @@ int run(const Options& p_stOptions, std::ostream& p_out) {
     objCommands.setJson(p_stOptions.json);
     if (!p_stOptions.subcommand.empty()) {
         const Subcommand* pSub = findSubcommand(p_stOptions.subcommand[0]);
-        return pSub->run(objCommands, std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
-                                                               p_stOptions.subcommand.end()));
+        return pSub->run(objCommands,
+                         std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
+                                                  p_stOptions.subcommand.end()),
+                         p_out);
     }
     Outcome eOutcome;
     if (!p_stOptions.commands.empty()) {

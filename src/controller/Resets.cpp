@@ -95,7 +95,7 @@ bool ISensorController::resetToLastParameters() {
     setFlag(restoring_flag);
     // The saved scheme as the next start would read it.
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
-    if (0 == stFit.nTaken && 0 != m_nKeyValSum) {
+    if ((stFit.bUnreadable || 0 == stFit.nTaken) && 0 != m_nKeyValSum) {
         SNS_WARN("%s holds no key of the layout of %d pairs, nothing restored\n", szPath,
                  m_nKeyValSum);
         clearFlag(restoring_flag);

@@ -83,6 +83,13 @@ bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool 
     }
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, pRow);
     if (stFit.bExact) return true;
+    if (stFit.bUnreadable) {
+        // A file that may hold the user's values is never rebuilt on a failed read.
+        SNS_CHECK_AT(p_stSite, false, "readable(file_name)",
+                     "%s cannot be read: kept as it is, scheme %d starts from the factory set\n",
+                     szPath, p_nScheme);
+        return false;
+    }
     if (0 == stFit.nTaken) {
         // Nothing in it belongs to this layout: it counts as missing.
         if (!p_bWrite) return false;

@@ -50,9 +50,10 @@ bool takeByKey(const KeyVal& p_stRecord, const KeyVal* p_pFct, u32 p_nKeyValSum,
 
 SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyValSum,
                              KeyVal* p_pRow) {
-    SchemeFit stFit = {0, 0, 0, false};
+    SchemeFit stFit = {0, 0, 0, false, false};
     memcpy(p_pRow, p_pFct, sizeof(KeyVal) * p_nKeyValSum);
-    const INT64 nLen = std::max<INT64>(0, getFileLen(p_szPath));
+    const INT64 nFileLen = getFileLen(p_szPath);
+    const INT64 nLen = std::max<INT64>(0, nFileLen);
     const u32 nWhole = (u32)std::min<INT64>(nLen / (INT64)sizeof(KeyVal), kMaxRecords);
     // At least the layout's count, so that the reader itself reports a short file.
     const u32 nAsk = std::max(nWhole, p_nKeyValSum);
@@ -61,6 +62,9 @@ SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyVal
     keyValFromFile(p_szPath, vecFile.data(), nAsk);
     for (u32 j = 0; j < nWhole; ++j)
         if (vecFile[j].key != nUnread) ++stFit.nRecords;
+    // A read that failed is no sign of an empty file.
+    stFit.bUnreadable = nFileLen < 0 || (0 < nWhole && 0 == stFit.nRecords);
+    if (stFit.bUnreadable) return stFit;
 
     if (keysInPlace(vecFile, nWhole, p_pFct, p_nKeyValSum)) {
         memcpy(p_pRow, vecFile.data(), sizeof(KeyVal) * p_nKeyValSum);

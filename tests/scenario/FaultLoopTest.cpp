@@ -1,7 +1,7 @@
-// Fault injection at every file call of a flush, a first start, a factory
-// reset and a version write: after each fault a new start finds every scheme
-// as it was before the call or as the call made it, never short or mixed, and
-// the call reported the failure.
+// Fault injection at every file call of a flush, a first start, a start with
+// saved schemes, a factory reset and a version write: after each fault a new start finds every
+// scheme as it was before the call or as the call made it, never short or mixed, and the call
+// reported the failure.
 #include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ const Kind kKinds[] = {
     {"power cut", host_sim::FileFault::PowerCut, EIO},
 };
 
-enum class Op { Flush, FirstStart, Reset, VersionWrite };
+enum class Op { Flush, FirstStart, Start, Reset, VersionWrite };
 
 struct OpCase {
     const char* name;
@@ -80,7 +80,7 @@ class FaultLoopTest : public ScenarioTest, public ::testing::WithParamInterface<
                 m_rowsNew[i] = vecFactory;
             }
         }
-        if (Op::VersionWrite == p_eOp) stop();
+        if (Op::VersionWrite == p_eOp || Op::Start == p_eOp) stop();
     }
 
     // The call under the fault; true when it reported the failure it met.
@@ -92,6 +92,7 @@ class FaultLoopTest : public ScenarioTest, public ::testing::WithParamInterface<
                 bReported = 0 != ctrl->flush();
                 break;
             case Op::FirstStart:
+            case Op::Start:
                 start(kSchemes);
                 break;
             case Op::Reset:
@@ -186,13 +187,11 @@ TEST_P(FaultLoopTest, EverySchemeIsOldOrNewAfterAFaultAtAnyFileCall) {
     RecordProperty("schemes_lost", nLost);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, FaultLoopTest,
-                         ::testing::Values(OpCase{"flush", Op::Flush},
-                                           OpCase{"first_start", Op::FirstStart},
-                                           OpCase{"factory_reset", Op::Reset},
-                                           OpCase{"version_write", Op::VersionWrite}),
-                         [](const ::testing::TestParamInfo<OpCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultLoopTest,
+    ::testing::Values(OpCase{"flush", Op::Flush}, OpCase{"first_start", Op::FirstStart},
+                      OpCase{"start", Op::Start}, OpCase{"factory_reset", Op::Reset},
+                      OpCase{"version_write", Op::VersionWrite}),
+    [](const ::testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "Serve.h"
+
+#include <getopt.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Commands.h"
+#include "Numbers.h"
+#include "WebServer.h"
+
+namespace {
+
+struct ServeOptions {
+    std::string address = "127.0.0.1";
+    int port = WebServer::kDefaultPort;
+};
+
+bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
+                       std::string& p_strError) {
+    static const option kLong[] = {
+        {"port", required_argument, nullptr, 'p'},
+        {"listen", required_argument, nullptr, 'l'},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> vecWords = {"serve"};
+    vecWords.insert(vecWords.end(), p_vecArgs.begin(), p_vecArgs.end());
+    std::vector<char*> vecArgv;
+    for (std::string& strWord : vecWords) vecArgv.push_back(&strWord[0]);
+    vecArgv.push_back(nullptr);
+    optind = 0;  // 0, not 1: getopt starts afresh after the program's own options
+    opterr = 0;
+    int nOpt;
+    while ((nOpt = getopt_long((int)vecWords.size(), vecArgv.data(), "+:", kLong, nullptr)) != -1) {
+        int64_t nPort = 0;
+        switch (nOpt) {
+            case 'p':
+                if (!sensorctl::parseNumber(optarg, 0, 65535, nPort, p_strError)) {
+                    p_strError = "--port: " + p_strError;
+                    return false;
+                }
+                p_stOptions.port = (int)nPort;
+                break;
+            case 'l':
+                p_stOptions.address = optarg;
+                break;
+            case ':':
+                p_strError = std::string("option ") + vecArgv[optind - 1] + " needs a value";
+                return false;
+            default:
+                p_strError = std::string("unknown option ") + vecArgv[optind - 1];
+                return false;
+        }
+    }
+    if (optind < (int)vecWords.size()) {
+        p_strError = "unexpected \"" + vecWords[optind] + "\"";
+        return false;
+    }
+    return true;
+}
+
+std::string urlOf(const std::string& p_strAddress, int p_nPort) {
+    const bool bV6 = p_strAddress.find(':') != std::string::npos;
+    return "http://" + (bV6 ? "[" + p_strAddress + "]" : p_strAddress) + ":" +
+           std::to_string(p_nPort) + "/";
+}
+
+}  // namespace
+
+int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
+             std::ostream& p_out) {
+    ServeOptions stOptions;
+    std::string strError;
+    if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
+        fprintf(stderr, "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS])\n",
+                strError.c_str());
+        return 2;
+    }
+    // The signals are taken by sigwait below, not by a handler in whichever
+    // thread they land on; the server's threads inherit the mask.
+    sigset_t setStop;
+    sigemptyset(&setStop);
+    sigaddset(&setStop, SIGINT);
+    sigaddset(&setStop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &setStop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    WebServer objServer(apiRoutes(p_objCommands));
+    if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
+        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+        return 1;
+    }
+    p_out << urlOf(stOptions.address, objServer.port()) << std::endl;
+    fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n",
+            urlOf(stOptions.address, objServer.port()).c_str());
+    if (stOptions.address != "127.0.0.1" && stOptions.address != "::1" &&
+        stOptions.address != "localhost")
+        fprintf(stderr,
+                "sensorctl serve: listening on %s: anyone who reaches this address can change "
+                "the camera's settings\n",
+                stOptions.address.c_str());
+
+    std::atomic<bool> bDone{false}, bStopping{false};
+    bool bServed = false;
+    std::thread objThread([&] {
+        bServed = objServer.run();
+        bDone = true;
+        if (!bStopping) kill(getpid(), SIGTERM);  // wakes sigwait: the server ended by itself
+    });
+    int nSignal = 0;
+    sigwait(&setStop, &nSignal);
+    bStopping = true;
+    // A signal before the server listened would find nothing to stop.
+    while (!bDone) {
+        objServer.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    objThread.join();
+    if (!bServed) {
+        fprintf(stderr, "sensorctl serve: the server stopped listening\n");
+        return 1;
+    }
+    return 0;
+}

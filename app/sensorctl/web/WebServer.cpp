@@ -1,0 +1,215 @@
+#include "WebServer.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <string.h>
+
+#include <httplib.h>
+#include <set>
+
+#include "PageFiles.h"
+
+namespace {
+
+// Deeper JSON than any request needs is refused before it is built.
+constexpr int kMaxJsonDepth = 8;
+
+// Answers never fail on text the user sent: bytes that are not UTF-8 are
+// replaced when they are echoed back in a reason.
+std::string dumpJson(const Json& p_json) {
+    return p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void sendError(httplib::Response& p_res, int p_nStatus, const std::string& p_strReason) {
+    p_res.status = p_nStatus;
+    p_res.set_content(dumpJson(Json{{"error", p_strReason}}), "application/json");
+}
+
+bool isLoopback(const std::string& p_strAddress) {
+    in_addr v4;
+    in6_addr v6;
+    if (inet_pton(AF_INET, p_strAddress.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    return inet_pton(AF_INET6, p_strAddress.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+std::string hostName(const std::string& p_strHost) {
+    if (!p_strHost.empty() && p_strHost[0] == '[')
+        return p_strHost.substr(0, p_strHost.find(']') + 1);
+    return p_strHost.substr(0, p_strHost.find(':'));
+}
+
+// A page from another site may make the user's browser send requests here:
+// only a JSON POST (which browsers send cross-site only after asking) from the
+// page's own origin may change anything, and a server on the loopback
+// address answers only names of the loopback, so a rebound DNS name gets nothing.
+std::string refusal(const httplib::Request& p_req, bool p_bLoopback) {
+    const std::string strHost = p_req.get_header_value("Host");
+    if (p_bLoopback) {
+        static const std::set<std::string> kLocal = {"localhost", "127.0.0.1", "[::1]"};
+        if (!kLocal.count(hostName(strHost)))
+            return "this server answers only on the loopback address";
+    }
+    if (p_req.has_header("Origin") && p_req.get_header_value("Origin") != "http://" + strHost)
+        return "requests from another site are refused";
+    return "";
+}
+
+// Route paths are patterns to the library; a file name's dot means a dot.
+std::string escapeDots(const std::string& p_strPath) {
+    std::string strOut;
+    for (char c : p_strPath) strOut += c == '.' ? std::string("\\.") : std::string(1, c);
+    return strOut;
+}
+
+bool isJsonType(const httplib::Request& p_req) {
+    const std::string strType = p_req.get_header_value("Content-Type");
+    return strType.compare(0, 16, "application/json") == 0 &&
+           (strType.size() == 16 || strType[16] == ';');
+}
+
+Json parseBody(const httplib::Request& p_req) {
+    if (!isJsonType(p_req))
+        throw ApiError(415, "a request body must be JSON (Content-Type: application/json)");
+    if (p_req.body.empty()) return Json::object();
+    bool bTooDeep = false;
+    Json::parser_callback_t fnDepth = [&bTooDeep](int p_nDepth, Json::parse_event_t, Json&) {
+        if (p_nDepth > kMaxJsonDepth) bTooDeep = true;
+        return !bTooDeep;
+    };
+    Json body;
+    try {
+        body = Json::parse(p_req.body, fnDepth);
+    } catch (const Json::parse_error& e) {
+        // what() opens with the library's exception id, which tells a user nothing.
+        std::string strWhat = e.what();
+        throw ApiError(400, "malformed JSON: " + strWhat.substr(strWhat.find("] ") + 2));
+    }
+    if (bTooDeep)
+        throw ApiError(400, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    if (!body.is_object()) throw ApiError(400, "the request body must be a JSON object");
+    return body;
+}
+
+void answer(const ApiRoute& p_route, const httplib::Request& p_req, httplib::Response& p_res) {
+    try {
+        ApiRequest objReq;
+        objReq.body = p_route.method == "POST" ? parseBody(p_req) : Json::object();
+        for (const auto& param : p_req.params) objReq.query.emplace(param.first, param.second);
+        p_res.set_content(dumpJson(p_route.handler(objReq)), "application/json");
+    } catch (const ApiError& e) {
+        sendError(p_res, e.status, e.what());
+    }
+}
+
+}  // namespace
+
+struct WebServer::Impl {
+    httplib::Server server;
+    std::vector<ApiRoute> routes;
+    bool bLoopback = true;
+    int nPort = -1;
+};
+
+WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes) : m_pImpl(new Impl) {
+    Impl& impl = *m_pImpl;
+    impl.routes = std::move(p_vecRoutes);
+    httplib::Server& server = impl.server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    server.set_payload_max_length(kMaxBodyBytes);
+    server.set_read_timeout(5);
+    server.set_write_timeout(5);
+
+    server.set_pre_routing_handler(
+        [&impl](const httplib::Request& p_req, httplib::Response& p_res) {
+            const std::string strWhy = refusal(p_req, impl.bLoopback);
+            if (strWhy.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            sendError(p_res, 403, strWhy);
+            return httplib::Server::HandlerResponse::Handled;
+        });
+
+    std::map<std::string, std::set<std::string>> mapMethods;
+    for (const ApiRoute& route : impl.routes) {
+        auto fn = [&route](const httplib::Request& p_req, httplib::Response& p_res) {
+            answer(route, p_req, p_res);
+        };
+        if (route.method == "GET")
+            server.Get(escapeDots(route.path), fn);
+        else
+            server.Post(escapeDots(route.path), fn);
+        mapMethods[route.path].insert(route.method);
+    }
+    for (size_t i = 0; i < kPageFileCount; ++i) {
+        const PageFile& file = kPageFiles[i];
+        const std::string strPath = file.path == std::string("/index.html") ? "/" : file.path;
+        server.Get(escapeDots(strPath), [&file](const httplib::Request&, httplib::Response& p_res) {
+            p_res.set_content(reinterpret_cast<const char*>(file.data), file.size, file.type);
+            p_res.set_header("Cache-Control", "no-store");
+        });
+        mapMethods[strPath].insert("GET");
+    }
+    // A known path asked with the other method is told which one it takes.
+    for (const auto& entry : mapMethods) {
+        std::string strAllow;
+        for (const std::string& strMethod : entry.second)
+            strAllow += (strAllow.empty() ? "" : ", ") + strMethod;
+        auto fnWrong = [strAllow](const httplib::Request& p_req, httplib::Response& p_res) {
+            sendError(p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
+            p_res.set_header("Allow", strAllow);
+        };
+        const std::string strPattern = escapeDots(entry.first);
+        if (!entry.second.count("GET")) server.Get(strPattern, fnWrong);
+        if (!entry.second.count("POST")) server.Post(strPattern, fnWrong);
+        server.Put(strPattern, fnWrong);
+        server.Delete(strPattern, fnWrong);
+        server.Patch(strPattern, fnWrong);
+    }
+
+    server.set_error_handler([](const httplib::Request& p_req, httplib::Response& p_res) {
+        if (!p_res.body.empty()) return;
+        if (p_res.status == 404)
+            sendError(p_res, 404, "no such page: " + p_req.path);
+        else if (p_res.status == 413)
+            sendError(p_res, 413,
+                      "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+        else if (p_res.status == 400)
+            sendError(p_res, 400, "malformed HTTP request (a POST needs a JSON body, {} at least)");
+        else
+            sendError(p_res, p_res.status,
+                      "request refused (HTTP " + std::to_string(p_res.status) + ")");
+    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& p_res, std::exception_ptr p_ptr) {
+            std::string strWhat = "unknown failure";
+            try {
+                std::rethrow_exception(p_ptr);
+            } catch (const std::exception& e) {
+                strWhat = e.what();
+            } catch (...) {
+            }
+            sendError(p_res, 500, "internal error: " + strWhat);
+        });
+}
+
+WebServer::~WebServer() = default;
+
+bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError) {
+    m_pImpl->bLoopback = isLoopback(p_strAddress);
+    httplib::Server& server = m_pImpl->server;
+    int nPort = p_nPort == 0 ? server.bind_to_any_port(p_strAddress)
+                             : (server.bind_to_port(p_strAddress, p_nPort) ? p_nPort : -1);
+    if (nPort < 0) {
+        p_strError = "cannot listen on " + p_strAddress + " port " + std::to_string(p_nPort) +
+                     ": " + strerror(errno);
+        return false;
+    }
+    m_pImpl->nPort = nPort;
+    return true;
+}
+
+int WebServer::port() const { return m_pImpl->nPort; }
+
+bool WebServer::run() { return m_pImpl->server.listen_after_bind(); }
+
+bool WebServer::isRunning() const { return m_pImpl->server.is_running(); }
+
+void WebServer::stop() { m_pImpl->server.stop(); }

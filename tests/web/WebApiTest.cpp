@@ -1,0 +1,339 @@
+// The settings page's JSON API, served in this process over a fresh camera:
+// every endpoint's answers, and bad requests that must change nothing.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "Commands.h"
+#include "DeviceRoot.h"
+#include "WebApi.h"
+#include "WebServer.h"
+#include "host_sim.h"
+#include "isp_sim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sensorctl::Commands;
+using sensorctl::Session;
+using sensorctl::SessionOptions;
+
+std::map<std::string, std::string> filesUnder(const std::string& p_strDir) {
+    std::map<std::string, std::string> mapFiles;
+    for (const auto& entry : fs::recursive_directory_iterator(p_strDir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        mapFiles[entry.path().string()] = text.str();
+    }
+    return mapFiles;
+}
+
+// Parameters as the module's own style text declares them: elements with an id and a value.
+int declaredParams(const TiXmlElement* p_pElem) {
+    int n = 0;
+    for (; p_pElem; p_pElem = p_pElem->NextSiblingElement())
+        n += (p_pElem->Attribute("id") && p_pElem->Attribute("value") ? 1 : 0) +
+             declaredParams(p_pElem->FirstChildElement());
+    return n;
+}
+
+class WebApiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_sim::reset();
+        isp_sim::reset();
+        SessionOptions stOptions;
+        stOptions.root = root.dir() + "/camera";
+        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
+        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
+        open(stOptions);
+    }
+    void TearDown() override { close(); }
+
+    void open(const SessionOptions& p_stOptions) {
+        std::vector<std::string> vecNotes;
+        std::string strError;
+        ASSERT_TRUE(session.open(p_stOptions, vecNotes, strError)) << strError;
+        // The sensor thread's turns need not take real seconds here.
+        host_sim::setTimeScale(0.01);
+        commands = std::make_unique<Commands>(session);
+        server = std::make_unique<WebServer>(apiRoutes(*commands));
+        ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;
+        thread = std::thread([this] { server->run(); });
+        while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    }
+    void close() {
+        if (server) server->stop();
+        if (thread.joinable()) thread.join();
+        client.reset();
+        server.reset();
+        commands.reset();
+        session.close();
+    }
+
+    Json get(const std::string& p_strPath, int p_nStatus = 200) {
+        httplib::Result res = client->Get(p_strPath.c_str());
+        EXPECT_TRUE(res) << p_strPath;
+        if (!res) return Json();
+        EXPECT_EQ(p_nStatus, res->status) << p_strPath << ": " << res->body;
+        return Json::parse(res->body);
+    }
+    Json post(const std::string& p_strPath, const Json& p_body, int p_nStatus = 200) {
+        httplib::Result res = client->Post(p_strPath.c_str(), p_body.dump(), "application/json");
+        EXPECT_TRUE(res) << p_strPath;
+        if (!res) return Json();
+        EXPECT_EQ(p_nStatus, res->status) << p_strPath << " " << p_body.dump() << ": " << res->body;
+        return Json::parse(res->body);
+    }
+    Json value(const std::string& p_strKey) {
+        return get("/api/params?keys=" + p_strKey)["params"][0]["value"];
+    }
+    Json setPair(const Json& p_key, const Json& p_value, bool p_bKeep = true, int p_nStatus = 200) {
+        return post("/api/params",
+                    {{"pairs", {{{"key", p_key}, {"value", p_value}}}}, {"keep", p_bKeep}},
+                    p_nStatus);
+    }
+    std::string flash() const { return session.root() + "/mnt/mtd/code"; }
+
+    DeviceRoot root;
+    Session session;
+    std::unique_ptr<Commands> commands;
+    std::unique_ptr<WebServer> server;
+    std::thread thread;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(WebApiTest, StyleTreeHoldsEveryParameterOfTheModulesStyle) {
+    const Json style = get("/api/style");
+    EXPECT_EQ("camera", style["device"]);
+    TiXmlDocument objDoc;
+    objDoc.Parse(get("/api/style/raw")["xml"].get<std::string>().c_str());
+    ASSERT_FALSE(objDoc.Error());
+
+    int nParams = 0;
+    std::map<std::string, Json> mapByName;
+    for (const Json& tab : style["tabs"]) {
+        EXPECT_FALSE(tab["key"].get<std::string>().empty());
+        for (const Json& param : tab["params"]) {
+            ++nParams;
+            EXPECT_EQ(tab["key"], param["tab"]);
+            mapByName[param["name"]] = param;
+        }
+    }
+    EXPECT_EQ(declaredParams(objDoc.RootElement()), nParams);
+    const Json& brightness = mapByName["brightness"];
+    EXPECT_EQ(34, brightness["id"]);
+    EXPECT_EQ("slider", brightness["type"]);
+    EXPECT_EQ(50, brightness["current"]);
+    EXPECT_EQ(50, brightness["factory"]);
+    EXPECT_EQ((Json{{"min", 0}, {"max", 100}}), brightness["range"]);
+    EXPECT_EQ("combo", mapByName["mirror"]["type"]);
+    EXPECT_EQ(4u, mapByName["mirror"]["choices"].size());
+}
+
+TEST_F(WebApiTest, SetKeepsPreviewDoesNotAndRestorePutsTheKeptValueBack) {
+    EXPECT_EQ(70, setPair("brightness", 70)["params"][0]["value"]);
+    EXPECT_EQ(70u, isp_sim::value(34));
+    EXPECT_EQ(70, value("34"));
+
+    EXPECT_EQ(20, setPair(34, 20, false)["params"][0]["value"]);
+    EXPECT_EQ(20u, isp_sim::value(34));
+    EXPECT_EQ(70, value("brightness"));
+    EXPECT_EQ(70, post("/api/restore", {{"key", "brightness"}})["params"][0]["value"]);
+    EXPECT_EQ(70u, isp_sim::value(34));
+
+    // A choice by its name, and several pairs at once.
+    post("/api/params",
+         {{"pairs",
+           {{{"key", "mirror"}, {"value", "both"}}, {{"key", "contrast"}, {"value", 60}}}}});
+    EXPECT_EQ(3, value("mirror"));
+    EXPECT_EQ(60, value("contrast"));
+    size_t nStyled = 0;
+    const Json style = get("/api/style");
+    for (const Json& tab : style["tabs"]) nStyled += tab["params"].size();
+    EXPECT_EQ(nStyled, get("/api/params")["params"].size());
+}
+
+TEST_F(WebApiTest, LogsShowWhatReachedTheIspAndTheVideoModuleOnce) {
+    const uint64_t nIsp = get("/api/isp-log")["next"];
+    const uint64_t nVideo = get("/api/video-log")["next"];
+    setPair("mirror", 1);
+
+    const Json isp = get("/api/isp-log?after=" + std::to_string(nIsp));
+    const std::string strIsp = isp["entries"].dump();
+    EXPECT_NE(std::string::npos, strIsp.find("SET 2384")) << strIsp;
+    EXPECT_EQ(
+        0u,
+        get("/api/isp-log?after=" + std::to_string(isp["next"].get<uint64_t>()))["entries"].size());
+    const std::string strVideo =
+        get("/api/video-log?after=" + std::to_string(nVideo))["entries"].dump();
+    EXPECT_NE(std::string::npos, strVideo.find("2384")) << strVideo;
+}
+
+TEST_F(WebApiTest, FlushKeepsTheSchemeForTheNextStartAndLastDropsUnsavedChanges) {
+    setPair("brightness", 70);
+    post("/api/flush", Json::object());
+    setPair("brightness", 80);
+    post("/api/last", Json::object());
+    EXPECT_EQ(70, value("brightness"));
+    EXPECT_EQ(70u, isp_sim::value(34));
+
+    const std::string strRoot = session.root();
+    close();
+    SessionOptions stOptions;
+    stOptions.root = strRoot;
+    stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
+    stOptions.clock = sensorctl::ClockTime{12, 0, 0};
+    open(stOptions);
+    EXPECT_EQ(70, value("brightness"));
+}
+
+TEST_F(WebApiTest, ResetBringsBackTheFactoryValues) {
+    setPair("brightness", 70);
+    post("/api/flush", Json::object());
+    post("/api/reset", Json::object());
+    EXPECT_EQ(50, value("brightness"));
+    EXPECT_EQ(50u, isp_sim::value(34));
+    EXPECT_EQ(0, get("/api/scheme")["scheme"]);
+}
+
+TEST_F(WebApiTest, ModeSchemeAndClockAreReadAndSelected) {
+    EXPECT_EQ("auto", get("/api/mode")["mode"]);
+    post("/api/mode", {{"mode", "fixed"}});
+    EXPECT_EQ("fixed", get("/api/mode")["mode"]);
+    post("/api/scheme", {{"scheme", 1}});
+    EXPECT_EQ(1, get("/api/scheme")["scheme"]);
+    const Json schemes = get("/api/schemes");
+    EXPECT_EQ(1, schemes["current"]);
+    EXPECT_FALSE(schemes["windows"].empty());
+    EXPECT_FALSE(schemes["reason"].get<std::string>().empty());
+
+    post("/api/clock", {{"time", "09:30"}});
+    EXPECT_EQ("09:30:00", get("/api/status")["schemes"]["time"]);
+}
+
+struct BadRequest {
+    const char* what;
+    std::string method;
+    std::string path;
+    std::string body;
+    int status;
+    const char* reason;  // part of the answer's error text
+    std::string type = "application/json";
+    httplib::Headers headers = {};
+};
+
+std::ostream& operator<<(std::ostream& p_os, const BadRequest& p_case) {
+    return p_os << p_case.what;
+}
+
+std::string nested(int p_nLevels) {
+    return std::string(p_nLevels, '[') + std::string(p_nLevels, ']');
+}
+
+std::string pairs(const std::string& p_strItems) { return "{\"pairs\":[" + p_strItems + "]}"; }
+
+const BadRequest kBadRequests[] = {
+    {"malformed JSON", "POST", "/api/params", "{\"pairs\":", 400, "malformed JSON"},
+    {"10 MB body", "POST", "/api/params", std::string(10 * 1024 * 1024, ' '), 413, "larger than"},
+    {"broken UTF-8", "POST", "/api/params", pairs("{\"key\":\"bright\xff\xfe\",\"value\":1}"), 400,
+     "UTF-8"},
+    {"deeply nested JSON", "POST", "/api/params", nested(30000), 400, "nested deeper"},
+    {"not an object", "POST", "/api/params", "[1,2]", 400, "object"},
+    {"key outside the map", "POST", "/api/params", pairs("{\"key\":99999,\"value\":1}"), 400,
+     "unknown key"},
+    {"misspelt key", "POST", "/api/params", pairs("{\"key\":\"brightnes\",\"value\":1}"), 400,
+     "brightness"},
+    {"value not a number", "POST", "/api/params",
+     pairs("{\"key\":\"brightness\",\"value\":\"abc\"}"), 400, "abc"},
+    {"value out of range", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":101}"),
+     400, "100"},
+    {"fraction", "POST", "/api/params", pairs("{\"key\":\"brightness\",\"value\":1.5}"), 400,
+     "whole number"},
+    {"no such choice", "POST", "/api/params", pairs("{\"key\":\"mirror\",\"value\":7}"), 400,
+     "choices"},
+    {"one bad pair of two", "POST", "/api/params",
+     pairs("{\"key\":\"brightness\",\"value\":70},{\"key\":\"contrast\",\"value\":101}"), 400,
+     "contrast"},
+    {"a second pair hidden in a key", "POST", "/api/params",
+     pairs("{\"key\":\"brightness=70 contrast\",\"value\":1}"), 400, "not a name"},
+    {"a flag as a key", "POST", "/api/params", pairs("{\"key\":\"--json\",\"value\":1}"), 400,
+     "not a name"},
+    {"no pairs", "POST", "/api/params", pairs(""), 400, "pairs"},
+    {"unknown field", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"kep\":true}",
+     400, "unknown field"},
+    {"pair without value", "POST", "/api/params", pairs("{\"key\":34}"), 400, "value"},
+    {"keep not a flag", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"keep\":1}",
+     400, "keep"},
+    {"keys not UTF-8", "GET", "/api/params?keys=%FF", "", 400, "not a name"},
+    {"unknown key to read", "GET", "/api/params?keys=brightness,nothing", "", 400, "unknown key"},
+    {"restore outside the map", "POST", "/api/restore", "{\"key\":99999}", 400, "unknown key"},
+    {"mode sideways", "POST", "/api/mode", "{\"mode\":\"sideways\"}", 400, "sideways"},
+    {"scheme past the factory set", "POST", "/api/scheme", "{\"scheme\":99}", 400, "factory"},
+    {"negative scheme", "POST", "/api/scheme", "{\"scheme\":-1}", 400, "-1"},
+    {"hour 25", "POST", "/api/clock", "{\"time\":\"25:00\"}", 400, "time of day"},
+    {"flush with a field", "POST", "/api/flush", "{\"now\":true}", 400, "unknown field"},
+    {"log line not a number", "GET", "/api/isp-log?after=x", "", 400, "line number"},
+    {"body not JSON", "POST", "/api/reset", "{}", 415, "JSON", "text/plain"},
+    {"read a change", "GET", "/api/reset", "", 405, "POST"},
+    {"change a read", "POST", "/api/status", "{}", 405, "GET"},
+    {"no such endpoint", "GET", "/api/nothing", "", 404, "/api/nothing"},
+    {"another host name",
+     "GET",
+     "/api/status",
+     "",
+     403,
+     "loopback",
+     "application/json",
+     {{"Host", "camera.example:80"}}},
+    {"another site",
+     "POST",
+     "/api/reset",
+     "{}",
+     403,
+     "another site",
+     "application/json",
+     {{"Origin", "http://camera.example"}}},
+};
+
+class WebApiBadRequestTest : public WebApiTest, public ::testing::WithParamInterface<BadRequest> {};
+
+TEST_P(WebApiBadRequestTest, IsRefusedWithItsReasonAndChangesNothing) {
+    const BadRequest& c = GetParam();
+    const auto mapBefore = filesUnder(flash());
+    const Json before = get("/api/params");
+    isp_sim::clearCalls();
+
+    httplib::Result res = c.method == "GET"
+                              ? client->Get(c.path.c_str(), c.headers)
+                              : client->Post(c.path.c_str(), c.headers, c.body, c.type.c_str());
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(c.status, res->status) << c.what << ": " << res->body;
+    const Json answer = Json::parse(res->body);
+    EXPECT_NE(std::string::npos, answer["error"].get<std::string>().find(c.reason))
+        << c.what << ": " << res->body;
+
+    EXPECT_EQ(before, get("/api/params")) << c.what;
+    EXPECT_EQ(mapBefore, filesUnder(flash())) << c.what;
+    for (const isp_sim::Call& call : isp_sim::calls())
+        EXPECT_NE(0, call.opt) << c.what << ": SET " << call.cmd;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WebApiBadRequestTest, ::testing::ValuesIn(kBadRequests),
+                         [](const ::testing::TestParamInfo<BadRequest>& p_info) {
+                             std::string strName = p_info.param.what;
+                             for (char& c : strName)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return strName;
+                         });
+
+}  // namespace
