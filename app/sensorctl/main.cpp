@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "ModuleOutput.h"
 #include "Options.h"
 #include "Script.h"
 #include "Shell.h"
@@ -90,18 +91,20 @@ int main(int argc, char** argv) {
         fprintf(stderr, "sensorctl: %s\n", Session::kNoRoot);
         return 2;
     }
-    // Results keep standard output to themselves: the module prints its
-    // reports to standard output, so that descriptor now leads to standard error.
-    fflush(stdout);
-    const int nResults = dup(STDOUT_FILENO);
-    if (nResults < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    // Results keep standard output to themselves.
+    ModuleOutput objModule;
+    const int nResults = objModule.start();
+    if (nResults < 0) {
         perror("sensorctl: standard output");
         return 1;
     }
-    __gnu_cxx::stdio_filebuf<char> objBuf(nResults, std::ios::out);
-    std::ostream out(&objBuf);
-    const int nStatus = run(stOptions, out);
-    out.flush();
-    fflush(stdout);
+    int nStatus;
+    {
+        __gnu_cxx::stdio_filebuf<char> objBuf(nResults, std::ios::out);
+        std::ostream out(&objBuf);
+        nStatus = run(stOptions, out);
+        out.flush();
+    }
+    objModule.stop();
     return nStatus;
 }

@@ -148,3 +148,15 @@ TEST_F(AppCommandsTest, TheLogsShowWhatReachedTheIspAndTheVideoModule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppCommandsTest, ModuleReportsGoToStandardErrorWithoutColourOnAPipe) {
+    AppResult r = commands({"debug 7", "get brightness", "debug 1"});
+    ASSERT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.out, "debug level 7\nbrightness=50\ndebug level 1\n");
+    EXPECT_NE(r.err.find("[sensor dbg]"), std::string::npos) << r;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r;
+}
+
+}  // namespace

@@ -8,9 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -77,17 +74,4 @@ AppResult runApp(const std::vector<std::string>& p_vecArgs, const std::string& p
         if (stFd.fd >= 0) close(stFd.fd);
     stResult.status = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     return stResult;
-}
-
-std::map<std::string, std::string> snapshotTree(const std::string& p_strDir) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> mapFiles;
-    for (const auto& entry : fs::recursive_directory_iterator(p_strDir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        mapFiles[fs::relative(entry.path(), p_strDir).string()] = text.str();
-    }
-    return mapFiles;
 }

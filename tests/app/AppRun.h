@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TreeSnapshot.h"
+
 struct AppResult {
     int status = -1;  // exit status, or -1 when it did not exit normally
     std::string out;
@@ -19,8 +21,5 @@ std::ostream& operator<<(std::ostream& p_os, const AppResult& p_stResult);
 // removed from its environment unless p_strEnvRoot is given. Killed after 60 s.
 AppResult runApp(const std::vector<std::string>& p_vecArgs, const std::string& p_strInput = "",
                  const std::string& p_strEnvRoot = "");
-
-// Every regular file under the folder and its bytes, for "nothing changed".
-std::map<std::string, std::string> snapshotTree(const std::string& p_strDir);
 
 #endif

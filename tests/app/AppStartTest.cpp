@@ -114,3 +114,26 @@ TEST_F(AppStartTest, HelpAndVersionNeedNoCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppStartTest, AnotherSensorIsOneFileAway) {
+    const std::string strSensor = base() + "/wdr.xml";
+    std::ofstream(strSensor) << "<sensor version=\"TRY-2\"><dynamic cmd=\"2368\" default=\"2\" "
+                                "valid=\"0,2\"/></sensor>";
+    AppResult r = run({"--sensor", strSensor, "-c", "status", "-c", "set wdr_mode=true_wdr", "-c",
+                       "set wdr_mode=digital_wdr"});
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.out.find("sensor: TRY-2 from " + strSensor), std::string::npos) << r;
+    EXPECT_NE(r.out.find("wdr_mode=2 (true_wdr)"), std::string::npos) << r;
+    EXPECT_NE(r.err.find("not one of the choices 0 off, 2 true_wdr"), std::string::npos) << r;
+
+    std::ofstream(strSensor) << "<sensor><lens zoom_min=\"x\"/></sensor>";
+    AppResult bad = run({"--sensor", strSensor, "status"});
+    EXPECT_EQ(bad.status, 1) << bad;
+    EXPECT_NE(bad.err.find(strSensor + ": <lens> zoom_min=\"x\" is not a decimal number"),
+              std::string::npos)
+        << bad;
+}
+
+}  // namespace

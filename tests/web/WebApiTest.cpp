@@ -4,14 +4,12 @@
 #include <httplib.h>
 #include <tinyxml.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "Commands.h"
 #include "DeviceRoot.h"
+#include "TreeSnapshot.h"
 #include "WebApi.h"
 #include "WebServer.h"
 #include "host_sim.h"
@@ -19,22 +17,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using sensorctl::Commands;
 using sensorctl::Session;
 using sensorctl::SessionOptions;
-
-std::map<std::string, std::string> filesUnder(const std::string& p_strDir) {
-    std::map<std::string, std::string> mapFiles;
-    for (const auto& entry : fs::recursive_directory_iterator(p_strDir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        mapFiles[entry.path().string()] = text.str();
-    }
-    return mapFiles;
-}
 
 // Parameters as the module's own style text declares them: elements with an id and a value.
 int declaredParams(const TiXmlElement* p_pElem) {
@@ -309,7 +294,7 @@ class WebApiBadRequestTest : public WebApiTest, public ::testing::WithParamInter
 
 TEST_P(WebApiBadRequestTest, IsRefusedWithItsReasonAndChangesNothing) {
     const BadRequest& c = GetParam();
-    const auto mapBefore = filesUnder(flash());
+    const auto mapBefore = snapshotTree(flash());
     const Json before = get("/api/params");
     isp_sim::clearCalls();
 
@@ -323,7 +308,7 @@ TEST_P(WebApiBadRequestTest, IsRefusedWithItsReasonAndChangesNothing) {
         << c.what << ": " << res->body;
 
     EXPECT_EQ(before, get("/api/params")) << c.what;
-    EXPECT_EQ(mapBefore, filesUnder(flash())) << c.what;
+    EXPECT_EQ(mapBefore, snapshotTree(flash())) << c.what;
     for (const isp_sim::Call& call : isp_sim::calls())
         EXPECT_NE(0, call.opt) << c.what << ": SET " << call.cmd;
 }

@@ -260,11 +260,16 @@ class PageTest(unittest.TestCase):
         self.driver.find_element('id', 'reset').click()
         self.driver.switch_to.alert.accept()
         self.until(lambda: self.number(34).get_attribute('value') == '50', 'the factory brightness was shown')
-        # Every value but the scheme windows (scheme 0 comes back enabled) is the factory one.
+        # Every value but the scheme windows (scheme 0 comes back enabled) is the
+        # factory one, in the module and on the page.
         for tab in camera.api('GET', 'style')['tabs']:
             for param in tab['params']:
-                if not 8000 <= param['id'] <= 8004:
-                    self.assertEqual(param['factory'], param['current'], param['name'])
+                if 8000 <= param['id'] <= 8004:
+                    continue
+                self.assertEqual(param['factory'], param['current'], param['name'])
+                if param['type'] == 'slider':
+                    self.assertEqual(str(param['factory']), self.number(param['id']).get_attribute('value'),
+                                     param['name'])
 
     def test_scheme_switch_by_the_clock_shows_without_a_reload(self):
         camera = self.start(clock='07:00')

@@ -1,0 +1,43 @@
+// The state of one command line while it runs: its words, its options and
+// where its results and errors go. Shared by the files of the command language.
+#ifndef SENSORCTL_COMMANDCALL_H
+#define SENSORCTL_COMMANDCALL_H
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+namespace sensorctl {
+
+struct Commands::Call {
+    std::string name;
+    std::vector<std::string> args;  // without the flags below
+    bool json = false;
+    bool raw = false;
+    bool fast = false;
+    bool followed = false;
+    bool cleared = false;
+    std::ostream& out;
+    std::ostream& err;
+
+    Call(std::ostream& p_out, std::ostream& p_err) : out(p_out), err(p_err) {}
+    Outcome fail(const std::string& p_strWhy) {
+        err << name << ": " << p_strWhy << "\n";
+        return Outcome::Failed;
+    }
+    Outcome usage(const std::string& p_strWhy);
+};
+
+// The command's row of commandList(), or null.
+const CommandInfo* infoOf(const std::string& p_strName);
+
+// Blank-separated words; quotes ("" or '') hold blanks inside one word.
+std::vector<std::string> splitWords(const std::string& p_strLine);
+std::string trim(const std::string& p_str);
+
+}  // namespace sensorctl
+
+#endif
