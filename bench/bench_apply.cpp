@@ -1,16 +1,20 @@
-// Applying a list of 85 records, every pair reaching its handler, with and
-// without a debug sign file (every report reads it), and proof that the
+// Applying plain pairs against their floor, with and without a debug sign
+// file (every report reads it) and the cache flag, and proof that the
 // application itself takes nothing from the heap.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "ControllerPeer.h"
 #include "DeviceRoot.h"
+#include "FloorRatio.h"
 #include "ISensorController.h"
+#include "TXFile.h"
 #include "ia_ctrl.h"
 #include "sensor.h"
 
@@ -70,23 +74,30 @@ extern "C" int ia_ioctrl(ia_cmd_e, int, void*) {
 
 namespace {
 
-// A controller as init leaves it: one scheme and the factory row, each
-// holding every key of the map, and the map built.
+// A controller as init leaves it, holding only plain keys (doIaCmd under the
+// key's own command number): one scheme and the factory row, then the map
+// and its index built.
 class AppliedController {
   public:
     AppliedController() {
         g_stSysConf.nSchemeSum = 1;
         m_objCtrl.buildKeyCmdMap();
-        for (u32 i = 0; i < g_nKeyCmdNum; ++i)
-            m_vecList.push_back(KeyVal{g_pKeyCmdMap[i].key, i + 1});
-        m_vecBlock.insert(m_vecBlock.end(), m_vecList.begin(), m_vecList.end());
-        m_vecBlock.insert(m_vecBlock.end(), m_vecList.begin(), m_vecList.end());
-        m_vecRows = {m_vecBlock.data(), m_vecBlock.data() + m_vecList.size()};
+        for (u32 i = 0; i < g_nKeyCmdNum; ++i) {
+            const keycmd& stRow = g_pKeyCmdMap[i];
+            if (stRow.func != &ISensorController::doIaCmd || stRow.ia_cmd != stRow.key) continue;
+            m_vecLists[0].push_back(KeyVal{stRow.key, i + 1});
+            m_vecLists[1].push_back(KeyVal{stRow.key, i + 2});
+        }
+        m_vecBlock.insert(m_vecBlock.end(), m_vecLists[0].begin(), m_vecLists[0].end());
+        m_vecBlock.insert(m_vecBlock.end(), m_vecLists[0].begin(), m_vecLists[0].end());
+        m_vecRows = {m_vecBlock.data(), m_vecBlock.data() + pairs()};
         ISensorControllerPeer peer(m_objCtrl);
         peer.rows() = m_vecRows.data();
         peer.factory() = m_vecRows[1];
-        peer.keyValSum() = (u32)m_vecList.size();
+        peer.keyValSum() = (u32)pairs();
         peer.curScheme() = 0;
+        // Again, now that the rows exist, as init builds it after loading them.
+        m_objCtrl.buildKeyCmdMap();
     }
 
     ~AppliedController() {
@@ -98,47 +109,85 @@ class AppliedController {
         g_stSysConf.nSchemeSum = 0;
     }
 
-    // Without the cache flag nothing is skipped: every pair reaches its handler.
-    int apply() { return m_objCtrl.setParameters(m_vecList.data(), (u32)m_vecList.size(), false); }
-    size_t pairs() const { return m_vecList.size(); }
+    // With the cache flag, the two lists take turns so that no pair is in
+    // force already: every pair reaches its handler either way.
+    int apply(bool p_bCache) {
+        m_nTurn ^= 1;
+        KeyVal* pList = m_vecLists[p_bCache ? m_nTurn : 0].data();
+        return m_objCtrl.setParameters(pList, (u32)pairs(), p_bCache);
+    }
+    std::vector<KeyVal>& list() { return m_vecLists[m_nTurn]; }
+    size_t pairs() const { return m_vecLists[0].size(); }
 
   private:
     ISensorController m_objCtrl;
-    std::vector<KeyVal> m_vecList;
+    std::vector<KeyVal> m_vecLists[2];
     std::vector<KeyVal> m_vecBlock;
     std::vector<KeyVal*> m_vecRows;
+    int m_nTurn = 0;
 };
 
-void applyList(benchmark::State& state, bool p_bSignFile) {
+// What every report must do at least: test the sign file and, when it is
+// there, open it, read its two lines and close it.
+void floorReport(const char* p_szSign) {
+    if (0 != access(p_szSign, F_OK)) return;
+    TXFile objFile;
+    if (!objFile.open(p_szSign, TXFile::modeRead)) return;
+    std::string strLevel = TXFile::ReadOneLine(objFile.getFileHandle());
+    std::string strAssert = TXFile::ReadOneLine(objFile.getFileHandle());
+    benchmark::DoNotOptimize(strLevel);
+    benchmark::DoNotOptimize(strAssert);
+    objFile.close();
+}
+
+// A plain pair's floor: its three reports (the set line and the handler's
+// two) and its ISP call.
+void floorList(std::vector<KeyVal>& p_vecList, const char* p_szSign) {
+    for (KeyVal& stPair : p_vecList) {
+        for (int i = 0; i < 3; ++i) floorReport(p_szSign);
+        benchmark::DoNotOptimize(ia_ioctrl((ia_cmd_e)stPair.key, IA_CMD_OPT_SET, &stPair.value));
+    }
+}
+
+// Arg 0: a debug sign file (level 1, abort off) or none; Arg 1: the cache flag.
+void BM_ApplyPair(benchmark::State& p_objState) {
     DeviceRoot objRoot;
-    if (p_bSignFile) objRoot.setDebugSign("1\n");
+    const bool bSign = 0 != p_objState.range(0);
+    const bool bCache = 0 != p_objState.range(1);
+    if (bSign) objRoot.setDebugSign("1\n0\n");
+    const std::string strSign = objRoot.path("/mnt/mtd/sign/Debug.sign");
     AppliedController objCtrl;
-    if (SNS_SUCCESS != objCtrl.apply()) {
-        state.SkipWithError("the list was not applied");
+    if (SNS_SUCCESS != objCtrl.apply(bCache) || SNS_SUCCESS != objCtrl.apply(bCache)) {
+        p_objState.SkipWithError("the list was not applied");
         return;
     }
     g_nAllocations = 0;
     g_nIspCalls = 0;
-    for (auto _ : state) {
-        g_bCounting = true;
-        int nRet = objCtrl.apply();
-        g_bCounting = false;
-        benchmark::DoNotOptimize(nRet);
-    }
-    state.SetItemsProcessed(state.iterations() * (int64_t)objCtrl.pairs());
-    state.counters["heap_allocations"] = (double)g_nAllocations.load();
-    state.counters["isp_calls_per_list"] = (double)g_nIspCalls.load() / (double)state.iterations();
-    state.counters["allocs_per_list"] = (double)g_nAllocations.load() / (double)state.iterations();
+    floor_ratio::run(
+        p_objState,
+        [&] {
+            g_bCounting = true;
+            benchmark::DoNotOptimize(objCtrl.apply(bCache));
+            g_bCounting = false;
+        },
+        [&] { floorList(objCtrl.list(), strSign.c_str()); }, (double)objCtrl.pairs());
+    p_objState.counters["pairs"] = (double)objCtrl.pairs();
+    p_objState.counters["allocs"] = (double)g_nAllocations.load();
+    // Module and floor each make one call per pair.
+    p_objState.counters["isp_calls_per_pair"] =
+        (double)g_nIspCalls.load() / (2.0 * (double)p_objState.iterations() * objCtrl.pairs());
     if (0 != g_nAllocations.load())
-        state.SkipWithError("the heap was used while a list was applied");
+        p_objState.SkipWithError("the heap was used while a list was applied");
 }
-
-void BM_ApplyList_NoSignFile(benchmark::State& state) { applyList(state, false); }
-void BM_ApplyList_SignFileLevel1(benchmark::State& state) { applyList(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_ApplyList_NoSignFile);
-BENCHMARK(BM_ApplyList_SignFileLevel1);
+BENCHMARK(BM_ApplyPair)
+    ->ArgNames({"sign", "cache"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine. Safe to run again,
 # and it touches the network only when something is missing.
-#   scripts/setup.sh [PACKAGE...]        also the given packages; NAME:ARCH adds that
-#                                        architecture to dpkg first (multiarch)
+#   scripts/setup.sh [PACKAGE...]        also the given packages, without the extras they
+#                                        recommend; NAME:ARCH adds that architecture to
+#                                        dpkg first (multiarch)
 #   scripts/setup.sh --run [PACKAGE...]  only what building and running sensorctl need
 set -euo pipefail
 
@@ -14,9 +15,9 @@ browser_packages=(chromium chromium-driver python3-selenium fonts-liberation)
 browser=()
 if [ "${1:-}" = "--run" ]; then
   shift
-  packages=("${run_packages[@]}" "$@")
+  packages=("${run_packages[@]}")
 else
-  packages=("${run_packages[@]}" "${test_packages[@]}" "$@")
+  packages=("${run_packages[@]}" "${test_packages[@]}")
   browser=("${browser_packages[@]}")
 fi
 
@@ -39,11 +40,15 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
+missing_extra=()
+for p in "$@"; do
+  installed "$p" || missing_extra+=("$p")
+done
 missing_browser=()
 for p in "${browser[@]}"; do
   installed "$p" || missing_browser+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_extra[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ]; then
   exit 0
 fi
 
@@ -51,7 +56,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-for p in "${missing[@]}"; do
+for p in "${missing_extra[@]}"; do
   case "$p" in
     *:*) arch=${p##*:}
          dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch" ;;
@@ -62,6 +67,11 @@ $sudo apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $sudo apt-get install -y -qq "${missing[@]}"
+fi
+# Without recommends: qemu-user's would register it with the kernel for every ARM program.
+if [ ${#missing_extra[@]} -gt 0 ]; then
+  echo "setup: installing ${missing_extra[*]}"
+  $sudo apt-get install -y -qq --no-install-recommends "${missing_extra[@]}"
 fi
 if [ ${#missing_browser[@]} -gt 0 ]; then
   echo "setup: installing ${missing_browser[*]} for the browser tests"

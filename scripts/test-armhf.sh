@@ -7,10 +7,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 # The armhf libraries come through multiarch; qemu-arm runs the tests with them.
 "$top/scripts/setup.sh" g++-arm-linux-gnueabihf qemu-user libc6:armhf libstdc++6:armhf \
-  libtinyxml-dev:armhf libgtest-dev:armhf
+  libtinyxml-dev:armhf libgtest-dev:armhf libedit-dev:armhf \
+  libcpp-httplib-dev:armhf
 
 # Optimised for size, as camera firmware ships it (and quick to cross-compile).
 dir="$top/build-armhf"
 "$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+# Twice as many at once as there are cores: the end-to-end tests mostly wait on the
+# emulated program.
+ctest --test-dir "$dir" --output-on-failure -j"$(($(nproc) * 2))"

@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$top/build-install"
 rm -rf "$work"
 
-"$top/scripts/setup.sh" pkgconf
+"$top/scripts/setup.sh"
 "$top/scripts/build.sh" "$top/build"
 cmake --install "$top/build" --prefix "$work/prefix" >/dev/null
 bash "$top/tests/consumer/run.sh" "$work/prefix" "$work/consumer"

@@ -17,6 +17,7 @@
 #include "config/SysConfInit.h"
 #include "style/StyleMerge.h"
 #include "style/TextBuffer.h"
+#include "style/XmlParse.h"
 
 namespace {
 
@@ -122,8 +123,11 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
               "");
 
     bool bParsed = false;
+    bool bPrinted = false;
     mergeStyle(&p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
-               ui_styleDiversity ? ui_styleDiversity : "", &bParsed);
+               ui_styleDiversity ? ui_styleDiversity : "", &bParsed, &bPrinted);
+    // Every dynamic style is made from it: its parses need not be guarded again.
+    if (bPrinted) xml_remember_printed(p_stSysConf->szUIStyle);
     // Without rules the style is still this product's: an empty rule document is a case of its own.
     bWhole = bMachine && bStyle && bParsed;
     free(ui_styleDiversity);
@@ -144,6 +148,7 @@ void uinitSysConf(SysConfig* p_stSysConf) {
             stLanguage.szUILanguage = nullptr;
         }
     }
+    xml_forget_printed(p_stSysConf->szUIStyle);
     free(p_stSysConf->szUIStyle);
     p_stSysConf->szUIStyle = nullptr;
 }

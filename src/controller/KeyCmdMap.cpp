@@ -123,10 +123,7 @@ const KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
 // Copies a name up to and including its NUL; the bytes behind it stay as they were.
 template <size_t N>
 void copyName(char (&p_szTo)[N], const char (&p_szFrom)[N]) {
-    for (size_t i = 0; i < N; ++i) {
-        p_szTo[i] = p_szFrom[i];
-        if ('\0' == p_szFrom[i]) break;
-    }
+    memccpy(p_szTo, p_szFrom, '\0', N);
 }
 
 // The first of the counted rows with the key, or -1.

@@ -33,12 +33,15 @@ void storeSettings(int p_nLevel, bool p_bEnAssert) {
 }  // namespace
 
 // Runs before every report, so it stays off the heap for the usual short
-// lines: the path goes into a stack buffer, short lines fit a string's own
-// buffer.
+// lines, which fit a string's own buffer. The device root is fixed for the
+// process, so the path is worked out once; it is never released, as reports
+// may still run on other threads while the process ends. A path too long for
+// the system fails the test below, as a missing file.
 void updateDebugLevel() {
-    char szPath[PATH_MAX];
-    if (!sns_resolve_path("/mnt/mtd/sign/Debug.sign", szPath, sizeof(szPath)) ||
-        access(szPath, F_OK) != 0) {
+    static const std::string* const s_pSignPath =
+        new std::string(sns_path("/mnt/mtd/sign/Debug.sign"));
+    const char* szPath = s_pSignPath->c_str();
+    if (access(szPath, F_OK) != 0) {
         storeSettings(1, false);
         return;
     }

@@ -41,8 +41,10 @@ void collectPairs(const TiXmlElement* p_pElement, KeyVal* p_pKeyVal, u32* p_pnKe
 int getFctData(const char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, u32 p_nCapacity) {
     std::string strDnaStyle;
     getDnaStyle(p_szStyle, strDnaStyle);
+    // Printed here from a guarded document: parsed where it lies, behind its padding.
+    strDnaStyle.append(XML_PRINTED_PAD - 1, '\0');
     TiXmlDocument objDnaStyleDoc;
-    SNS_CHECK(xml_load_mem(objDnaStyleDoc, strDnaStyle.c_str()),
+    SNS_CHECK(xml_load_printed(objDnaStyleDoc, strDnaStyle.c_str()),
               "objDnaStyleDoc.LoadMem(strDnaStyle.c_str(), TIXML_ENCODING_UTF8)", "");
     if (!p_pnKeyValNum) return SNS_SUCCESS;
     *p_pnKeyValNum = 0;

@@ -59,12 +59,13 @@ void applyRule(const SnsSite& p_stSite, TiXmlDocument& p_objStyle, const TiXmlEl
 
 int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
                const char* p_szStyleDiversity) {
-    return mergeStyle(p_pstModuleConfig, p_pszUIStyle, p_szStyleDiversity, nullptr);
+    return mergeStyle(p_pstModuleConfig, p_pszUIStyle, p_szStyleDiversity, nullptr, nullptr);
 }
 
 int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
-               const char* p_szStyleDiversity, bool* p_pbParsed) {
+               const char* p_szStyleDiversity, bool* p_pbParsed, bool* p_pbPrinted) {
     if (p_pbParsed) *p_pbParsed = false;
+    if (p_pbPrinted) *p_pbPrinted = false;
     if (!p_pszUIStyle) return SNS_SUCCESS;
     const char* szDetail = p_pstModuleConfig ? p_pstModuleConfig->szDetail : "";
     char** ui_style = p_pszUIStyle;
@@ -95,9 +96,13 @@ int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
     const int nErr = merge_file_save(strPath, strMerged);
     SNS_CHECK(0 == nErr, "0 == merge_file_save(\"/tmp/merge_style.xml\", strMerged)",
               "%s: %s; the merged style is used from memory\n", strPath.c_str(), strerror(nErr));
-    // A failed resize keeps the style as it was before the merge.
-    if (text_resize(ui_style, (INT64)strMerged.size()))
+    // A failed resize keeps the style as it was before the merge. The zero
+    // bytes behind the text let it be parsed again where it lies.
+    xml_forget_printed(*ui_style);
+    if (text_resize(ui_style, (INT64)(strMerged.size() + XML_PRINTED_PAD - 1))) {
         memcpy(*ui_style, strMerged.data(), strMerged.size());
+        if (p_pbPrinted) *p_pbPrinted = true;
+    }
     return SNS_SUCCESS;
 }
 

@@ -23,12 +23,25 @@ std::ostream& operator<<(std::ostream& p_os, const PathCase& p_row) {
 class DevicePathTest : public ::testing::TestWithParam<PathCase> {
   protected:
     void SetUp() override {
+        const char* szBefore = getenv("SENSOR_ROOT");
+        m_bHadRoot = szBefore != nullptr;
+        if (m_bHadRoot) m_strRoot = szBefore;
         if (GetParam().szRoot)
             setenv("SENSOR_ROOT", GetParam().szRoot, 1);
         else
             unsetenv("SENSOR_ROOT");
     }
-    void TearDown() override { unsetenv("SENSOR_ROOT"); }
+    // The process's device root stays what it was for the suites after this one.
+    void TearDown() override {
+        if (m_bHadRoot)
+            setenv("SENSOR_ROOT", m_strRoot.c_str(), 1);
+        else
+            unsetenv("SENSOR_ROOT");
+    }
+
+  private:
+    bool m_bHadRoot = false;
+    std::string m_strRoot;
 };
 
 TEST_P(DevicePathTest, ResolvesUnderTheRootOrAsGiven) {

@@ -1,4 +1,7 @@
-// A private device tree for one test, named by SENSOR_ROOT while it lives.
+// A private device tree for one test, named by SENSOR_ROOT. As on a camera the
+// root is one folder for the whole process, filled afresh by each DeviceRoot
+// and emptied when it ends, so only one lives at a time. The module resolves
+// the debug sign file at its first report: a test makes its root first.
 #ifndef DEVICEROOT_H
 #define DEVICEROOT_H
 
@@ -10,8 +13,8 @@ class DeviceRoot {
 
     // Empty holds only the folders a camera always has (mnt/mtd/code/config_file,
     // mnt/mtd/code/factory_setting, mnt/mtd/log, mnt/mtd/sign, hd1/moduleConfig,
-    // tmp); Sample is a copy of data/device on top of them. The root is made
-    // in p_szBase.
+    // tmp); Sample is a copy of data/device on top of them. The process's root
+    // is made in the first one's p_szBase.
     explicit DeviceRoot(Content p_eContent = Empty, const char* p_szBase = "/tmp");
     ~DeviceRoot();
     DeviceRoot(const DeviceRoot&) = delete;

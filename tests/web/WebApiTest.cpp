@@ -159,6 +159,9 @@ TEST_F(WebApiTest, LogsShowWhatReachedTheIspAndTheVideoModuleOnce) {
     EXPECT_EQ(
         0u,
         get("/api/isp-log?after=" + std::to_string(isp["next"].get<uint64_t>()))["entries"].size());
+    // A count from an earlier server reads again from the first line.
+    const Json again = get("/api/isp-log?after=99999999");
+    EXPECT_EQ(again["next"].get<uint64_t>(), again["entries"].size());
     const std::string strVideo =
         get("/api/video-log?after=" + std::to_string(nVideo))["entries"].dump();
     EXPECT_NE(std::string::npos, strVideo.find("2384")) << strVideo;

@@ -91,6 +91,8 @@ class LogLines {
         }
     }
     Json after(uint64_t p_nSeen) const {
+        // A page that counted lines of an earlier server starts again from the first.
+        if (p_nSeen > m_nLast) p_nSeen = 0;
         Json entries = Json::array();
         const uint64_t nFirst = m_nLast - m_deqLines.size() + 1;
         for (uint64_t n = std::max(p_nSeen + 1, nFirst); n <= m_nLast; ++n)
