@@ -1,5 +1,6 @@
 // Scheme and version files as a power cut, a bad flash or another process may
-// leave them, read by init on the sample camera: any bytes in each, or no file.
+// leave them, read by init on the sample camera with the small style: any
+// bytes in each, or no file.
 #include <string.h>
 
 #include <string>
@@ -27,8 +28,10 @@ std::string schemeFile(int p_nScheme) {
 const std::vector<u32>& layout() {
     static const std::vector<u32> s_vecKeys = [] {
         DeviceRoot& rRoot = fuzz_setup(DeviceRoot::Sample, nullptr);
-        // The sensor thread's waits end at once, so that uinit never waits a turn out.
-        host_sim::setTimeScale(0);
+        fuzz_small_style(rRoot);
+        // A turn's second lasts 100 us: uinit never waits a turn out, and the
+        // thread does not spin between init and uinit.
+        host_sim::setTimeScale(1e-4);
         ISensorController objCtrl;
         fuzz_require(objCtrl.init(sampleModule(kSchemes)), "the sample camera starts");
         ISensorControllerPeer objPeer(objCtrl);

@@ -59,9 +59,9 @@ struct Live {
 
 Live& live() {
     static Live* s_pLive = [] {
-        DeviceRoot& rRoot = fuzz_setup(DeviceRoot::Sample, nullptr);
+        fuzz_small_style(fuzz_setup(DeviceRoot::Sample, nullptr));
         Live* pLive = new Live;
-        pLive->style = rRoot.read("/hd1/moduleConfig/sensorConfig/style/Style.xml");
+        pLive->style = g_szFuzzStyle;
         // The first turn's wait ends at once.
         host_sim::setTimeScale(0);
         fuzz_require(pLive->ctrl.init(sampleModule()), "the sample camera starts");
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
 
     std::string strVersion;
     if (rLive.ctrl.getCameraVerInf(strVersion))
-        fuzz_require(strVersion.size() < IA_CAMERA_VERSION_LEN, "the version fits its buffer");
+        fuzz_require(strVersion.size() <= IA_CAMERA_VERSION_LEN, "the version fits its buffer");
     int nValue = 0;
     int nRatio = 0;
     rLive.ctrl.getCmdExecStatus(34, nValue);

@@ -1,6 +1,6 @@
 // The host's module record from outside: its id, parameters and detail texts
-// given to initSysConf on the sample camera, where the detail fields drive
-// the style's diversity merge.
+// given to initSysConf on the sample camera with the small style, where the
+// detail fields drive the diversity merge.
 #include <string.h>
 
 #include <string>
@@ -10,7 +10,8 @@
 #include "sensor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
-    fuzz_setup(DeviceRoot::Sample, nullptr);
+    static bool s_bReady = (fuzz_small_style(fuzz_setup(DeviceRoot::Sample, nullptr)), true);
+    (void)s_bReady;
     FuzzPieces objPieces(p_pData, p_nSize);
     const std::string strId = objPieces.next();
     int nId = 0;

@@ -26,6 +26,33 @@ DeviceRoot& fuzz_setup(DeviceRoot::Content p_eContent, const char* p_szDebugSign
     return objRoot;
 }
 
+const char* const g_szFuzzStyle =
+    "<style device=\"camera\">"
+    "<tab key=\"scheme\"><param id=\"8000\" value=\"0\"><item index=\"0\"/><item index=\"1\"/>"
+    "</param><param id=\"8001\" value=\"0\"/><param id=\"8002\" value=\"0\"/>"
+    "<param id=\"8003\" value=\"24\"/><param id=\"8004\" value=\"0\"/></tab>"
+    "<tab key=\"image\"><param id=\"34\" value=\"50\"/><param id=\"2384\" value=\"0\">"
+    "<item index=\"0\"/><item index=\"1\"/><item index=\"2\"/></param>"
+    "<param id=\"2385\" value=\"0\"/></tab>"
+    "<tab key=\"daynight\"><param id=\"145\" value=\"30\"/><param id=\"146\" value=\"70\"/>"
+    "<param id=\"149\" value=\"18\"/><param id=\"150\" value=\"0\"/>"
+    "<param id=\"151\" value=\"6\"/><param id=\"152\" value=\"0\"/></tab>"
+    "<tab key=\"ir\"><param id=\"160\" value=\"1\"/></tab>"
+    "<tab key=\"wdr\"><param id=\"2368\" value=\"0\"/></tab>"
+    "<tab key=\"lens\"><param id=\"1536\" value=\"0\"/></tab>"
+    "</style>";
+
+void fuzz_small_style(const DeviceRoot& p_rRoot) {
+    p_rRoot.write("/hd1/moduleConfig/sensorConfig/style/Style.xml", g_szFuzzStyle);
+    p_rRoot.write("/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml",
+                  "<rule ir=\"0\"><Delete tab_key=\"ir\"/></rule>"
+                  "<rule wdr=\"0\"><Modify tab_key=\"wdr\"><tab key=\"wdr\">"
+                  "<param id=\"112\" value=\"0\"/></tab></Modify></rule>"
+                  "<rule lens=\"0\"><Delete tab_key=\"lens\"/></rule>"
+                  "<rule lens=\"2\"><AddAfter tab_key=\"lens\"><tab key=\"iris\">"
+                  "<param id=\"82\" value=\"0\"/></tab></AddAfter></rule>");
+}
+
 std::vector<char> fuzz_text(const uint8_t* p_pData, size_t p_nSize) {
     std::vector<char> vecText(p_nSize + 1, '\0');
     if (p_nSize) memcpy(vecText.data(), p_pData, p_nSize);

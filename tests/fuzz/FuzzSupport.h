@@ -19,6 +19,12 @@
 DeviceRoot& fuzz_setup(DeviceRoot::Content p_eContent = DeviceRoot::Empty,
                        const char* p_szDebugSign = "7\n0\n");
 
+// A UI style and diversity rules for the camera far smaller than the
+// sample's, with a tab of each kind the rules touch, so that a target that
+// starts the module for every input spends its time on the input.
+extern const char* const g_szFuzzStyle;
+void fuzz_small_style(const DeviceRoot& p_rRoot);
+
 // The input followed by one zero byte, in a buffer of exactly that size, so
 // that a read past the terminator is an overrun the sanitizer sees.
 std::vector<char> fuzz_text(const uint8_t* p_pData, size_t p_nSize);
