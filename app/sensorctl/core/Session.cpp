@@ -126,6 +126,7 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
     });
     m_pCtrl = std::make_unique<ISensorController>();
     if (!m_pCtrl->init(m_objModule)) {
+        m_pCtrl->uinit();
         m_pCtrl.reset();
         p_strError = "the sensor module did not start (its reports above say why)";
         return false;
