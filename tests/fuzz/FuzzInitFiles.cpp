@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControllerPeer.h"
+#include "FuzzCamera.h"
 #include "FuzzSupport.h"
 #include "GThread.h"
 #include "ISensorController.h"
@@ -34,9 +35,7 @@ const std::vector<u32>& layout() {
         host_sim::setTimeScale(1e-4);
         ISensorController objCtrl;
         fuzz_require(objCtrl.init(sampleModule(kSchemes)), "the sample camera starts");
-        ISensorControllerPeer objPeer(objCtrl);
-        std::vector<u32> vecKeys;
-        for (u32 i = 0; i < objPeer.keyValSum(); ++i) vecKeys.push_back(objPeer.factory()[i].key);
+        std::vector<u32> vecKeys = fuzz_layout(objCtrl);
         objCtrl.uinit();
         rRoot.remove(kVersionFile);
         return vecKeys;
