@@ -19,8 +19,12 @@ double secondsOf(Work& p_fnWork) {
 
 // The iteration time is the module's alone (register with UseManualTime);
 // the counters give both per unit (a pair, a call) and the ratio.
-template <class Module, class Floor>
-void run(benchmark::State& p_objState, Module p_fnModule, Floor p_fnFloor, double p_dUnits = 1) {
+inline void nothing() {}
+
+// p_fnBetween runs untimed after each pair of runs (clearing a log, say).
+template <class Module, class Floor, class Between = void (*)()>
+void run(benchmark::State& p_objState, Module p_fnModule, Floor p_fnFloor, double p_dUnits = 1,
+         Between p_fnBetween = nothing) {
     double dModule = 0, dFloor = 0;
     bool bModuleFirst = true;
     for (auto _ : p_objState) {
@@ -35,6 +39,7 @@ void run(benchmark::State& p_objState, Module p_fnModule, Floor p_fnFloor, doubl
         dModule += dThis;
         p_objState.SetIterationTime(dThis);
         bModuleFirst = !bModuleFirst;
+        p_fnBetween();
     }
     const double dUnits = (double)p_objState.iterations() * p_dUnits;
     p_objState.counters["module_ns"] = dModule * 1e9 / dUnits;

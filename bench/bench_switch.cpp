@@ -1,16 +1,20 @@
 // Scheme switching: what one switch costs, and how long after a window opens
-// its scheme reaches the ISP when the sensor thread runs in real time.
+// its scheme reaches the ISP when the sensor thread runs in real time, also
+// with hosts calling the module back to back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "ControllerPeer.h"
 #include "DeviceRoot.h"
 #include "GThread.h"
+#include "TalvexTime.h"
 #include "ISensorController.h"
 #include "SampleModule.h"
 #include "host_sim.h"
@@ -124,6 +128,85 @@ void BM_WindowStartToFirstIspCall(benchmark::State& p_objState) {
 BENCHMARK(BM_WindowStartToFirstIspCall)
     ->UseManualTime()
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// Hosts that call the module back to back, as a polling web page does: one
+// asking for the UI style, and with Arg 1 another setting a pair as text.
+class BusyHosts {
+  public:
+    BusyHosts(ISensorController& p_objCtrl, bool p_bSetter) {
+        m_vecThreads.emplace_back([this, &p_objCtrl] {
+            while (!m_bStop.load()) benchmark::DoNotOptimize(p_objCtrl.getUIStyleFile());
+        });
+        if (!p_bSetter) return;
+        m_vecThreads.emplace_back([this, &p_objCtrl] {
+            for (unsigned n = 0; !m_bStop.load(); ++n) {
+                p_objCtrl.setParameters("(34," + std::to_string(n % 100) + ")", true);
+                if (0 == n % 1024) isp_sim::clearCalls();
+            }
+        });
+    }
+    ~BusyHosts() {
+        m_bStop.store(true);
+        for (std::thread& objThread : m_vecThreads) objThread.join();
+    }
+
+  private:
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::thread> m_vecThreads;
+};
+
+// Real waits, busy hosts: from the clock entering scheme 1's window to the
+// ISP holding scheme 1's value, the window opening at a random point of the
+// turn's one-second sleep. The floor is that sleep, timed in the same run.
+void BM_SwitchLatencyUnderLoad(benchmark::State& p_objState) {
+    DeviceRoot objRoot(DeviceRoot::Sample);
+    host_sim::reset();
+    host_sim::setClock(11, 0);
+    isp_sim::reset();
+    ISensorController objCtrl;
+    objCtrl.init(sampleModule());
+    std::vector<u32> vecKeys = plainKeys(objCtrl);
+    // The busy setter writes key 34; the marker is another key.
+    vecKeys.erase(std::remove(vecKeys.begin(), vecKeys.end(), 34u), vecKeys.end());
+    arrangeSchemes(objCtrl, vecKeys, 1);
+    const u32 nMarker = vecKeys.at(0);
+    int nValue0 = 0;
+    objCtrl.getParameter((int)nMarker, nValue0);
+    const auto tFloor = std::chrono::steady_clock::now();
+    TalvexTime::wait(TalvexTime(1, 0));
+    const double dFloor =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tFloor).count();
+    auto waitFor = [&](u32 p_nValue) {
+        while (isp_sim::value(nMarker) != p_nValue)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    };
+    BusyHosts objHosts(objCtrl, 0 != p_objState.range(0));
+    std::mt19937 objRandom(11);
+    double dMax = 0.0;
+    for (auto _ : p_objState) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(objRandom() % 1000));
+        auto tStart = std::chrono::steady_clock::now();
+        host_sim::setClock(12, 0);
+        waitFor((u32)nValue0 + 1);
+        double dSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+        p_objState.SetIterationTime(dSeconds);
+        dMax = std::max(dMax, dSeconds);
+        host_sim::setClock(11, 0);
+        waitFor((u32)nValue0);
+    }
+    p_objState.counters["max_s"] = dMax;
+    p_objState.counters["floor_s"] = dFloor;
+    p_objState.counters["ratio"] = dMax / dFloor;
+    objCtrl.uinit();
+}
+BENCHMARK(BM_SwitchLatencyUnderLoad)
+    ->ArgName("setter")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

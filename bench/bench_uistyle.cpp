@@ -1,5 +1,6 @@
-// The UI style request against a plain TinyXML parse and print of the same
-// merged style: what the dynamic ranges and the controller add on top.
+// The UI style request against its floor, a bare TinyXML parse and print of
+// the same merged style, with 0, 3 and 16 dynamic parameters reported by the
+// ISP.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
 
@@ -7,31 +8,20 @@
 #include <vector>
 
 #include "DeviceRoot.h"
+#include "FloorRatio.h"
 #include "ISensorController.h"
-#include "ModuleConfigureParser.h"
-#include "SystemInfoParser.h"
+#include "SampleModule.h"
+#include "isp_sim.h"
 #include "sensor.h"
 
 namespace {
-
-ModuleConfigure sampleModule(const DeviceRoot& p_objRoot) {
-    MachineInfo objInfo;
-    std::vector<ModuleConfigure> vecModules;
-    if (SystemInfoParser::parseMachineInfo(
-            p_objRoot.path("/mnt/mtd/code/factory_setting/machineinfo.ini").c_str(), objInfo) &&
-        ModuleConfigureParser::parse(p_objRoot.path("/hd1/moduleConfig/moduleConfig.xml").c_str(),
-                                     objInfo.getHardwareModel(), objInfo.getHardwareCode(),
-                                     vecModules) &&
-        !vecModules.empty())
-        return vecModules.front();
-    return ModuleConfigure();
-}
 
 // One initialised controller on the sample device for the whole run.
 struct SampleCamera {
     DeviceRoot root{DeviceRoot::Sample};
     ISensorController ctrl;
-    SampleCamera() { ctrl.init(sampleModule(root)); }
+    // Real waits: the sensor thread takes its turn once a second, as on a camera.
+    SampleCamera() { ctrl.init(sampleModule()); }
     ~SampleCamera() { ctrl.uinit(); }
 };
 
@@ -40,27 +30,55 @@ SampleCamera& camera() {
     return s_objCamera;
 }
 
-void BM_GetUIStyleFile(benchmark::State& p_rState) {
-    ISensorController& ctrl = camera().ctrl;
-    if (!g_stSysConf.szUIStyle) p_rState.SkipWithError("no merged style after init");
-    for (auto _ : p_rState) benchmark::DoNotOptimize(ctrl.getUIStyleFile());
-}
-BENCHMARK(BM_GetUIStyleFile);
-
-void BM_PlainParseAndPrint(benchmark::State& p_rState) {
-    camera();
-    const char* szStyle = g_stSysConf.szUIStyle;
-    if (!szStyle) p_rState.SkipWithError("no merged style after init");
-    for (auto _ : p_rState) {
-        TiXmlDocument objDoc;
-        objDoc.Parse(szStyle, nullptr, TIXML_ENCODING_UTF8);
-        TiXmlPrinter objPrinter;
-        objDoc.Accept(&objPrinter);
-        std::string strOut = objPrinter.Str();
-        benchmark::DoNotOptimize(strOut);
+// Parameters of the merged style that offer choices, in the style's order.
+void collectChoiceParams(const TiXmlElement* p_pElement, std::vector<uint32_t>& p_vecIds) {
+    for (; p_pElement; p_pElement = p_pElement->NextSiblingElement()) {
+        int nId = 0;
+        if (p_pElement->Attribute("id", &nId) && p_pElement->FirstChildElement())
+            p_vecIds.push_back((uint32_t)nId);
+        else
+            collectChoiceParams(p_pElement->FirstChildElement(), p_vecIds);
     }
 }
-BENCHMARK(BM_PlainParseAndPrint);
+
+// The ISP reports the first Arg(0) of them, each keeping its first two choices.
+bool reportDynamicParams(size_t p_nCount) {
+    TiXmlDocument objDoc;
+    objDoc.Parse(g_stSysConf.szUIStyle, nullptr, TIXML_ENCODING_UTF8);
+    std::vector<uint32_t> vecIds;
+    collectChoiceParams(objDoc.RootElement(), vecIds);
+    if (vecIds.size() < p_nCount) return false;
+    std::vector<isp_sim::DynamicParam> vecParams;
+    for (size_t i = 0; i < p_nCount; ++i) vecParams.push_back({vecIds[i], 1, {0, 1}});
+    isp_sim::setDynamicParams(vecParams);
+    return true;
+}
+
+void BM_GetUIStyleFile(benchmark::State& p_objState) {
+    ISensorController& ctrl = camera().ctrl;
+    if (!g_stSysConf.szUIStyle || !reportDynamicParams((size_t)p_objState.range(0))) {
+        p_objState.SkipWithError("no merged style, or too few parameters with choices");
+        return;
+    }
+    const char* szStyle = g_stSysConf.szUIStyle;
+    floor_ratio::run(
+        p_objState,
+        [&] {
+            std::string strStyle = ctrl.getUIStyleFile();
+            benchmark::DoNotOptimize(strStyle);
+        },
+        [&] {
+            TiXmlDocument objDoc;
+            objDoc.Parse(szStyle, nullptr, TIXML_ENCODING_UTF8);
+            TiXmlPrinter objPrinter;
+            objDoc.Accept(&objPrinter);
+            std::string strStyle = objPrinter.Str();
+            benchmark::DoNotOptimize(strStyle);
+        },
+        1, [] { isp_sim::clearCalls(); });
+    p_objState.counters["dynamic_params"] = (double)p_objState.range(0);
+}
+BENCHMARK(BM_GetUIStyleFile)->ArgName("dynamic")->Arg(0)->Arg(3)->Arg(16)->UseManualTime();
 
 }  // namespace
 

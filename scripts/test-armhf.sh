@@ -15,5 +15,6 @@ dir="$top/build-armhf"
 "$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF
 # Twice as many at once as there are cores: the end-to-end tests mostly wait on the
-# emulated program.
-ctest --test-dir "$dir" --output-on-failure -j"$(($(nproc) * 2))"
+# emulated program. The browser test is left to the native run: the page runs in the
+# build machine's Chromium either way, and web_api_test serves its API here, emulated.
+ctest --test-dir "$dir" --output-on-failure -j"$(($(nproc) * 2))" -LE browser

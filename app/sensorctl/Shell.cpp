@@ -105,11 +105,12 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
         free(szLine);
         if (strLine.find_first_not_of(" \t") == std::string::npos) continue;
         add_history(strLine.c_str());
+        // Kept at once, so that a shell ended by a signal loses no line.
+        write_history(strHistory.c_str());
         if (strLine.find("--follow") != std::string::npos)
             p_err << "(press Enter to stop following)\n";
         eWorst = std::max(eWorst, runLine(p_objCommands, strLine, "", p_out, p_err));
     }
-    write_history(strHistory.c_str());
     p_objCommands.setFollow(nullptr);
     g_pCommands = nullptr;
     return eWorst;

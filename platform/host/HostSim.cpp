@@ -229,6 +229,11 @@ double noteWait() {
     return g_stSim.dTimeScale;
 }
 
+double timeScale() {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    return g_stSim.dTimeScale;
+}
+
 bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond) {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     if (!g_stSim.bFixedClock) return false;

@@ -24,6 +24,8 @@ void noteSynced(const char* p_szPath);
 void noteRenamed(const char* p_szFrom, const char* p_szTo);
 // Counts one wait and gives the scale to sleep it with.
 double noteWait();
+// The scale as set now, for a wait already under way.
+double timeScale();
 // False while the real clock is in use.
 bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond);
 

@@ -12,18 +12,24 @@ namespace {
 
 // Keeps the conversion to a duration defined for absurd spans (about 31 years).
 const double kMaxWaitUsec = 1e15;
+const double kSliceUsec = 20000;
 
 }  // namespace
 
 void TalvexTime::wait(const TalvexTime& p_objSpan) {
-    const double dScale = host_sim::hooks::noteWait();
-    if (dScale <= 0) return;
-    const double dUsec =
-        (static_cast<double>(p_objSpan.sec()) * 1e6 + static_cast<double>(p_objSpan.usec())) *
-        dScale;
-    if (dUsec <= 0) return;
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(static_cast<int64_t>(std::min(dUsec, kMaxWaitUsec))));
+    double dScale = host_sim::hooks::noteWait();
+    // The span still to wait, in simulated microseconds.
+    double dLeft =
+        std::min(static_cast<double>(p_objSpan.sec()) * 1e6 + static_cast<double>(p_objSpan.usec()),
+                 kMaxWaitUsec);
+    // Sleeps in slices, so that a new scale (instant, at the end of a run)
+    // takes hold within one slice even in a wait already under way.
+    while (dScale > 0 && dLeft > 0) {
+        const double dSlice = std::min(dLeft * dScale, kSliceUsec);
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(dSlice)));
+        dLeft -= dSlice / dScale;
+        dScale = host_sim::hooks::timeScale();
+    }
 }
 
 DeviceTime TXDeviceTime::getCurrentTime() {

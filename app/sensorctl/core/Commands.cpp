@@ -91,11 +91,13 @@ const std::vector<CommandInfo>& commandList() {
     };
     return kList;
 }
+
 const CommandInfo* infoOf(const std::string& p_strName) {
     for (const CommandInfo& stInfo : commandList())
         if (p_strName == stInfo.name) return &stInfo;
     return nullptr;
 }
+
 Outcome Commands::Call::usage(const std::string& p_strWhy) {
     err << name << ": " << p_strWhy;
     if (const CommandInfo* pInfo = infoOf(name)) err << " (usage: " << pInfo->usage << ")";
@@ -105,6 +107,7 @@ Outcome Commands::Call::usage(const std::string& p_strWhy) {
 
 // The style is read at once, so that its ISP queries come before anything a person asks for.
 Commands::Commands(Session& p_objSession) : m_objSession(p_objSession) { refresh(); }
+
 void Commands::refresh() {
     if (m_bFresh) return;
     std::string strError;
@@ -113,14 +116,17 @@ void Commands::refresh() {
     m_objNames.build(m_objStyle);
     m_bFresh = true;
 }
+
 const StyleModel& Commands::style() {
     refresh();
     return m_objStyle;
 }
+
 const KeyNames& Commands::names() {
     refresh();
     return m_objNames;
 }
+
 std::vector<std::string> Commands::choiceNames(const std::string& p_strKey) {
     std::vector<std::string> vecOut;
     std::optional<uint32_t> optKey = names().find(p_strKey);
@@ -163,6 +169,7 @@ Commands::Handler Commands::handlerOf(const std::string& p_strName) const {
     auto it = kHandlers.find(p_strName);
     return it == kHandlers.end() ? nullptr : it->second;
 }
+
 Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::ostream& p_err) {
     std::vector<std::string> vecWords = splitWords(p_strLine);
     if (vecWords.empty() || vecWords[0][0] == '#') return Outcome::Ok;
@@ -193,11 +200,13 @@ Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::os
     }
     return (this->*pHandler)(call);
 }
+
 Outcome Commands::unknownKey(Call& p_call, const std::string& p_strKey) {
     std::vector<std::string> vecNear = names().nearest(p_strKey);
     return p_call.fail("unknown key \"" + p_strKey + "\"" +
                        (vecNear.empty() ? "" : " (nearest: " + joinNames(vecNear) + ")"));
 }
+
 Outcome Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
@@ -215,6 +224,7 @@ Outcome Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
     }
     return Outcome::Ok;
 }
+
 Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
@@ -261,6 +271,7 @@ Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32
     }
     return Outcome::Ok;
 }
+
 Outcome Commands::help(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one command");
     for (const CommandInfo& stInfo : commandList()) {
@@ -275,6 +286,7 @@ Outcome Commands::help(Call& p_call) {
            "(decimal or 0x hex) or a choice's name (mirror=both).\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::quit(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     m_bQuit = true;

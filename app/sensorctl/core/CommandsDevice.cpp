@@ -59,6 +59,7 @@ Outcome Commands::lens(Call& p_call) {
     }
     return bOk ? Outcome::Ok : p_call.fail("the ISP refused " + strArg);
 }
+
 Outcome Commands::ae(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     if (!m_objSession.controller().restoreAeMode())
@@ -66,6 +67,7 @@ Outcome Commands::ae(Call& p_call) {
     p_call.out << "exposure and focus modes put back\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::follow(Call& p_call, const std::function<void(std::ostream&)>& p_fnPrintNew) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     if (p_call.cleared && p_call.followed)
@@ -81,6 +83,7 @@ Outcome Commands::follow(Call& p_call, const std::function<void(std::ostream&)>&
     while (m_fnFollow()) p_fnPrintNew(p_call.out);
     return Outcome::Ok;
 }
+
 Outcome Commands::ispLog(Call& p_call) {
     return follow(p_call, [&](std::ostream& p_out) {
         uint64_t nDropped = 0;
@@ -91,6 +94,7 @@ Outcome Commands::ispLog(Call& p_call) {
         p_out.flush();
     });
 }
+
 Outcome Commands::videoLog(Call& p_call) {
     return follow(p_call, [&](std::ostream& p_out) {
         uint64_t nDropped = 0;
@@ -101,6 +105,7 @@ Outcome Commands::videoLog(Call& p_call) {
         p_out.flush();
     });
 }
+
 Outcome Commands::debug(Call& p_call) {
     if (p_call.args.empty() || p_call.args.size() > 2 ||
         (p_call.args.size() == 2 && p_call.args[1] != "abort"))
@@ -116,6 +121,7 @@ Outcome Commands::debug(Call& p_call) {
                << (p_call.args.size() == 2 ? ", abort on a failed check" : "") << "\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::status(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     StatusReport stRep = statusReport(m_objSession);

@@ -19,6 +19,7 @@ namespace {
 const int64_t kMaxWaitSeconds = 3600;
 // The simulated second of a --fast wait, in real time.
 const double kFastScale = 0.002;
+
 }  // namespace
 
 Outcome Commands::flush(Call& p_call) {
@@ -48,6 +49,7 @@ Outcome Commands::flush(Call& p_call) {
         p_call.out << "scheme " << nScheme << " written\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::mode(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes one argument");
     if (p_call.args.empty()) {
@@ -65,6 +67,7 @@ Outcome Commands::mode(Call& p_call) {
     p_call.out << "mode=" << (nMode ? "auto" : "fixed") << "\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::scheme(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one argument");
     if (!p_call.args.empty()) {
@@ -85,6 +88,7 @@ Outcome Commands::scheme(Call& p_call) {
         p_call.err << "scheme: note: mode is auto, the time of day may switch away again\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::schemes(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     SchemeReport stRep = schemeReport(m_objSession);
@@ -109,6 +113,7 @@ Outcome Commands::schemes(Call& p_call) {
     p_call.out << stRep.reason << "\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::clock(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one argument");
     if (!p_call.args.empty()) {
@@ -125,6 +130,7 @@ Outcome Commands::clock(Call& p_call) {
                << (m_objSession.clock() ? " (simulated)" : " (this machine's)") << "\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::wait(Call& p_call) {
     if (p_call.args.size() != 1) return p_call.usage("takes one number of seconds");
     int64_t nSeconds = 0;
@@ -136,7 +142,7 @@ Outcome Commands::wait(Call& p_call) {
         return Outcome::Ok;
     }
     // The sensor thread waits one second per turn: count its waits on a fast
-    // scale. The turn in progress may still be in a real second.
+    // scale, which a wait under way follows too.
     host_sim::setTimeScale(kFastScale);
     const uint64_t nTarget = host_sim::waitCount() + (uint64_t)nSeconds + 1;
     const auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(2 + nSeconds);
@@ -145,6 +151,7 @@ Outcome Commands::wait(Call& p_call) {
     host_sim::setTimeScale(1);
     return Outcome::Ok;
 }
+
 Outcome Commands::reset(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     invalidate();
@@ -153,6 +160,7 @@ Outcome Commands::reset(Call& p_call) {
     p_call.out << "factory state restored\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::last(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     if (!m_objSession.controller().resetToLastParameters())

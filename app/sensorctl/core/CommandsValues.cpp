@@ -48,6 +48,7 @@ Outcome Commands::list(Call& p_call) {
     }
     return Outcome::Ok;
 }
+
 Outcome Commands::get(Call& p_call) {
     std::vector<uint32_t> vecKeys;
     if (p_call.args.empty()) return p_call.usage("no KEY given");
@@ -69,6 +70,7 @@ Outcome Commands::get(Call& p_call) {
     if (p_call.json) p_call.out << j.dump() << "\n";
     return eOutcome;
 }
+
 Outcome Commands::set(Call& p_call) {
     const bool bKeep = p_call.name == "set";
     std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
@@ -89,6 +91,7 @@ Outcome Commands::set(Call& p_call) {
     }
     return eOutcome;
 }
+
 Outcome Commands::restore(Call& p_call) {
     std::vector<uint32_t> vecKeys;
     if (p_call.args.empty()) return p_call.usage("no KEY given");
@@ -103,6 +106,7 @@ Outcome Commands::restore(Call& p_call) {
     }
     return Outcome::Ok;
 }
+
 Outcome Commands::all(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     std::string strOut;
@@ -110,6 +114,7 @@ Outcome Commands::all(Call& p_call) {
     p_call.out << strOut << "\n";
     return Outcome::Ok;
 }
+
 Outcome Commands::style(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     const std::string strStyle = m_objSession.controller().getUIStyleFile();

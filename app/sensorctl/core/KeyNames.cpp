@@ -37,12 +37,10 @@ size_t editDistance(const std::string& p_strA, const std::string& p_strB) {
 void KeyNames::build(const StyleModel& p_objStyle) {
     m_mapByName.clear();
     m_mapShort.clear();
-    m_mapFull.clear();
     for (u32 i = 0; g_pKeyCmdMap && i < g_nKeyCmdNum; ++i) {
         const keycmd& stRow = g_pKeyCmdMap[i];
         const std::string strFull = stRow.key_name;
         if (strFull.empty()) continue;
-        m_mapFull.emplace(stRow.key, strFull);
         std::string strShort = lower(strFull);
         if (strShort.compare(0, 4, "key_") == 0) strShort.erase(0, 4);
         m_mapByName.emplace(lower(strFull), stRow.key);
@@ -94,11 +92,6 @@ std::vector<std::string> KeyNames::nearest(const std::string& p_strText) const {
 std::string KeyNames::nameOf(uint32_t p_nKey) const {
     auto it = m_mapShort.find(p_nKey);
     return it == m_mapShort.end() ? std::to_string(p_nKey) : it->second;
-}
-
-std::string KeyNames::mapName(uint32_t p_nKey) const {
-    auto it = m_mapFull.find(p_nKey);
-    return it == m_mapFull.end() ? "" : it->second;
 }
 
 std::vector<std::string> KeyNames::names() const {

@@ -26,15 +26,12 @@ class KeyNames {
     std::vector<std::string> nearest(const std::string& p_strText) const;
     // A key as people call it: the style's name, the map's short name, or the number.
     std::string nameOf(uint32_t p_nKey) const;
-    // The map's full name (KEY_BRIGHTNESS), empty for a key it does not hold.
-    std::string mapName(uint32_t p_nKey) const;
     // Every name a person may type, in lower case and sorted (for completion).
     std::vector<std::string> names() const;
 
   private:
     std::map<std::string, uint32_t> m_mapByName;  // lower-case name -> key
     std::map<uint32_t, std::string> m_mapShort;   // key -> preferred name
-    std::map<uint32_t, std::string> m_mapFull;    // key -> KEY_ name
 };
 
 }  // namespace sensorctl

@@ -113,7 +113,8 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
     m_objModule = ModuleConfigure();
     if (!findModule(p_stOptions.detail, m_objModule, p_vecNotes, p_strError)) return false;
 
-    host_sim::setTimeScale(1);
+    // init's own turn need not sleep its second: the clock is already where it should be.
+    host_sim::setTimeScale(0);
     if (p_stOptions.clock)
         setClock(*p_stOptions.clock);
     else
@@ -125,16 +126,20 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
     });
     m_pCtrl = std::make_unique<ISensorController>();
     if (!m_pCtrl->init(m_objModule)) {
+        m_pCtrl->uinit();
         m_pCtrl.reset();
         p_strError = "the sensor module did not start (its reports above say why)";
         return false;
     }
     m_pCtrl->setVideoStreamModule(&m_objVideo);
+    host_sim::setTimeScale(1);
     return true;
 }
 
 void Session::close() {
     if (!m_pCtrl) return;
+    // The sensor thread's turn in progress ends at once instead of sleeping its second out.
+    host_sim::setTimeScale(0);
     m_pCtrl->setVideoStreamModule(nullptr);
     m_pCtrl->uinit();
     m_pCtrl.reset();

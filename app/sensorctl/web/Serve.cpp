@@ -1,10 +1,8 @@
 #include "Serve.h"
 
 #include <getopt.h>
-#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +13,10 @@
 #include "WebServer.h"
 
 namespace {
+
+volatile sig_atomic_t g_bStop = 0;
+
+void onStopSignal(int) { g_bStop = 1; }
 
 struct ServeOptions {
     std::string address = "127.0.0.1";
@@ -81,13 +83,14 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
                 strError.c_str());
         return 2;
     }
-    // The signals are taken by sigwait below, not by a handler in whichever
-    // thread they land on; the server's threads inherit the mask.
-    sigset_t setStop;
-    sigemptyset(&setStop);
-    sigaddset(&setStop, SIGINT);
-    sigaddset(&setStop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &setStop, nullptr);
+    // The sensor thread runs already and may be the one a signal lands on: the
+    // handler only raises a flag, and this thread stops the server.
+    struct sigaction stAction = {};
+    stAction.sa_handler = onStopSignal;
+    stAction.sa_flags = SA_RESTART;
+    sigemptyset(&stAction.sa_mask);
+    sigaction(SIGINT, &stAction, nullptr);
+    sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     WebServer objServer(apiRoutes(p_objCommands));
@@ -105,23 +108,20 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
                 "the camera's settings\n",
                 stOptions.address.c_str());
 
-    std::atomic<bool> bDone{false}, bStopping{false};
+    std::atomic<bool> bDone{false};
     bool bServed = false;
     std::thread objThread([&] {
         bServed = objServer.run();
         bDone = true;
-        if (!bStopping) kill(getpid(), SIGTERM);  // wakes sigwait: the server ended by itself
     });
-    int nSignal = 0;
-    sigwait(&setStop, &nSignal);
-    bStopping = true;
-    // A signal before the server listened would find nothing to stop.
+    while (!g_bStop && !bDone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // stop() before the server listens finds nothing to stop, so ask until it ends.
     while (!bDone) {
         objServer.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     objThread.join();
-    if (!bServed) {
+    if (!g_bStop || !bServed) {
         fprintf(stderr, "sensorctl serve: the server stopped listening\n");
         return 1;
     }
