@@ -3,6 +3,7 @@
 // application itself takes nothing from the heap.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -128,11 +129,15 @@ class AppliedController {
 };
 
 // What every report must do at least: test the sign file and, when it is
-// there, open it, read its two lines and close it.
+// there, open it as a regular file only (its kind tested before and after
+// the open), read its two lines and close it.
 void floorReport(const char* p_szSign) {
     if (0 != access(p_szSign, F_OK)) return;
+    struct stat st;
+    if (0 != stat(p_szSign, &st) || !S_ISREG(st.st_mode)) return;
     TXFile objFile;
     if (!objFile.open(p_szSign, TXFile::modeRead)) return;
+    if (0 != fstat(objFile.getFileHandle(), &st) || !S_ISREG(st.st_mode)) return;
     std::string strLevel = TXFile::ReadOneLine(objFile.getFileHandle());
     std::string strAssert = TXFile::ReadOneLine(objFile.getFileHandle());
     benchmark::DoNotOptimize(strLevel);

@@ -47,9 +47,13 @@ extern "C" int access(const char* p_szPath, int p_nMode) {
 
 namespace {
 
+// As the module reads a device file: only a regular file, tested before and after the open.
 std::string readWhole(const std::string& p_strPath) {
+    struct stat st;
+    if (0 != stat(p_strPath.c_str(), &st) || !S_ISREG(st.st_mode)) return std::string();
     TXFile objFile;
     if (!objFile.open(p_strPath.c_str(), TXFile::modeRead)) return std::string();
+    if (0 != fstat(objFile.getFileHandle(), &st) || !S_ISREG(st.st_mode)) return std::string();
     std::string strText((size_t)std::max<int64_t>(0, objFile.getLength()), '\0');
     objFile.read(&strText[0], (uint32_t)strText.size());
     return strText;

@@ -57,14 +57,6 @@ void arrangeSchemes(ISensorController& p_objCtrl, const std::vector<u32>& p_vecK
     p_objCtrl.setParamMode(1);
 }
 
-bool ispHolds(u32 p_nCmd, u32 p_nValue) {
-    std::vector<isp_sim::Call> vecCalls = isp_sim::calls();
-    return std::any_of(vecCalls.begin(), vecCalls.end(), [&](const isp_sim::Call& c) {
-        return c.cmd == p_nCmd && IA_CMD_OPT_SET == c.opt && !c.words.empty() &&
-               c.words[0] == p_nValue;
-    });
-}
-
 // One switch between two rows that differ in Arg(0) keys, waits instant.
 void BM_SwitchTo(benchmark::State& p_objState) {
     DeviceRoot objRoot(DeviceRoot::Sample);
@@ -90,55 +82,16 @@ void BM_SwitchTo(benchmark::State& p_objState) {
 }
 BENCHMARK(BM_SwitchTo)->Arg(0)->Arg(1)->Arg(8)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// Real waits: from the clock entering scheme 1's window to scheme 1's first
-// ISP call. The turn sleeps a second, so this is up to a second.
-void BM_WindowStartToFirstIspCall(benchmark::State& p_objState) {
-    DeviceRoot objRoot(DeviceRoot::Sample);
-    host_sim::reset();
-    host_sim::setClock(11, 0);
-    isp_sim::reset();
-    ISensorController objCtrl;
-    objCtrl.init(sampleModule());
-    std::vector<u32> vecKeys = plainKeys(objCtrl);
-    arrangeSchemes(objCtrl, vecKeys, 1);
-    const u32 nMarker = vecKeys.at(0);
-    int nValue0 = 0;
-    objCtrl.getParameter((int)nMarker, nValue0);
-    const auto kPoll = std::chrono::milliseconds(1);
-    // The window opens at any point of the thread's one-second sleep.
-    std::mt19937 objRandom(7);
-    double dMax = 0.0;
-    for (auto _ : p_objState) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(objRandom() % 1000));
-        isp_sim::clearCalls();
-        auto tStart = std::chrono::steady_clock::now();
-        host_sim::setClock(12, 0);
-        while (!ispHolds(nMarker, (u32)nValue0 + 1)) std::this_thread::sleep_for(kPoll);
-        double dSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-        p_objState.SetIterationTime(dSeconds);
-        dMax = std::max(dMax, dSeconds);
-        // Back before the window, outside the measured time.
-        host_sim::setClock(11, 0);
-        while (!ispHolds(nMarker, (u32)nValue0)) std::this_thread::sleep_for(kPoll);
-    }
-    p_objState.counters["max_s"] = dMax;
-    objCtrl.uinit();
-}
-BENCHMARK(BM_WindowStartToFirstIspCall)
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond);
-
-// Hosts that call the module back to back, as a polling web page does: one
-// asking for the UI style, and with Arg 1 another setting a pair as text.
+// Hosts that call the module back to back, as a polling web page does: none,
+// one asking for the UI style, or that one and another setting a pair as text.
 class BusyHosts {
   public:
-    BusyHosts(ISensorController& p_objCtrl, bool p_bSetter) {
+    BusyHosts(ISensorController& p_objCtrl, int p_nHosts) {
+        if (p_nHosts < 1) return;
         m_vecThreads.emplace_back([this, &p_objCtrl] {
             while (!m_bStop.load()) benchmark::DoNotOptimize(p_objCtrl.getUIStyleFile());
         });
-        if (!p_bSetter) return;
+        if (p_nHosts < 2) return;
         m_vecThreads.emplace_back([this, &p_objCtrl] {
             for (unsigned n = 0; !m_bStop.load(); ++n) {
                 p_objCtrl.setParameters("(34," + std::to_string(n % 100) + ")", true);
@@ -156,10 +109,11 @@ class BusyHosts {
     std::vector<std::thread> m_vecThreads;
 };
 
-// Real waits, busy hosts: from the clock entering scheme 1's window to the
-// ISP holding scheme 1's value, the window opening at a random point of the
-// turn's one-second sleep. The floor is that sleep, timed in the same run.
-void BM_SwitchLatencyUnderLoad(benchmark::State& p_objState) {
+// Real waits: from the clock entering scheme 1's window to the ISP holding
+// scheme 1's value, the window opening at a random point of the turn's
+// one-second sleep, with Arg(0) busy hosts. The floor is that sleep, timed in
+// the same run; the figure is the slowest of the runs.
+void BM_WindowStartToScheme(benchmark::State& p_objState) {
     DeviceRoot objRoot(DeviceRoot::Sample);
     host_sim::reset();
     host_sim::setClock(11, 0);
@@ -181,7 +135,7 @@ void BM_SwitchLatencyUnderLoad(benchmark::State& p_objState) {
         while (isp_sim::value(nMarker) != p_nValue)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     };
-    BusyHosts objHosts(objCtrl, 0 != p_objState.range(0));
+    BusyHosts objHosts(objCtrl, (int)p_objState.range(0));
     std::mt19937 objRandom(11);
     double dMax = 0.0;
     for (auto _ : p_objState) {
@@ -201,10 +155,11 @@ void BM_SwitchLatencyUnderLoad(benchmark::State& p_objState) {
     p_objState.counters["ratio"] = dMax / dFloor;
     objCtrl.uinit();
 }
-BENCHMARK(BM_SwitchLatencyUnderLoad)
-    ->ArgName("setter")
+BENCHMARK(BM_WindowStartToScheme)
+    ->ArgName("hosts")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);

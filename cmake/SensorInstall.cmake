@@ -5,7 +5,7 @@
 include(CMakePackageConfigHelpers)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/sensordll)
-set(SENSOR_PLATFORM_INCLUDE_SUBDIR ${CMAKE_INSTALL_INCLUDEDIR}/sensorplatform)
+set(platform_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/sensorplatform)
 
 install(TARGETS sensordll tinyxml_sys EXPORT sensordll-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sensordll)
@@ -17,7 +17,7 @@ install(EXPORT sensordll-targets NAMESPACE sensordll:: DESTINATION ${package_dir
 
 # The package and pkg-config file name the platform as this build found it.
 if(SENSOR_PLATFORM STREQUAL "sim")
-  set(pc_platform_cflags "-I\${prefix}/${SENSOR_PLATFORM_INCLUDE_SUBDIR}")
+  set(pc_platform_cflags "-I\${prefix}/${platform_include_dir}")
   set(pc_platform_libs "-lhostfw -lispctrl")
 elseif(SENSOR_PLATFORM_FROM_PACKAGE)
   foreach(lib ispctrl hostfw)
@@ -55,9 +55,9 @@ if(SENSOR_PLATFORM STREQUAL "sim")
   set(platform_dir ${CMAKE_INSTALL_LIBDIR}/cmake/sensorplatform)
   install(TARGETS ispctrl hostfw EXPORT sensorplatform-targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform
-    INCLUDES DESTINATION ${SENSOR_PLATFORM_INCLUDE_SUBDIR})
+    INCLUDES DESTINATION ${platform_include_dir})
   install(DIRECTORY platform/isp/include/ platform/host/include/
-    DESTINATION ${SENSOR_PLATFORM_INCLUDE_SUBDIR} COMPONENT platform)
+    DESTINATION ${platform_include_dir} COMPONENT platform)
   install(EXPORT sensorplatform-targets NAMESPACE sensorplatform:: DESTINATION ${platform_dir}
     FILE sensorplatformConfig.cmake COMPONENT platform)
 endif()

@@ -18,8 +18,8 @@ static_assert(XML_PRINTED_PAD >= XMLGUARD_PAD, "printed texts are padded as the 
 std::atomic<const char*> g_pPrinted{nullptr};
 
 bool parseError(const SnsSite& p_stSite, const TiXmlDocument& p_objDoc) {
-    SNS_DBG_AT(p_stSite, "xml parse error: %s, row(%d) col(%d)\n", p_objDoc.ErrorDesc(), p_objDoc.ErrorRow(),
-            p_objDoc.ErrorCol());
+    SNS_DBG_AT(p_stSite, "xml parse error: %s, row(%d) col(%d)\n", p_objDoc.ErrorDesc(),
+               p_objDoc.ErrorRow(), p_objDoc.ErrorCol());
     return false;
 }
 

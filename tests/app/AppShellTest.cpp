@@ -55,7 +55,16 @@ TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
     tmux("send-keys -t t C-u");
     tmux("send-keys -t t Up");
     ASSERT_TRUE(shows("brightness=50\nsensor> get brightness")) << screen();
-    tmux("send-keys -t t C-u 'quit' Enter");
+    tmux("send-keys -t t C-u");
+    // Following the log, the person sees the sensor thread's switch back to scheme 0.
+    for (const char* szLine : {"mode fixed", "scheme 1", "set brightness=40", "isp-log --clear",
+                               "mode auto", "isp-log --follow"})
+        tmux(std::string("send-keys -t t '") + szLine + "' Enter");
+    ASSERT_TRUE(shows("SET 34 brightness 50")) << screen();
+    tmux("send-keys -t t Enter");
+    // The terminal echoes that Enter as a blank line before the prompt.
+    ASSERT_TRUE(shows("SET 34 brightness 50\n\nsensor>")) << "Enter ends the follow:\n" << screen();
+    tmux("send-keys -t t 'quit' Enter");
     for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit ends the shell";
