@@ -67,7 +67,8 @@ void BM_PairListOf10MB(benchmark::State& p_objState) {
     StartedCamera objCamera;
     const std::string strList = "(34,70)" + std::string(kTenMegabytes, ' ');
     measure(
-        p_objState, objCamera, [&] { objCamera.ctrl().setParameters(std::string("(34,70)"), false); },
+        p_objState, objCamera,
+        [&] { objCamera.ctrl().setParameters(std::string("(34,70)"), false); },
         [&] { benchmark::DoNotOptimize(objCamera.ctrl().setParameters(strList, false)); });
 }
 BENCHMARK(BM_PairListOf10MB)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -23,8 +23,8 @@ void readRecords(const std::vector<ModuleConfigure>& p_vecRecords) {
     for (const ModuleConfigure& objRecord : p_vecRecords) {
         for (const char* szName : kFields) {
             char szVal[SENSOR_FIELD_VALUE_LEN];
-            if (0 == getDetailFieldToStr(objRecord.getDetail().c_str(), szName, szVal,
-                                         sizeof(szVal)))
+            if (0 ==
+                getDetailFieldToStr(objRecord.getDetail().c_str(), szName, szVal, sizeof(szVal)))
                 fuzz_require(memchr(szVal, '\0', sizeof(szVal)) != nullptr, "a field ends in room");
         }
     }

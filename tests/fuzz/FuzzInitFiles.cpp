@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     FuzzPieces objPieces(p_pData + (p_nSize > 0), p_nSize - (p_nSize > 0));
     const std::string strVersion = objPieces.next();
     std::string aSchemes[kSchemes];
-    for (int i = 0; i < kSchemes; ++i) aSchemes[i] = i + 1 < kSchemes ? objPieces.next() : objPieces.rest();
+    for (int i = 0; i < kSchemes; ++i)
+        aSchemes[i] = i + 1 < kSchemes ? objPieces.next() : objPieces.rest();
 
     if (nPresent & (1u << kSchemes))
         rRoot.write(kVersionFile, strVersion);
@@ -79,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
             rRoot.remove(schemeFile(i));
     }
     u32 nStored = 0;
-    const bool bSameVersion = (nPresent & (1u << kSchemes)) && strVersion.size() == sizeof(nStored) &&
-                              (memcpy(&nStored, strVersion.data(), sizeof(nStored)), nStored == kVersion);
+    const bool bSameVersion =
+        (nPresent & (1u << kSchemes)) && strVersion.size() == sizeof(nStored) &&
+        (memcpy(&nStored, strVersion.data(), sizeof(nStored)), nStored == kVersion);
 
     ISensorController objCtrl;
     fuzz_require(objCtrl.init(sampleModule(kSchemes)), "init starts on any files");
