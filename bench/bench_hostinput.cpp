@@ -48,8 +48,8 @@ double secondsOf(const std::function<void()>& p_fnCall, int p_nRuns) {
 }
 
 // p_fnCall per iteration; "x_floor" is its mean time over the one-item call's.
-void measure(benchmark::State& p_objState, StartedCamera& p_rCamera,
-             const std::function<void()>& p_fnFloor, const std::function<void()>& p_fnCall) {
+void measure(benchmark::State& p_objState, const std::function<void()>& p_fnFloor,
+             const std::function<void()>& p_fnCall) {
     const double dFloor = secondsOf(p_fnFloor, kFloorRuns);
     double dTotal = 0;
     for (auto _ : p_objState) {
@@ -60,14 +60,13 @@ void measure(benchmark::State& p_objState, StartedCamera& p_rCamera,
     }
     p_objState.counters["floor_us"] = dFloor * 1e6;
     p_objState.counters["x_floor"] = dTotal / (double)p_objState.iterations() / dFloor;
-    (void)p_rCamera;
 }
 
 void BM_PairListOf10MB(benchmark::State& p_objState) {
     StartedCamera objCamera;
     const std::string strList = "(34,70)" + std::string(kTenMegabytes, ' ');
     measure(
-        p_objState, objCamera, [&] { objCamera.ctrl().setParameters(std::string("(34,70)"), false); },
+        p_objState, [&] { objCamera.ctrl().setParameters(std::string("(34,70)"), false); },
         [&] { benchmark::DoNotOptimize(objCamera.ctrl().setParameters(strList, false)); });
 }
 BENCHMARK(BM_PairListOf10MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -77,7 +76,7 @@ void BM_IdListOf10MB(benchmark::State& p_objState) {
     const std::string strList = "(" + std::string(kTenMegabytes, '4') + ")";
     std::string strOut;
     measure(
-        p_objState, objCamera, [&] { objCamera.ctrl().getParameters("(34)", strOut); },
+        p_objState, [&] { objCamera.ctrl().getParameters("(34)", strOut); },
         [&] { benchmark::DoNotOptimize(objCamera.ctrl().getParameters(strList, strOut)); });
 }
 BENCHMARK(BM_IdListOf10MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -90,7 +89,7 @@ void BM_LongestIdListOfOneKey(benchmark::State& p_objState) {
     strList += ")";
     std::string strOut;
     measure(
-        p_objState, objCamera, [&] { objCamera.ctrl().getParameters("(34)", strOut); },
+        p_objState, [&] { objCamera.ctrl().getParameters("(34)", strOut); },
         [&] { benchmark::DoNotOptimize(objCamera.ctrl().getParameters(strList, strOut)); });
     p_objState.counters["ids"] = (double)((strList.size() - 1) / 3);
 }

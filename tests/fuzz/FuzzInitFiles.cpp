@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControllerPeer.h"
+#include "FuzzCamera.h"
 #include "FuzzSupport.h"
 #include "GThread.h"
 #include "ISensorController.h"
@@ -34,9 +35,7 @@ const std::vector<u32>& layout() {
         host_sim::setTimeScale(1e-4);
         ISensorController objCtrl;
         fuzz_require(objCtrl.init(sampleModule(kSchemes)), "the sample camera starts");
-        ISensorControllerPeer objPeer(objCtrl);
-        std::vector<u32> vecKeys;
-        for (u32 i = 0; i < objPeer.keyValSum(); ++i) vecKeys.push_back(objPeer.factory()[i].key);
+        std::vector<u32> vecKeys = fuzz_layout(objCtrl);
         objCtrl.uinit();
         rRoot.remove(kVersionFile);
         return vecKeys;
@@ -67,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     FuzzPieces objPieces(p_pData + (p_nSize > 0), p_nSize - (p_nSize > 0));
     const std::string strVersion = objPieces.next();
     std::string aSchemes[kSchemes];
-    for (int i = 0; i < kSchemes; ++i) aSchemes[i] = i + 1 < kSchemes ? objPieces.next() : objPieces.rest();
+    for (int i = 0; i < kSchemes; ++i)
+        aSchemes[i] = i + 1 < kSchemes ? objPieces.next() : objPieces.rest();
 
     if (nPresent & (1u << kSchemes))
         rRoot.write(kVersionFile, strVersion);
@@ -80,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
             rRoot.remove(schemeFile(i));
     }
     u32 nStored = 0;
-    const bool bSameVersion = (nPresent & (1u << kSchemes)) && strVersion.size() == sizeof(nStored) &&
-                              (memcpy(&nStored, strVersion.data(), sizeof(nStored)), nStored == kVersion);
+    const bool bSameVersion =
+        (nPresent & (1u << kSchemes)) && strVersion.size() == sizeof(nStored) &&
+        (memcpy(&nStored, strVersion.data(), sizeof(nStored)), nStored == kVersion);
 
     ISensorController objCtrl;
     fuzz_require(objCtrl.init(sampleModule(kSchemes)), "init starts on any files");

@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "ControllerPeer.h"
+#include "FuzzCamera.h"
 #include "FuzzSupport.h"
-#include "GThread.h"
-#include "ISensorController.h"
-#include "SampleModule.h"
-#include "host_sim.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "ia_ctrl.h"
@@ -51,28 +48,6 @@ size_t answerSize(uint32_t p_nCmd, int p_nOpt) {
     }
 }
 
-struct Live {
-    ISensorController ctrl;
-    std::string style;
-    std::vector<u32> keys;
-};
-
-Live& live() {
-    static Live* s_pLive = [] {
-        fuzz_small_style(fuzz_setup(DeviceRoot::Sample, nullptr));
-        Live* pLive = new Live;
-        pLive->style = g_szFuzzStyle;
-        // The first turn's wait ends at once.
-        host_sim::setTimeScale(0);
-        fuzz_require(pLive->ctrl.init(sampleModule()), "the sample camera starts");
-        ISensorControllerPeer objPeer(pLive->ctrl);
-        objPeer.thread()->stop();
-        for (u32 i = 0; i < objPeer.keyValSum(); ++i) pLive->keys.push_back(objPeer.factory()[i].key);
-        return pLive;
-    }();
-    return *s_pLive;
-}
-
 }  // namespace
 
 // Every answer comes from the input; a byte of it also decides whether the call fails.
@@ -86,22 +61,25 @@ extern "C" int ia_ioctrl(ia_cmd_e p_eCmd, int p_nOpt, void* p_pData) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
-    Live& rLive = live();
+    static FuzzCamera& rCamera =
+        (fuzz_small_style(fuzz_setup(DeviceRoot::Sample, nullptr)), fuzz_camera());
     g_pAnswer = p_pData;
     g_nAnswerLeft = p_nSize;
 
     std::string strDna;
-    getDnaStyle(rLive.style.c_str(), strDna);
+    getDnaStyle(g_szFuzzStyle, strDna);
 
     std::string strAll;
-    rLive.ctrl.getAllParameters(strAll);
-    ISensorControllerPeer objPeer(rLive.ctrl);
-    for (size_t i = 0; i < rLive.keys.size(); ++i)
-        fuzz_require(objPeer.rows()[0][i].key == rLive.keys[i], "a correction changes values only");
+    rCamera.ctrl.getAllParameters(strAll);
+    ISensorControllerPeer objPeer(rCamera.ctrl);
+    for (size_t i = 0; i < rCamera.keys.size(); ++i)
+        fuzz_require(objPeer.rows()[0][i].key == rCamera.keys[i],
+                     "a correction changes values only");
 
     std::string strOut;
-    fuzz_require(rLive.ctrl.getParameters("(34,2496,4112,149,150,151,152,145,146,153,1632)", strOut),
-                 "a well-formed id list is answered");
+    fuzz_require(
+        rCamera.ctrl.getParameters("(34,2496,4112,149,150,151,152,145,146,153,1632)", strOut),
+        "a well-formed id list is answered");
     std::vector<KeyVal> vecPairs(12);
     u32 nPairs = 0;
     keyval_str2st(strOut.c_str(), vecPairs.data(), &nPairs, (u32)vecPairs.size());
@@ -110,14 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
                      "a text or a list is never answered as a value");
 
     std::string strVersion;
-    if (rLive.ctrl.getCameraVerInf(strVersion))
+    if (rCamera.ctrl.getCameraVerInf(strVersion))
         fuzz_require(strVersion.size() <= IA_CAMERA_VERSION_LEN, "the version fits its buffer");
     int nValue = 0;
     int nRatio = 0;
-    rLive.ctrl.getCmdExecStatus(34, nValue);
-    rLive.ctrl.getDNMode(nValue);
-    rLive.ctrl.getFocusMode(nValue);
-    rLive.ctrl.getFocusValue(nValue);
-    rLive.ctrl.getZoomValue(nValue, nRatio);
+    rCamera.ctrl.getCmdExecStatus(34, nValue);
+    rCamera.ctrl.getDNMode(nValue);
+    rCamera.ctrl.getFocusMode(nValue);
+    rCamera.ctrl.getFocusValue(nValue);
+    rCamera.ctrl.getZoomValue(nValue, nRatio);
     return 0;
 }

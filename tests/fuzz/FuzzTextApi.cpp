@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "ControllerPeer.h"
+#include "FuzzCamera.h"
 #include "FuzzSupport.h"
-#include "GThread.h"
-#include "ISensorController.h"
-#include "SampleModule.h"
-#include "host_sim.h"
 #include "SensorKeyVal.h"
 #include "isp_sim.h"
 #include "sensor.h"
@@ -20,27 +17,6 @@ namespace {
 
 const size_t kRestoreKeysMax = 8;
 
-struct Live {
-    ISensorController ctrl;
-    std::vector<u32> keys;  // the layout every row keeps
-};
-
-Live& live() {
-    static Live* s_pLive = [] {
-        fuzz_setup(DeviceRoot::Sample, nullptr);
-        Live* pLive = new Live;
-        // The first turn's wait ends at once.
-        host_sim::setTimeScale(0);
-        fuzz_require(pLive->ctrl.init(sampleModule()), "the sample camera starts");
-        // The turns would switch schemes at random; the inputs alone drive the controller.
-        ISensorControllerPeer objPeer(pLive->ctrl);
-        objPeer.thread()->stop();
-        for (u32 i = 0; i < objPeer.keyValSum(); ++i) pLive->keys.push_back(objPeer.factory()[i].key);
-        return pLive;
-    }();
-    return *s_pLive;
-}
-
 u32 pairsIn(const std::string& p_strText, u32 p_nRoom) {
     std::vector<KeyVal> vecPairs(p_nRoom + 1);
     u32 nNum = 0;
@@ -48,18 +24,19 @@ u32 pairsIn(const std::string& p_strText, u32 p_nRoom) {
     return nNum;
 }
 
-void checkLayout(Live& p_rLive) {
-    ISensorControllerPeer objPeer(p_rLive.ctrl);
-    fuzz_require(objPeer.keyValSum() == p_rLive.keys.size(), "the layout keeps its length");
+void checkLayout(FuzzCamera& p_rCamera) {
+    ISensorControllerPeer objPeer(p_rCamera.ctrl);
+    fuzz_require(objPeer.keyValSum() == p_rCamera.keys.size(), "the layout keeps its length");
     for (u32 nRow = 0; nRow <= g_stSysConf.nSchemeSum; ++nRow)
         for (u32 i = 0; i < objPeer.keyValSum(); ++i)
-            fuzz_require(objPeer.rows()[nRow][i].key == p_rLive.keys[i], "every row keeps its keys");
+            fuzz_require(objPeer.rows()[nRow][i].key == p_rCamera.keys[i],
+                         "every row keeps its keys");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
-    Live& rLive = live();
+    static FuzzCamera& rCamera = (fuzz_setup(DeviceRoot::Sample, nullptr), fuzz_camera());
     isp_sim::clearCalls();
     const bool bCache = p_nSize > 0 && (p_pData[0] & 1);
     FuzzPieces objPieces(p_pData + (p_nSize > 0), p_nSize - (p_nSize > 0));
@@ -67,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     const std::string strIds = objPieces.next();
     const std::string strKeys = objPieces.rest();
 
-    fuzz_require(rLive.ctrl.setParameters(strPairs, bCache) <= 0, "a result of 0 or minus a key");
+    fuzz_require(rCamera.ctrl.setParameters(strPairs, bCache) <= 0, "a result of 0 or minus a key");
 
     std::string strOut = "untouched";
-    if (rLive.ctrl.getParameters(strIds, strOut))
+    if (rCamera.ctrl.getParameters(strIds, strOut))
         fuzz_require(pairsIn(strOut, (u32)strIds.size()) <= strIds.size(), "one pair per id");
     else
         fuzz_require(strOut == "untouched", "a refused id list leaves the output");
@@ -78,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     for (size_t i = 0; i + 4 <= strKeys.size() && i / 4 < kRestoreKeysMax; i += 4) {
         int nKey = 0;
         memcpy(&nKey, strKeys.data() + i, sizeof(nKey));
-        fuzz_require(rLive.ctrl.restore(nKey) <= 0, "restore gives 0 or a failure");
+        fuzz_require(rCamera.ctrl.restore(nKey) <= 0, "restore gives 0 or a failure");
     }
 
     std::string strAll;
-    fuzz_require(rLive.ctrl.getAllParameters(strAll), "a scheme is in force");
-    fuzz_require(pairsIn(strAll, (u32)rLive.keys.size()) == rLive.keys.size(),
+    fuzz_require(rCamera.ctrl.getAllParameters(strAll), "a scheme is in force");
+    fuzz_require(pairsIn(strAll, (u32)rCamera.keys.size()) == rCamera.keys.size(),
                  "the export holds the whole row");
-    checkLayout(rLive);
+    checkLayout(rCamera);
     return 0;
 }

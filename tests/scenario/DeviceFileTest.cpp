@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedCase{"scheme file", "/mnt/mtd/code/config_file/sensor1.cfg", true},
         PlantedCase{"version file", "/mnt/mtd/code/config_file/snsversion.cfg", false},
         PlantedCase{"debug sign file", "/mnt/mtd/sign/Debug.sign", false},
-        PlantedCase{"UI style", "/hd1/moduleConfig/sensorConfig/style/Style.xml", true}),
+        PlantedCase{"UI style", "/hd1/moduleConfig/sensorConfig/style/Style.xml", true},
+        PlantedCase{"merged style", "/tmp/merge_style.xml", false}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) {
         std::string strName = info.param.name;
         for (char& ch : strName)
