@@ -57,12 +57,7 @@ class FaultLoopTest : public ScenarioTest, public ::testing::WithParamInterface<
             }
             return;
         }
-        createFiles(kSchemes);
-        for (int i = 0; i < kSchemes; ++i) {
-            std::vector<KeyVal> vecSaved = schemeFile(i);
-            for (size_t k = 5; k < vecSaved.size(); ++k) vecSaved[k].value += 1 + (u32)i;
-            writeSchemeFile(i, vecSaved);
-        }
+        createUserFiles(kSchemes);
         start(kSchemes);
         m_rowsOld = currentRows();
         m_rowsNew = m_rowsOld;

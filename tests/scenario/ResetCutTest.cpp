@@ -26,12 +26,7 @@ class ResetCutTest : public ScenarioTest {
         root.reset();
         root = std::make_unique<DeviceRoot>(DeviceRoot::Sample);
         resetSensorGlobals();
-        createFiles(kSchemes);
-        for (int i = 0; i < kSchemes; ++i) {
-            std::vector<KeyVal> vecSaved = schemeFile(i);
-            for (size_t k = 5; k < vecSaved.size(); ++k) vecSaved[k].value += 1 + (u32)i;
-            writeSchemeFile(i, vecSaved);
-        }
+        createUserFiles(kSchemes);
         start(kSchemes);
         m_rowsOld = rows();
         std::vector<KeyVal> vecFactory = factory();

@@ -32,6 +32,15 @@ void ScenarioTest::createFiles(int p_nSchemes) {
     ctrl->uinit();
 }
 
+void ScenarioTest::createUserFiles(int p_nSchemes) {
+    createFiles(p_nSchemes);
+    for (int i = 0; i < p_nSchemes; ++i) {
+        std::vector<KeyVal> vecSaved = schemeFile(i);
+        for (size_t k = 5; k < vecSaved.size(); ++k) vecSaved[k].value += 1 + (u32)i;
+        writeSchemeFile(i, vecSaved);
+    }
+}
+
 std::vector<KeyVal> ScenarioTest::row(int p_nScheme) {
     ISensorControllerPeer objPeer = peer();
     if (!objPeer.rows()) return {};

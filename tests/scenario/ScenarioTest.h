@@ -24,6 +24,9 @@ class ScenarioTest : public SensorTest {
     void start(int p_nSchemes = 4);
     // init and uinit once, so that every scheme file exists.
     void createFiles(int p_nSchemes = 4);
+    // createFiles, then every scheme's settings (past the window keys) changed
+    // in its file, each scheme by a different amount, as a user would leave them.
+    void createUserFiles(int p_nSchemes);
     void turn() { ctrl->sensorThread(); }
 
     ISensorControllerPeer peer() { return ISensorControllerPeer(*ctrl); }
