@@ -6,10 +6,10 @@
 
 // How a scheme file fits the layout.
 struct SchemeFit {
-    u32 nRecords;  // whole records read from the file
-    u32 nTaken;    // slots of the layout that took a value from the file
-    u32 nDropped;  // whole records whose key the layout lacks, or a key already taken
-    bool bExact;   // the file is the layout record for record, and no longer
+    u32 nRecords;      // whole records read from the file
+    u32 nTaken;        // slots of the layout that took a value from the file
+    u32 nDropped;      // whole records whose key the layout lacks, or a key already taken
+    bool bExact;       // the file is the layout record for record, and no longer
     bool bUnreadable;  // it did not open, or no record of it could be read
 };
 
