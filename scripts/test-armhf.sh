@@ -2,6 +2,7 @@
 # Cross-builds the module, the stand-ins and every test for armhf (ARM Linux
 # cameras) and runs the whole suite under qemu-arm.
 #   scripts/test-armhf.sh       SENSOR_STRESS_SECONDS sets the stress test's length
+#                               (SENSOR_STRESS_RESETS the reset stress test's resets)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -1,5 +1,7 @@
 // getSensorType takes no lock, and a reset clears and refills the system
 // configuration meanwhile: readers must always see the type in force.
+#include <stdlib.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -9,8 +11,14 @@
 
 namespace {
 
-const int kResets = 1000;
 const int kReaders = 3;
+
+// 1,000 unless SENSOR_STRESS_RESETS says otherwise (an emulated run takes fewer).
+int resets() {
+    const char* szResets = getenv("SENSOR_STRESS_RESETS");
+    int nResets = szResets ? atoi(szResets) : 0;
+    return nResets > 0 ? nResets : 1000;
+}
 
 class SensorTypeStressTest : public SensorTest {
   protected:
@@ -37,7 +45,8 @@ TEST_F(SensorTypeStressTest, ReadersNeverSeeZeroDuringResets) {
         });
     }
     int nFailed = 0;
-    for (int i = 0; i < kResets; ++i)
+    const int nResets = resets();
+    for (int i = 0; i < nResets; ++i)
         if (!ctrl.resetParameters()) ++nFailed;
     bStop = true;
     for (std::thread& objReader : vecReaders) objReader.join();
