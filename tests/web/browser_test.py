@@ -268,8 +268,9 @@ class PageTest(unittest.TestCase):
                     continue
                 self.assertEqual(param['factory'], param['current'], param['name'])
                 if param['type'] == 'slider':
-                    self.assertEqual(str(param['factory']), self.number(param['id']).get_attribute('value'),
-                                     param['name'])
+                    # Through until: a poll may draw the row anew between finding and reading it.
+                    self.until(lambda: self.number(param['id']).get_attribute('value') == str(param['factory']),
+                               '%s shows its factory value' % param['name'])
 
     def test_scheme_switch_by_the_clock_shows_without_a_reload(self):
         camera = self.start(clock='07:00')
