@@ -1,24 +1,19 @@
 // getSensorType takes no lock, and a reset clears and refills the system
 // configuration meanwhile: readers must always see the type in force.
-#include <stdlib.h>
-
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "SampleModule.h"
 #include "SensorTest.h"
+#include "StressBudget.h"
 
 namespace {
 
 const int kReaders = 3;
 
 // 1,000 unless SENSOR_STRESS_RESETS says otherwise (an emulated run takes fewer).
-int resets() {
-    const char* szResets = getenv("SENSOR_STRESS_RESETS");
-    int nResets = szResets ? atoi(szResets) : 0;
-    return nResets > 0 ? nResets : 1000;
-}
+int resets() { return (int)stressBudget("SENSOR_STRESS_RESETS", 1000); }
 
 class SensorTypeStressTest : public SensorTest {
   protected:

@@ -2,7 +2,6 @@
 // sensor thread switches schemes on a fast clock that keeps crossing a window
 // boundary. Run under ThreadSanitizer, it shows the lock and flag discipline;
 // on any build, it shows that no row ever loses its layout.
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,17 +14,14 @@
 #include "GThread.h"
 #include "SampleModule.h"
 #include "SensorTest.h"
+#include "StressBudget.h"
 #include "VideoStreamModule.h"
 
 namespace {
 
 const int kHostThreads = 4;
 
-double stressSeconds() {
-    const char* szSeconds = getenv("SENSOR_STRESS_SECONDS");
-    double dSeconds = szSeconds ? atof(szSeconds) : 0.0;
-    return dSeconds > 0.0 ? dSeconds : 5.0;
-}
+double stressSeconds() { return stressBudget("SENSOR_STRESS_SECONDS", 5.0); }
 
 // Scheme 0 covers the morning, scheme 1 the afternoon; the clock flips between them.
 void arrangeWindows(ISensorController& p_objCtrl) {
