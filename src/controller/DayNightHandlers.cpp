@@ -73,5 +73,5 @@ int ISensorController::doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 }
 
 bool ISensorController::getDNMode(int& p_nMode) {
-    return SNS_SUCCESS == ispQueryValue(*this, IA_CMD_DN_MODE_STATUS, IA_CMD_OPT_GET, p_nMode);
+    return SNS_SUCCESS == ispQueryValue(IA_CMD_DN_MODE_STATUS, IA_CMD_OPT_GET, p_nMode);
 }

@@ -35,7 +35,7 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
     if (!SNS_CHECK(ispAnswersValue((u32)p_nKey), "ispAnswersValue(p_nKey)",
                    "get key(%d): the ISP answers a text or a list, not one value\n", p_nKey))
         return false;
-    return SNS_CHECK(SNS_SUCCESS == ispQueryValue(*this, (u32)p_nKey, IA_CMD_OPT_GET, p_nVal),
+    return SNS_CHECK(SNS_SUCCESS == ispQueryValue((u32)p_nKey, IA_CMD_OPT_GET, p_nVal),
                      "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
                      "get key(%d) val from 2a err", p_nKey);
 }
