@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
@@ -16,7 +17,7 @@ int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 
 int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     // A bulk re-application of stored values must not replay one-shot steps.
-    if (testFlag(initing_flag | resetting_flag | restoring_flag | switching_flag)) {
+    if (ops::testFlag(*this, initing_flag | resetting_flag | restoring_flag | switching_flag)) {
         SNS_DBG("ignored auto focus once !!!\n");
         return SNS_SUCCESS;
     }

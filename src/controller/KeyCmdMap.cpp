@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "controller/KeyIndex.h"
 #include "diag/SensorReport.h"
 
@@ -152,13 +153,13 @@ int ISensorController::buildKeyCmdMap() {
         strncpy(pMap[i].func_name, stRow.func_name, sizeof(pMap[i].func_name) - 1);
     }
     g_nKeyCmdNum = KEY_CMD_MAP_ROWS;
-    buildKeyIndex();
+    ops::buildKeyIndex(*this);
     return SNS_SUCCESS;
 }
 
-void ISensorController::buildKeyIndex() {
-    delete m_pKeyIndex;
-    m_pKeyIndex = new KeyIndex(m_pKeyCmdMap, g_nKeyCmdNum, m_ppUserKeyVal, m_nKeyValSum);
+void ControllerOps::buildKeyIndex(Ctrl& c) {
+    delete c.m_pKeyIndex;
+    c.m_pKeyIndex = new KeyIndex(c.m_pKeyCmdMap, g_nKeyCmdNum, c.m_ppUserKeyVal, c.m_nKeyValSum);
 }
 
 void ISensorController::releaseKeyCmdMap() {

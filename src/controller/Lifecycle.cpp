@@ -10,6 +10,7 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
 #include "config/SysConfInit.h"
@@ -49,8 +50,8 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     if (!SNS_CHECK(nullptr == m_ppUserKeyVal, "NULL == m_ppUserKeyVal",
                    "already initialised, uinit first\n"))
         return false;
-    setFlag(initing_flag);
-    clearFlag(inited_flag);
+    ops::setFlag(*this, initing_flag);
+    ops::clearFlag(*this, inited_flag);
     bool bStyleWhole = false;
     initSysConf(p_objModuleConfigure, &g_stSysConf, &bStyleWhole);
     if (!buildParameterSets()) {
@@ -72,13 +73,13 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
                                              "the style or its rules were not read whole: no "
                                              "parameter file is written or removed this start\n");
     if (bLayout)
-        clearFlag(layout_unsure_flag);
+        ops::clearFlag(*this, layout_unsure_flag);
     else
-        setFlag(layout_unsure_flag);
+        ops::setFlag(*this, layout_unsure_flag);
 
     const bool bResetPending = resetMarkPresent();
     // Within resetParameters the mark is its own; found at a start, a reset was cut short.
-    if (bLayout && bResetPending && !testFlag(resetting_flag)) {
+    if (bLayout && bResetPending && !ops::testFlag(*this, resetting_flag)) {
         SNS_CHECK(false, "!resetMarkPresent()",
                   "%s: a factory reset was cut short, every scheme file is removed to finish it "
                   "(%s)\n",
@@ -99,8 +100,8 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     buildKeyCmdMap();
     sensorThread();
     SNS_CHECK(m_pSensorThread->start(), "m_pSensorThread->start()", "");
-    setFlag(inited_flag);
-    clearFlag(initing_flag);
+    ops::setFlag(*this, inited_flag);
+    ops::clearFlag(*this, initing_flag);
     SNS_DBG("ISensorController::initSensor  success\n");
     return true;
 }

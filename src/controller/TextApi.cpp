@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "SensorKeyVal.h"
 #include "StringHandler.h"
 #include "controller/HostCall.h"
@@ -29,7 +30,7 @@ int ISensorController::setParameters(const std::string& p_strParameters, bool p_
                    "pair list of %zu bytes refused, at most %d: nothing applied\n",
                    p_strParameters.size(), KEYVAL_TEXT_MAX))
         return -1;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("p_Parameters1111111111(%s)\n", p_strParameters.c_str());
     // Before init and after uinit there is no work array to read into.
     if (!m_pstKeyValTmp) {
@@ -73,8 +74,8 @@ bool ISensorController::getParameters(const std::string& p_strIds, std::string& 
 bool ISensorController::getAllParameters(std::string& p_strOut) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
-    KeyVal* pRow = schemeRow(m_nCurScheme);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
+    KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
     if (!pRow) {
         SNS_WARN("no scheme in force, m_nCurScheme(%d), nothing exported\n", m_nCurScheme);
         return false;
