@@ -11,7 +11,7 @@
 #include "ia_ctrl.h"
 
 int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal) {
-    if (!SNS_CHECK(p_pVal, "NULL != p_pVal", "p_nKey(%u) p_nDir(%u)\n", p_nKey, p_nDir)) return -1;
+    if (!SNS_ASSERT(NULL != p_pVal, "p_nKey(%u) p_nDir(%u)\n", p_nKey, p_nDir)) return -1;
     return isp::doIaCmd(p_nKey, p_nDir, p_pVal);
 }
 

@@ -141,7 +141,7 @@ int ISensorController::buildKeyCmdMap() {
     // Never fewer rows than the table fills, whatever the count was set to.
     u32 nRows = g_nKeyCmdNum < KEY_CMD_MAP_ROWS ? KEY_CMD_MAP_ROWS : g_nKeyCmdNum;
     keycmd* pMap = static_cast<keycmd*>(calloc(nRows, sizeof(keycmd)));
-    if (!SNS_CHECK(pMap, "NULL != m_pKeyCmdMap", "g_nKeyCmdNum(%u)\n", nRows)) return -1;
+    if (!SNS_ASSERT(nullptr != pMap, "g_nKeyCmdNum(%u)\n", nRows)) return -1;
     m_pKeyCmdMap = pMap;
     g_pKeyCmdMap = pMap;
     for (u32 i = 0; i < KEY_CMD_MAP_ROWS; ++i) {

@@ -49,8 +49,8 @@ bool ISensorController::setParamScheme(int p_nScheme) {
                    "p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum", "p_nScheme(%d)\n",
                    p_nScheme))
         return true;
-    if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
-                   "p_nScheme(%d): no parameter sets before init or after uinit\n", p_nScheme))
+    if (!SNS_ASSERT(nullptr != m_ppUserKeyVal,
+                    "p_nScheme(%d): no parameter sets before init or after uinit\n", p_nScheme))
         return false;
     ops::waitForQuiet(*this);
     switch_to(p_nScheme);

@@ -62,13 +62,10 @@ bool ISensorController::resetParameters() {
     TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
-    if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
-                   "no parameter sets before init or after uinit\n"))
+    if (!SNS_ASSERT(nullptr != m_ppUserKeyVal, "no parameter sets before init or after uinit\n"))
         return false;
     // Without the mark a power cut inside the removal would leave some schemes reset.
-    if (!SNS_CHECK(writeResetMark(), "writeResetMark()", "%s: nothing reset\n",
-                   SCHEME_FILES_RESET_MARK))
-        return false;
+    if (!SNS_ASSERT(writeResetMark(), "%s: nothing reset\n", SCHEME_FILES_RESET_MARK)) return false;
     ops::setFlag(*this, resetting_flag);
     switch_to((int)g_stSysConf.nSchemeSum);
     removeSchemeFiles();
@@ -78,10 +75,10 @@ bool ISensorController::resetParameters() {
     m_nCurScheme = 0;
     ops::clearFlag(*this, resetting_flag);
     // init takes the mark away once every factory file is in place.
-    return SNS_CHECK(!resetMarkPresent(), "!resetMarkPresent()",
-                     "%s: the factory files are not all in place, the next start finishes the "
-                     "reset\n",
-                     SCHEME_FILES_RESET_MARK);
+    return SNS_ASSERT(!resetMarkPresent(),
+                      "%s: the factory files are not all in place, the next start finishes the "
+                      "reset\n",
+                      SCHEME_FILES_RESET_MARK);
 }
 
 bool ISensorController::resetToLastParameters() {

@@ -58,8 +58,7 @@ int ISensorController::judgeCurScheme(int& p_nScheme) {
 int ISensorController::switch_to(int p_nScheme) {
     SNS_DBG("switch_to(): %d -> %d\n", m_nCurScheme, p_nScheme);
     KeyVal* pRow = ops::schemeRow(*this, p_nScheme);
-    if (!SNS_CHECK(pRow, "NULL != m_ppUserKeyVal && (u32)p_nScheme <= g_stSysConf.nSchemeSum",
-                   "p_nScheme(%d) m_nKeyValSum(%d)\n", p_nScheme, m_nKeyValSum))
+    if (!SNS_ASSERT(nullptr != pRow, "p_nScheme(%d) m_nKeyValSum(%d)\n", p_nScheme, m_nKeyValSum))
         return SNS_SUCCESS;
     ops::setFlag(*this, switching_flag);
     m_nLastScheme = m_nCurScheme;
@@ -89,9 +88,8 @@ int ISensorController::sensorThread() {
 
 int ISensorController::paramCheck() {
     const KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
-    if (!SNS_CHECK(pRow && m_nKeyValSum >= kWindowPlaces,
-                   "NULL != m_ppUserKeyVal[m_nCurScheme] && m_nKeyValSum >= 5",
-                   "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme, m_nKeyValSum))
+    if (!SNS_ASSERT(pRow && m_nKeyValSum >= kWindowPlaces, "m_nCurScheme(%d) m_nKeyValSum(%d)\n",
+                    m_nCurScheme, m_nKeyValSum))
         return 507;
     u32 nStart = windowStart(pRow);
     if (nStart > 2400) {

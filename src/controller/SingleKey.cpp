@@ -33,8 +33,8 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         return true;
     }
     // Not a key of the scheme: the ISP's live value, asked with the key as command.
-    if (!SNS_CHECK(ispAnswersValue((u32)p_nKey), "ispAnswersValue(p_nKey)",
-                   "get key(%d): the ISP answers a text or a list, not one value\n", p_nKey))
+    if (!SNS_ASSERT(ispAnswersValue((u32)p_nKey),
+                    "get key(%d): the ISP answers a text or a list, not one value\n", p_nKey))
         return false;
     return SNS_CHECK(SNS_SUCCESS == ispQueryValue((u32)p_nKey, IA_CMD_OPT_GET, p_nVal),
                      "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
@@ -74,9 +74,9 @@ int ISensorController::flush() {
     int nRet = paramCheck();
     if (0 != nRet) return nRet;
     // A row laid out by a style this start could not read would overwrite the saved keys.
-    if (!SNS_CHECK(!ops::testFlag(*this, layout_unsure_flag), "!testFlag(layout_unsure_flag)",
-                   "scheme %d not written: this start has no layout from its style\n",
-                   m_nCurScheme))
+    if (!SNS_ASSERT(!ops::testFlag(*this, layout_unsure_flag),
+                    "scheme %d not written: this start has no layout from its style\n",
+                    m_nCurScheme))
         return -1;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
