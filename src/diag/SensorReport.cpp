@@ -143,6 +143,9 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
 
 }  // namespace
 
+SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature)
+    : szUnit(p_szUnit), szFunc(p_szFunc), nLine(p_nLine), szSignature(p_szSignature) {}
+
 SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
 
 SnsReportCall::~SnsReportCall() {

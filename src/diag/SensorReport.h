@@ -42,6 +42,11 @@ enum SnsReportKind {
 #define SNS_LOG_TEXT_LEN 500
 
 struct SnsSite {
+    // Out of line on purpose: a site taken where it stands is built by a call,
+    // where a constant the compiler folded would be a record in data with a
+    // relocation for each of its texts.
+    SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature);
+
     const char* szUnit;
     const char* szFunc;
     int nLine;
