@@ -107,7 +107,8 @@ bool readSoapRequest(const std::string& p_strBody, SoapRequest& p_stRequest, Soa
         return p_node.type() == pugi::node_element;
     })
                              : pugi::xml_node();
-    if (!op) {
+    // pugixml takes "a:" for a name; a namespace reader would not.
+    if (!op || localName(op.name()).empty()) {
         p_stFault = malformed("the envelope has no body operation");
         return false;
     }
