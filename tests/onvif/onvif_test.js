@@ -28,7 +28,7 @@ const USER = 'installer', PASSWORD = 'pa:ss word';
 function sensorctl(words, input) {
     const run =
         spawnSync(args.sensorctl, common.concat(words), {input: input || '', encoding: 'utf8'});
-    assert.strictEqual(run.status, 0, `sensorctl ${words.join(' ')}: ${run.stderr}`);
+    assert.strictEqual(run.status, 0, `sensorctl ${words.join(' ')}: ${run.error || run.stderr}`);
     return run.stdout;
 }
 
