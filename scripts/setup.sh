@@ -8,10 +8,12 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
-              libcpp-httplib-dev)
+              libcpp-httplib-dev libpugixml-dev libssl-dev)
 test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 browser_packages=(chromium chromium-driver python3-selenium fonts-liberation)
+# The ONVIF client tests run under Node; Debian's is installed only where none is found.
+command -v node >/dev/null 2>&1 || browser_packages+=(nodejs npm)
 browser=()
 if [ "${1:-}" = "--run" ]; then
   shift

@@ -5,11 +5,13 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
 #include "Commands.h"
 #include "Numbers.h"
+#include "OnvifService.h"
 #include "WebServer.h"
 
 namespace {
@@ -21,6 +23,8 @@ void onStopSignal(int) { g_bStop = 1; }
 struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
+    bool onvif = false;
+    std::string onvifMap = SENSORCTL_ONVIF_MAP;
 };
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
@@ -28,6 +32,8 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     static const option kLong[] = {
         {"port", required_argument, nullptr, 'p'},
         {"listen", required_argument, nullptr, 'l'},
+        {"onvif", no_argument, nullptr, 'o'},
+        {"onvif-map", required_argument, nullptr, 'm'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -50,6 +56,12 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 break;
             case 'l':
                 p_stOptions.address = optarg;
+                break;
+            case 'o':
+                p_stOptions.onvif = true;
+                break;
+            case 'm':
+                p_stOptions.onvifMap = optarg;
                 break;
             case ':':
                 p_strError = std::string("option ") + vecArgv[optind - 1] + " needs a value";
@@ -79,7 +91,9 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr, "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS])\n",
+        fprintf(stderr,
+                "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS] [--onvif "
+                "[--onvif-map FILE]])\n",
                 strError.c_str());
         return 2;
     }
@@ -94,6 +108,27 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     signal(SIGPIPE, SIG_IGN);
 
     WebServer objServer(apiRoutes(p_objCommands));
+    std::unique_ptr<onvif::OnvifService> pOnvif;
+    if (stOptions.onvif) {
+        onvif::Users mapUsers;
+        onvif::ImagingMap objMap;
+        sensorctl::Session& objSession = p_objCommands.session();
+        if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objMap,
+                                 strError)) {
+            fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+            return 1;
+        }
+        pOnvif = std::make_unique<onvif::OnvifService>(
+            p_objCommands, std::move(objMap), std::move(mapUsers),
+            [&objSession] { return onvif::sessionClock(objSession); });
+        for (const std::string& strPath : onvif::servicePaths())
+            objServer.addRawRoute(
+                {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
+                     const onvif::HttpAnswer stAnswer =
+                         pOnvif->handle(p_req.path, p_req.headers, p_req.body);
+                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body};
+                 }});
+    }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
@@ -101,6 +136,9 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     p_out << urlOf(stOptions.address, objServer.port()) << std::endl;
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n",
             urlOf(stOptions.address, objServer.port()).c_str());
+    if (pOnvif)
+        fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
+                urlOf(stOptions.address, objServer.port()).c_str());
     if (stOptions.address != "127.0.0.1" && stOptions.address != "::1" &&
         stOptions.address != "localhost")
         fprintf(stderr,
