@@ -6,7 +6,7 @@ namespace sensorctl {
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
-        {"serve", "serve [--port N] [--listen ADDRESS]",
+        {"serve", "serve [--port N] [--listen ADDRESS] [--lang ID]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise", runServe},
     };
     return kTable;

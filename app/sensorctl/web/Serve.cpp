@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "LangRoutes.h"
 #include "Numbers.h"
 #include "WebServer.h"
 
@@ -21,6 +22,7 @@ void onStopSignal(int) { g_bStop = 1; }
 struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
+    std::string lang;  // empty: the first language
 };
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
@@ -28,6 +30,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     static const option kLong[] = {
         {"port", required_argument, nullptr, 'p'},
         {"listen", required_argument, nullptr, 'l'},
+        {"lang", required_argument, nullptr, 'L'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -50,6 +53,9 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 break;
             case 'l':
                 p_stOptions.address = optarg;
+                break;
+            case 'L':
+                p_stOptions.lang = optarg;
                 break;
             case ':':
                 p_strError = std::string("option ") + vecArgv[optind - 1] + " needs a value";
@@ -79,8 +85,15 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr, "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS])\n",
+        fprintf(stderr,
+                "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS] [--lang ID])\n",
                 strError.c_str());
+        return 2;
+    }
+    sensorctl::Session& objSession = p_objCommands.session();
+    if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
+        fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
+                stOptions.lang.c_str());
         return 2;
     }
     // The sensor thread runs already and may be the one a signal lands on: the
@@ -93,7 +106,10 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    WebServer objServer(apiRoutes(p_objCommands));
+    std::vector<ApiRoute> vecRoutes = apiRoutes(p_objCommands);
+    for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
+        vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
+    WebServer objServer(std::move(vecRoutes));
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
