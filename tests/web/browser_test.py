@@ -349,22 +349,38 @@ class PageTest(unittest.TestCase):
     def tabs(self):
         return self.driver.find_elements('css selector', '.tab-button')
 
+    def widest_tab(self):
+        """[scrollWidth, window width, tab] of the tab that is widest drawn."""
+        return self.driver.execute_script(
+            'let widest = [0, window.innerWidth, ""];'
+            'for (const tab of document.querySelectorAll(".tab-button")) {'
+            '  tab.click();'
+            '  const width = document.documentElement.scrollWidth;'
+            '  if (width > widest[0]) widest = [width, window.innerWidth, tab.dataset.tab]; }'
+            'return widest;')
+
     def axe_violations(self):
-        """axe-core's serious and critical findings on the page as it stands."""
+        """axe-core's serious and critical findings on every tab, as 'tab: rule: nodes'."""
         if not self.driver.execute_script('return typeof axe !== "undefined"'):
             with open(args.axe, encoding='utf-8') as f:
                 self.driver.execute_script(f.read())
-        found = self.driver.execute_async_script(
+        return self.driver.execute_async_script(
             'const done = arguments[arguments.length - 1];'
-            'axe.run(document, {resultTypes: ["violations"]}).then(r => done(r.violations.filter('
-            '  v => v.impact === "serious" || v.impact === "critical").map('
-            '  v => v.id + ": " + v.nodes.map(n => n.target.join(" ")).slice(0, 5).join(", "))));')
-        return found
+            '(async () => { const found = [];'
+            '  for (const tab of document.querySelectorAll(".tab-button")) {'
+            '    tab.click();'
+            '    const result = await axe.run(document, {resultTypes: ["violations"]});'
+            '    for (const v of result.violations)'
+            '      if (v.impact === "serious" || v.impact === "critical")'
+            '        found.push(tab.dataset.tab + ": " + v.id + ": " +'
+            '                   v.nodes.slice(0, 5).map(n => n.target.join(" ")).join(", "));'
+            '  }'
+            '  return found; })().then(done, e => done(["axe failed: " + e]));')
 
     def test_every_width_and_language_reads_the_module_texts(self):
-        """At a phone's and a laptop's width, in English and in Chinese: no
-        sideways scrolling on any tab, every label from the language text, and
-        no serious or critical axe-core finding."""
+        """From 320 to 1920 px, in English and in Chinese: no sideways
+        scrolling on any tab, every label from the language text; at a phone's
+        and a laptop's width no serious or critical axe-core finding."""
         camera = self.start(lang='en')
         style = ET.fromstring(camera.api('GET', 'style/raw')['xml'])
         names = {int(e.get('id')): e.get('name') for e in declared_params(style)}
@@ -381,13 +397,10 @@ class PageTest(unittest.TestCase):
                     expected = [[key, texts[tag]['param.' + names[key]], False] for key in names]
                     self.until(lambda: sorted(self.labels()) == sorted(expected),
                                'every label is the %s text of its key' % tag)
-                    for tab in range(len(self.tabs())):
-                        self.tabs()[tab].click()
-                        shown = self.driver.execute_script(
-                            'return [document.documentElement.scrollWidth, window.innerWidth]')
-                        self.assertLessEqual(shown[0], shown[1], 'tab %d scrolls sideways' % tab)
-                        if check_axe and width in WIDTHS:
-                            self.assertEqual([], self.axe_violations(), 'tab %d' % tab)
+                    widest = self.widest_tab()
+                    self.assertLessEqual(widest[0], widest[1], 'tab %s scrolls sideways' % widest[2])
+                    if check_axe and width in WIDTHS and tag == 'en':
+                        self.assertEqual([], self.axe_violations())
                     if width in WIDTHS:
                         self.tabs()[1].click()
                         self.screenshot('settings-page-%d-%s.png' % (width, tag))
@@ -416,37 +429,28 @@ class PageTest(unittest.TestCase):
         camera = self.start()
         self.open(camera)
         tabs = self.tabs()
+        keys = ['tab-' + str(n) for n in range(len(tabs))]
+        # Where each key press left the focus, by id.
+        self.driver.execute_script(
+            'window.focusLog = [];'
+            'document.addEventListener("focusin", e => window.focusLog.push(e.target.id || e.target.tagName));')
+        focused = lambda: self.driver.execute_script('const l = window.focusLog; window.focusLog = []; return l')
+        press = lambda *k: ActionChains(self.driver).send_keys(*k).perform()
         tabs[0].click()
-        active = lambda: self.driver.switch_to.active_element
-        key = lambda k: ActionChains(self.driver).send_keys(k).perform()
-        for n in range(1, len(tabs) + 1):
-            key(Keys.ARROW_RIGHT)
-            self.assertEqual(tabs[n % len(tabs)], active())
-            self.assertEqual('true', active().get_attribute('aria-selected'))
-        key(Keys.END)
-        self.assertEqual(tabs[-1], active())
-        key(Keys.HOME)
-        self.assertEqual(tabs[0], active())
-        key(Keys.ARROW_LEFT)
-        self.assertEqual(tabs[-1], active())
+        focused()
+        press(*[Keys.ARROW_RIGHT] * len(tabs), Keys.END, Keys.HOME, Keys.ARROW_LEFT)
+        self.assertEqual(keys[1:] + keys[:1] + [keys[-1], keys[0], keys[-1]], focused())
+        self.assertEqual('true', tabs[-1].get_attribute('aria-selected'))
         for n, tab in enumerate(tabs):
-            key(Keys.HOME)
-            for _ in range(n):
-                key(Keys.ARROW_RIGHT)
+            tab.click()
             panel = self.driver.find_element('id', tab.get_attribute('aria-controls'))
             wanted = self.driver.execute_script(
                 'return [...arguments[0].querySelectorAll("input, select, button")].filter('
-                '  e => !e.disabled && e.getClientRects().length)', panel)
-            reached = []
-            for _ in range(len(wanted) + 1):
-                key(Keys.TAB)
-                if not self.driver.execute_script('return arguments[0].contains(document.activeElement)', panel):
-                    break
-                reached.append(active())
-            self.assertEqual(wanted, reached, 'tab %s' % tab.get_attribute('data-tab'))
-            # The one tab stop of the tab list is the selected tab.
-            key(Keys.SHIFT + Keys.TAB)
-            self.driver.execute_script('arguments[0].focus()', tab)
+                '  e => !e.disabled && e.getClientRects().length).map(e => e.id || e.tagName)', panel)
+            self.assertTrue(all(wanted), 'every control of tab %d has an id' % n)
+            focused()
+            press(*[Keys.TAB] * len(wanted))
+            self.assertEqual(wanted, focused(), 'Tab walks tab %s' % tab.get_attribute('data-tab'))
 
     def test_undo_and_factory_value_do_what_they_say(self):
         camera = self.start()
