@@ -229,9 +229,6 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([t.get('key') for t in style if declared_params(t)],
                                  [b.get_attribute('data-tab') for b in
                                   self.driver.find_elements('css selector', '.tab-button')])
-                if device == 'camera':
-                    self.show_tab(self.row(34))
-                    self.screenshot('settings-page.png')
                 self.stop(camera)
 
     def test_slider_changes_the_isp_and_the_stored_value(self):
