@@ -13,7 +13,7 @@ const page = {
     tabs: [],             // {key, name, button, panel}
     logAfter: {'isp-log': 0, 'video-log': 0},
     texts: {common: {}, params: new Map(), tabs: new Map(), language: null},
-    lang: '',             // the language asked for; empty: the camera's default
+    lang: '',  // the language asked for; empty: the camera's default
     saved: {factory: true, values: {}},
     mode: 'auto',
     offline: false,
@@ -51,7 +51,8 @@ function valueText(param, value) {
 }
 
 async function loadTexts() {
-    const texts = await api('GET', 'texts' + (page.lang ? '?lang=' + encodeURIComponent(page.lang) : ''));
+    const texts =
+        await api('GET', 'texts' + (page.lang ? '?lang=' + encodeURIComponent(page.lang) : ''));
     page.texts = {
         common: texts.common,
         params: new Map(texts.params.map(p => [p.id, p])),
@@ -62,7 +63,8 @@ async function loadTexts() {
         document.documentElement.lang = texts.language.tag || 'en';
         document.getElementById('lang').value = String(texts.language.id);
     }
-    for (const node of document.querySelectorAll('[data-word]')) node.textContent = word(node.dataset.word);
+    for (const node of document.querySelectorAll('[data-word]'))
+        node.textContent = word(node.dataset.word);
     document.title = word('title');
     document.getElementById('clock').title = word('time_of_day');
 }
@@ -139,10 +141,24 @@ function tell(text, good) {
 function makeSlider(control) {
     const {min, max} = control.param.range;
     const id = 'p' + control.param.id;
-    const range = element('input', {type: 'range', class: 'slider', min, max, step: 1,
-                                    'aria-labelledby': id + '-label', 'aria-describedby': id + '-help'});
-    const number = element('input', {type: 'number', class: 'number', min, max, step: 1, id: id + '-input',
-                                     'aria-describedby': id + '-help'});
+    const range = element('input', {
+        type: 'range',
+        class: 'slider',
+        min,
+        max,
+        step: 1,
+        'aria-labelledby': id + '-label',
+        'aria-describedby': id + '-help'
+    });
+    const number = element('input', {
+        type: 'number',
+        class: 'number',
+        min,
+        max,
+        step: 1,
+        id: id + '-input',
+        'aria-describedby': id + '-help'
+    });
     // While the slider moves the camera previews the value; it is kept on release.
     range.addEventListener('input', () => {
         number.value = range.value;
@@ -162,8 +178,11 @@ function makeSlider(control) {
 }
 
 function makeCombo(control) {
-    const select = element('select', {class: 'combo', id: 'p' + control.param.id + '-input',
-                                      'aria-describedby': 'p' + control.param.id + '-help'});
+    const select = element('select', {
+        class: 'combo',
+        id: 'p' + control.param.id + '-input',
+        'aria-describedby': 'p' + control.param.id + '-help'
+    });
     const options = control.param.choices.map(c => element('option', {value: c.index}));
     select.append(...options);
     select.addEventListener('change', () => keep(control, Number(select.value)));
@@ -172,15 +191,20 @@ function makeCombo(control) {
         // A stored value the ISP does not offer is shown as such, not as a choice.
         if (select.value !== String(value)) select.selectedIndex = -1;
     };
-    control.relabelChoices = () => control.param.choices.forEach(
-        (c, i) => { options[i].textContent = choiceLabel(control.param, c.index); });
+    control.relabelChoices = () => control.param.choices.forEach((c, i) => {
+        options[i].textContent = choiceLabel(control.param, c.index);
+    });
     control.busy = () => false;
     return [select];
 }
 
 function makeSwitch(control) {
-    const box = element('input', {type: 'checkbox', class: 'switch', id: 'p' + control.param.id + '-input',
-                                  'aria-describedby': 'p' + control.param.id + '-help'});
+    const box = element('input', {
+        type: 'checkbox',
+        class: 'switch',
+        id: 'p' + control.param.id + '-input',
+        'aria-describedby': 'p' + control.param.id + '-help'
+    });
     const state = element('span', {class: 'state', 'aria-hidden': 'true'});
     box.addEventListener('change', () => keep(control, box.checked ? 1 : 0));
     control.show = value => {
@@ -192,8 +216,13 @@ function makeSwitch(control) {
 }
 
 function makeNumber(control) {
-    const number = element('input', {type: 'number', class: 'number', step: 1, id: 'p' + control.param.id + '-input',
-                                     'aria-describedby': 'p' + control.param.id + '-help'});
+    const number = element('input', {
+        type: 'number',
+        class: 'number',
+        step: 1,
+        id: 'p' + control.param.id + '-input',
+        'aria-describedby': 'p' + control.param.id + '-help'
+    });
     number.addEventListener('change', () => {
         if (number.value !== '') keep(control, Number(number.value));
     });
@@ -215,45 +244,46 @@ function makeControl(param) {
     const name = element('span', {class: 'text'});
     const unit = element('span', {class: 'unit'});
     const label = element('label', {class: 'name', id: id + '-label', for: id + '-input'}, name, unit);
-    const help = element('span', {class: 'help', id: id + '-help'});
-    const mark = element('span', {class: 'unsaved-mark'});
-    control.undo = element('button', {type: 'button', class: 'undo'});
-    control.undo.addEventListener('click', () => keep(control, page.saved.values[param.id]));
-    control.factory = element('button', {type: 'button', class: 'set-factory'});
-    control.factory.addEventListener('click', () => keep(control, param.factory));
-    control.message = element('span', {class: 'message'});
-    control.row = element(
-        'div', {class: 'param', 'data-key': param.id, 'data-type': param.type || ''},
-        element('div', {class: 'label'}, label, help),
-        element('div', {class: 'control'}, ...inputs),
-        element('div', {class: 'actions'}, mark, control.undo, control.factory),
-        control.message);
-    control.relabel = () => {
-        const text = paramText(param.id);
-        name.textContent = labelOf(param);
-        label.classList.toggle('fallback', !text || text.label.fallback);
-        unit.textContent = text && text.unit ? ' (' + text.unit + ')' : '';
-        help.textContent = text ? text.help : '';
-        mark.textContent = '● ' + word('unsaved');
-        if (control.relabelChoices) control.relabelChoices();
-        show(control, control.value);
-    };
-    control.relabel();
-    return control;
+        const help = element('span', {class: 'help', id: id + '-help'});
+        const mark = element('span', {class: 'unsaved-mark'});
+        control.undo = element('button', {type: 'button', class: 'undo'});
+        control.undo.addEventListener('click', () => keep(control, page.saved.values[param.id]));
+        control.factory = element('button', {type: 'button', class: 'set-factory'});
+        control.factory.addEventListener('click', () => keep(control, param.factory));
+        control.message = element('span', {class: 'message'});
+        control.row = element(
+            'div', {class: 'param', 'data-key': param.id, 'data-type': param.type || ''},
+            element('div', {class: 'label'}, label, help),
+            element('div', {class: 'control'}, ...inputs),
+            element('div', {class: 'actions'}, mark, control.undo, control.factory),
+            control.message);
+        control.relabel = () => {
+            const text = paramText(param.id);
+            name.textContent = labelOf(param);
+            label.classList.toggle('fallback', !text || text.label.fallback);
+            unit.textContent = text && text.unit ? ' (' + text.unit + ')' : '';
+            help.textContent = text ? text.help : '';
+            mark.textContent = '● ' + word('unsaved');
+            if (control.relabelChoices) control.relabelChoices();
+            show(control, control.value);
+        };
+        control.relabel();
+        return control;
 }
 
 // The undo and factory value buttons, shown only where they would change something.
 function showActions(control) {
-    const param = control.param;
-    const saved = page.saved.values[param.id];
-    const unsaved = !page.saved.factory && saved !== undefined && control.value !== saved;
-    control.row.classList.toggle('unsaved', unsaved);
-    control.undo.hidden = !unsaved;
-    control.undo.textContent = word('undo') + ': ' + valueText(param, saved);
-    control.undo.title = word('undo_help');
-    control.factory.hidden = param.factory === null || control.value === param.factory;
-    control.factory.textContent = word('factory_value') + ': ' + valueText(param, param.factory);
-    control.factory.title = word('factory_value_help');
+        const param = control.param;
+        const saved = page.saved.values[param.id];
+        const unsaved = !page.saved.factory && saved !== undefined && control.value !== saved;
+        control.row.classList.toggle('unsaved', unsaved);
+        control.undo.hidden = !unsaved;
+        control.undo.textContent = word('undo') + ': ' + valueText(param, saved);
+        control.undo.title = word('undo_help');
+        control.factory.hidden = param.factory === null || control.value === param.factory;
+        control.factory.textContent =
+            word('factory_value') + ': ' + valueText(param, param.factory);
+        control.factory.title = word('factory_value_help');
 }
 
 function show(control, value) {
@@ -281,31 +311,34 @@ function queue(control, task) {
 
 // The scheme window as it would be with this value: start before end, end by 24:00.
 function windowFault(control, value) {
-    if (!WINDOW_KEYS.includes(control.param.id)) return '';
-    const values = WINDOW_KEYS.map(key => {
-        const other = page.controls.get(key);
-        return key === control.param.id ? value : (other ? other.value : 0);
-    });
-    const [start, end] = [values[0] * 100 + values[1], values[2] * 100 + values[3]];
-    if (start < end && end <= 2400) return '';
-    const hhmm = t => String(Math.floor(t / 100)).padStart(2, '0') + ':' + String(t % 100).padStart(2, '0');
-    return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
+        if (!WINDOW_KEYS.includes(control.param.id)) return '';
+        const values = WINDOW_KEYS.map(key => {
+            const other = page.controls.get(key);
+            return key === control.param.id ? value : (other ? other.value : 0);
+        });
+        const [start, end] = [values[0] * 100 + values[1], values[2] * 100 + values[3]];
+        if (start < end && end <= 2400) return '';
+        const hhmm = t =>
+            String(Math.floor(t / 100)).padStart(2, '0') + ':' + String(t % 100).padStart(2, '0');
+        return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
 }
 
 async function send(control, value, keepIt) {
-    const fault = keepIt ? windowFault(control, value) : '';
-    if (fault) {
-        refuse(control, fault);
-        show(control, control.value);
-        return;
-    }
+        const fault = keepIt ? windowFault(control, value) : '';
+        if (fault) {
+            refuse(control, fault);
+            show(control, control.value);
+            return;
+        }
     try {
         const answer =
             await api('POST', 'params', {pairs: [{key: control.param.id, value}], keep: keepIt});
         accept(control);
         show(control, answer.params[0].value);
         if (keepIt) {
-            announce(labelOf(control.param) + ' ' + word('changed') + ' ' + valueText(control.param, control.value));
+            announce(
+                labelOf(control.param) + ' ' + word('changed') + ' ' +
+                valueText(control.param, control.value));
             markUnsaved();
         }
     } catch (e) {
@@ -347,48 +380,52 @@ async function reread(controls, force) {
 
 // What flash holds for the scheme in force, for the unsaved marks.
 async function readSaved() {
-    page.saved = await api('GET', 'saved');
-    for (const control of page.all) showActions(control);
-    markUnsaved();
+        page.saved = await api('GET', 'saved');
+        for (const control of page.all) showActions(control);
+        markUnsaved();
 }
 
 function anyUnsaved() {
-    return page.all.some(c => c.row.classList.contains('unsaved'));
+        return page.all.some(c => c.row.classList.contains('unsaved'));
 }
 
 function markUnsaved() {
-    for (const tab of page.tabs) {
-        const unsaved = !!tab.panel.querySelector('.param.unsaved');
-        tab.button.classList.toggle('unsaved', unsaved);
-        tab.mark.textContent = unsaved ? ' ● ' + word('unsaved') : '';
-    }
-    const flush = document.getElementById('flush');
-    const unsaved = anyUnsaved();
-    flush.classList.toggle('unsaved', unsaved);
-    flush.textContent = unsaved ? '● ' + word('save_unsaved') : word('save');
+        for (const tab of page.tabs) {
+            const unsaved = !!tab.panel.querySelector('.param.unsaved');
+            tab.button.classList.toggle('unsaved', unsaved);
+            tab.mark.textContent = unsaved ? ' ● ' + word('unsaved') : '';
+        }
+        const flush = document.getElementById('flush');
+        const unsaved = anyUnsaved();
+        flush.classList.toggle('unsaved', unsaved);
+        flush.textContent = unsaved ? '● ' + word('save_unsaved') : word('save');
 }
 
 // --- tabs (the WAI-ARIA tabs pattern) ---------------------------------------
 
 function selectTab(key, focus) {
-    for (const tab of page.tabs) {
-        const chosen = tab.key === key;
-        tab.button.setAttribute('aria-selected', String(chosen));
-        tab.button.tabIndex = chosen ? 0 : -1;
-        tab.panel.hidden = !chosen;
-        if (chosen && focus) tab.button.focus();
-    }
+        for (const tab of page.tabs) {
+            const chosen = tab.key === key;
+            tab.button.setAttribute('aria-selected', String(chosen));
+            tab.button.tabIndex = chosen ? 0 : -1;
+            tab.panel.hidden = !chosen;
+            if (chosen && focus) tab.button.focus();
+        }
 }
 
 function onTabKey(event) {
-    const at = page.tabs.findIndex(t => t.button === document.activeElement);
-    if (at < 0) return;
-    const last = page.tabs.length - 1;
-    const to = {ArrowRight: at === last ? 0 : at + 1, ArrowLeft: at === 0 ? last : at - 1,
-                Home: 0, End: last}[event.key];
-    if (to === undefined) return;
-    event.preventDefault();
-    selectTab(page.tabs[to].key, true);
+        const at = page.tabs.findIndex(t => t.button === document.activeElement);
+        if (at < 0) return;
+        const last = page.tabs.length - 1;
+        const to = {
+            ArrowRight: at === last ? 0 : at + 1,
+            ArrowLeft: at === 0 ? last : at - 1,
+            Home: 0,
+            End: last
+        }[event.key];
+        if (to === undefined) return;
+        event.preventDefault();
+        selectTab(page.tabs[to].key, true);
 }
 
 async function drawStyle() {
@@ -404,12 +441,25 @@ async function drawStyle() {
     for (const [n, tab] of style.tabs.entries()) {
         const label = element('span', {class: 'text'});
         const mark = element('span', {class: 'tab-mark'});
-        const button = element('button', {type: 'button', class: 'tab-button', role: 'tab', id: 'tab-' + n,
-                                          'aria-controls': 'panel-' + n, 'data-tab': tab.key}, label, mark);
+        const button = element(
+            'button', {
+                type: 'button',
+                class: 'tab-button',
+                role: 'tab',
+                id: 'tab-' + n,
+                'aria-controls': 'panel-' + n,
+                'data-tab': tab.key
+            },
+            label, mark);
         button.addEventListener('click', () => selectTab(tab.key, false));
         tabs.append(button);
-        const panel = element('section', {class: 'tab', 'data-tab': tab.key, role: 'tabpanel', id: 'panel-' + n,
-                                          'aria-labelledby': 'tab-' + n});
+        const panel = element('section', {
+            class: 'tab',
+            'data-tab': tab.key,
+            role: 'tabpanel',
+            id: 'panel-' + n,
+            'aria-labelledby': 'tab-' + n
+        });
         for (const param of tab.params) {
             const control = makeControl(param);
             panel.append(control.row);
@@ -418,7 +468,8 @@ async function drawStyle() {
         }
         panels.append(panel);
         const text = page.texts.tabs.get(tab.key);
-        page.tabs.push({key: tab.key, name: text ? text.name : tab.key, button, panel, label, mark});
+        page.tabs.push(
+            {key: tab.key, name: text ? text.name : tab.key, button, panel, label, mark});
     }
     relabel();
     if (page.tabs.length) selectTab(page.tabs[0].key, false);
@@ -438,22 +489,31 @@ function hhmm([hour, minute]) {
 // A scheme chosen by hand holds only in fixed mode, so the page sets that
 // mode first and says so.
 async function chooseScheme(scheme, label) {
-    const switched = page.mode !== 'fixed';
-    await action(async () => {
-        if (switched) await api('POST', 'mode', {mode: 'fixed'});
-        await api('POST', 'scheme', {scheme});
-        return {answer: label + ' ' + word('scheme_chosen') + (switched ? '. ' + word('auto_to_fixed') : '')};
-    });
+        const switched = page.mode !== 'fixed';
+        await action(async () => {
+            if (switched) await api('POST', 'mode', {mode: 'fixed'});
+            await api('POST', 'scheme', {scheme});
+            return {
+                answer: label + ' ' + word('scheme_chosen') +
+                    (switched ? '. ' + word('auto_to_fixed') : '')
+            };
+        });
 }
 
 function schemeButton(scheme, label, window, inForce, title) {
-    const button = element(
-        'button', {type: 'button', class: 'scheme' + (inForce ? ' in-force' : ''), 'data-scheme': scheme,
-                   'aria-pressed': String(inForce), title},
-        label, element('span', {class: 'window'}, window));
-    if (inForce) button.append(element('span', {class: 'in-force-mark'}, '✓ ' + word('in_force')));
-    button.addEventListener('click', () => chooseScheme(scheme, label));
-    return button;
+        const button = element(
+            'button', {
+                type: 'button',
+                class: 'scheme' + (inForce ? ' in-force' : ''),
+                'data-scheme': scheme,
+                'aria-pressed': String(inForce),
+                title
+            },
+            label, element('span', {class: 'window'}, window));
+        if (inForce)
+            button.append(element('span', {class: 'in-force-mark'}, '✓ ' + word('in_force')));
+        button.addEventListener('click', () => chooseScheme(scheme, label));
+        return button;
 }
 
 // The scheme bar: each scheme's window, the one in force, and why.
@@ -462,11 +522,14 @@ async function drawSchemes() {
     const bar = document.getElementById('schemes');
     bar.replaceChildren();
     for (const w of answer.windows) {
-        const window = hhmm(w.start) + '–' + hhmm(w.end) + (w.enabled ? '' : ' (' + word('disabled') + ')');
-        bar.append(schemeButton(w.scheme, word('scheme') + ' ' + w.scheme, window,
-                                w.scheme === answer.current, w.enabled ? '' : word('disabled')));
+        const window =
+            hhmm(w.start) + '–' + hhmm(w.end) + (w.enabled ? '' : ' (' + word('disabled') + ')');
+        bar.append(schemeButton(
+            w.scheme, word('scheme') + ' ' + w.scheme, window, w.scheme === answer.current,
+            w.enabled ? '' : word('disabled')));
     }
-    bar.append(schemeButton(answer.factory, word('factory'), '', answer.current === answer.factory, ''));
+    bar.append(
+        schemeButton(answer.factory, word('factory'), '', answer.current === answer.factory, ''));
     document.getElementById('why').textContent = answer.reason;
     document.getElementById('clock').textContent =
         answer.time + (answer.clock === 'simulated' ? ' (' + word('clock_simulated') + ')' : '');
@@ -508,25 +571,25 @@ async function action(run, done) {
 // --- the camera gone and back -------------------------------------------------
 
 function goneOffline() {
-    if (page.offline) return;
-    page.offline = true;
-    document.body.classList.add('offline');
-    document.getElementById('content').inert = true;
-    const banner = document.getElementById('offline');
-    banner.textContent = '⚠ ' + word('offline');
-    banner.hidden = false;
+        if (page.offline) return;
+        page.offline = true;
+        document.body.classList.add('offline');
+        document.getElementById('content').inert = true;
+        const banner = document.getElementById('offline');
+        banner.textContent = '⚠ ' + word('offline');
+        banner.hidden = false;
 }
 
 // A camera that comes back may be a new process: everything is drawn again.
 async function backOnline() {
-    await drawLanguages();
-    await loadTexts();
-    await drawStyle();
-    page.offline = false;
-    document.body.classList.remove('offline');
-    document.getElementById('content').inert = false;
-    document.getElementById('offline').hidden = true;
-    announce(word('online'));
+        await drawLanguages();
+        await loadTexts();
+        await drawStyle();
+        page.offline = false;
+        document.body.classList.remove('offline');
+        document.getElementById('content').inert = false;
+        document.getElementById('offline').hidden = true;
+        announce(word('online'));
 }
 
 async function poll() {
@@ -534,46 +597,53 @@ async function poll() {
         if (page.offline) await backOnline();
         await refresh();
     } catch (e) {
-        if (e instanceof Offline) goneOffline();
-        else tell(e.message, false);
+        if (e instanceof Offline)
+            goneOffline();
+        else
+            tell(e.message, false);
     }
     setTimeout(poll, POLL_MS);
 }
 
 function wire() {
-    document.getElementById('mode').addEventListener('change', event => action(
-        () => api('POST', 'mode', {mode: event.target.value}),
-        word(event.target.value === 'auto' ? 'mode_set_auto' : 'mode_set_fixed')));
-    document.getElementById('flush').addEventListener(
-        'click', () => action(async () => (await api('POST', 'flush'), {answer: word('saved')})));
-    document.getElementById('last').addEventListener(
-        'click', () => action(async () => (await api('POST', 'last'), {answer: word('dropped')})));
-    document.getElementById('reset').addEventListener('click', async () => {
-        if (!window.confirm(word('factory_reset_confirm'))) return;
-        await action(async () => {
-            await api('POST', 'reset');
-            await loadTexts();  // a reset starts the module again, with the host's texts filled anew
-            await drawStyle();  // and rebuilds the style from the ISP's answers
-            return {answer: word('reset_done')};
+        document.getElementById('mode').addEventListener(
+            'change',
+            event => action(
+                () => api('POST', 'mode', {mode: event.target.value}),
+                word(event.target.value === 'auto' ? 'mode_set_auto' : 'mode_set_fixed')));
+        document.getElementById('flush').addEventListener(
+            'click',
+            () => action(async () => (await api('POST', 'flush'), {answer: word('saved')})));
+        document.getElementById('last').addEventListener(
+            'click',
+            () => action(async () => (await api('POST', 'last'), {answer: word('dropped')})));
+        document.getElementById('reset').addEventListener('click', async () => {
+            if (!window.confirm(word('factory_reset_confirm'))) return;
+            await action(async () => {
+                await api('POST', 'reset');
+                await loadTexts();  // a reset starts the module again, with the host's texts filled
+                                    // anew
+                await drawStyle();  // and rebuilds the style from the ISP's answers
+                return {answer: word('reset_done')};
+            });
         });
-    });
-    document.getElementById('lang').addEventListener('change', async event => {
-        page.lang = event.target.value;
-        try {
-            await loadTexts();
-            relabel();
-        } catch (e) {
-            if (e instanceof Offline) goneOffline();
-        }
-    });
-    document.getElementById('tabs').addEventListener('keydown', onTabKey);
-    // Unsaved values live in the camera's memory only: a power cut loses them.
-    window.onbeforeunload = event => {
-        if (!anyUnsaved()) return undefined;
-        event.preventDefault();
-        event.returnValue = word('unsaved_leave');
-        return word('unsaved_leave');
-    };
+        document.getElementById('lang').addEventListener('change', async event => {
+            page.lang = event.target.value;
+            try {
+                await loadTexts();
+                relabel();
+            } catch (e) {
+                if (e instanceof Offline) goneOffline();
+            }
+        });
+        document.getElementById('tabs').addEventListener('keydown', onTabKey);
+        // Unsaved values live in the camera's memory only: a power cut loses them.
+        window.onbeforeunload = event => {
+            if (!anyUnsaved()) return undefined;
+            event.preventDefault();
+            event.returnValue = word('unsaved_leave');
+            return word('unsaved_leave');
+        };
 }
 
 async function start() {
@@ -583,8 +653,10 @@ async function start() {
         await loadTexts();
         await drawStyle();
     } catch (e) {
-        if (e instanceof Offline) goneOffline();
-        else tell(word('no_style') + ': ' + e.message, false);
+        if (e instanceof Offline)
+            goneOffline();
+        else
+            tell(word('no_style') + ': ' + e.message, false);
     }
     poll();
 }
