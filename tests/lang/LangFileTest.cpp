@@ -6,11 +6,9 @@
 
 #include "DeviceRoot.h"
 #include "LangText.h"
-#include "Session.h"
+#include "SensorctlSession.h"
 #include "StyleLabels.h"
 #include "UiLanguages.h"
-#include "host_sim.h"
-#include "isp_sim.h"
 
 namespace {
 
@@ -29,21 +27,11 @@ void PrintTo(const Damage& p_stDamage, std::ostream* p_pOut) { *p_pOut << p_stDa
 class LangFileDamageTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(LangFileDamageTest, IsReportedAndLeftOutWhileTheOtherLanguageStays) {
-    host_sim::reset();
-    isp_sim::reset();
     DeviceRoot root(DeviceRoot::Sample);
     GetParam().apply(root);
-
     sensorctl::Session objSession;
-    sensorctl::SessionOptions stOptions;
-    stOptions.root = root.dir();
-    stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-    std::vector<std::string> vecNotes;
-    std::string strError;
-    ASSERT_TRUE(objSession.open(stOptions, vecNotes, strError)) << strError;
-
-    std::string strNotes;
-    for (const std::string& strNote : vecNotes) strNotes += strNote + "\n";
+    const std::string strNotes = openSensorctlSession(objSession, root.dir());
+    ASSERT_FALSE(HasFailure());
     if (*GetParam().reason)
         EXPECT_NE(std::string::npos, strNotes.find(GetParam().reason)) << strNotes;
     else

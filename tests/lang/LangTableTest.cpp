@@ -2,26 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "DeviceRoot.h"
-#include "Session.h"
-#include "host_sim.h"
-#include "isp_sim.h"
+#include "SensorctlSession.h"
 #include "sensor.h"
 
 namespace {
 
 class LangTableTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        host_sim::reset();
-        isp_sim::reset();
-    }
     void open() {
-        sensorctl::SessionOptions stOptions;
-        stOptions.root = root.dir();
-        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-        std::vector<std::string> vecNotes;
-        std::string strError;
-        ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
+        openSensorctlSession(session, root.dir());
+        ASSERT_FALSE(HasFailure());
     }
     DeviceRoot root{DeviceRoot::Sample};
     sensorctl::Session session;

@@ -1,50 +1,30 @@
-// The routes that word the page and mark its unsaved values, served in this
-// process over a camera whose texts sensorctl handed to the module.
+// The routes that word the page and mark its unsaved values, over a camera
+// whose texts sensorctl handed to the module.
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <thread>
 
 #include "DeviceRoot.h"
 #include "LangRoutes.h"
-#include "Session.h"
-#include "WebServer.h"
-#include "host_sim.h"
-#include "isp_sim.h"
+#include "SensorctlSession.h"
+#include "sensor.h"
 
 namespace {
 
 class PageRoutesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        host_sim::reset();
-        isp_sim::reset();
-        sensorctl::SessionOptions stOptions;
-        stOptions.root = root.dir();
-        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-        std::vector<std::string> vecNotes;
-        std::string strError;
-        ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
-        host_sim::setTimeScale(0.01);
-        std::vector<ApiRoute> vecRoutes = langRoutes(session, "zh-CN");
-        for (ApiRoute& route : savedRoutes(session)) vecRoutes.push_back(std::move(route));
-        server = std::make_unique<WebServer>(std::move(vecRoutes));
-        ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;
-        thread = std::thread([this] { server->run(); });
-        while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        openSensorctlSession(session, root.dir());
+        ASSERT_FALSE(HasFailure());
+        routes = langRoutes(session, "zh-CN");
+        for (ApiRoute& route : savedRoutes(session)) routes.push_back(std::move(route));
     }
-    void TearDown() override {
-        if (server) server->stop();
-        if (thread.joinable()) thread.join();
-        session.close();
-    }
-    Json get(const std::string& p_strPath, int p_nStatus = 200) {
-        httplib::Result res = client->Get(p_strPath.c_str());
-        EXPECT_TRUE(res) << p_strPath;
-        if (!res) return Json();
-        EXPECT_EQ(p_nStatus, res->status) << p_strPath << ": " << res->body;
-        return Json::parse(res->body);
+    // The route's answer, as the server would send it.
+    Json get(const std::string& p_strPath, const std::string& p_strLang = "") {
+        ApiRequest objReq;
+        if (!p_strLang.empty()) objReq.query["lang"] = p_strLang;
+        for (const ApiRoute& route : routes)
+            if (route.method == "GET" && route.path == p_strPath) return route.handler(objReq);
+        ADD_FAILURE() << "no route " << p_strPath;
+        return Json();
     }
     static Json param(const Json& p_texts, int p_nId) {
         for (const Json& param : p_texts["params"])
@@ -54,9 +34,7 @@ class PageRoutesTest : public ::testing::Test {
 
     DeviceRoot root{DeviceRoot::Sample};
     sensorctl::Session session;
-    std::unique_ptr<WebServer> server;
-    std::thread thread;
-    std::unique_ptr<httplib::Client> client;
+    std::vector<ApiRoute> routes;
 };
 
 TEST_F(PageRoutesTest, TextsComeInTheAskedLanguageTheDefaultOrTheModulesFirst) {
@@ -64,29 +42,34 @@ TEST_F(PageRoutesTest, TextsComeInTheAskedLanguageTheDefaultOrTheModulesFirst) {
                     {{"id", 2}, {"tag", "zh-CN"}, {"name", "简体中文"}}}),
               get("/api/languages")["languages"]);
     const struct {
-        const char* query;
+        const char* lang;
         const char* tag;
         const char* brightness;
         const char* save;
     } kCases[] = {
         {"", "zh-CN", "亮度", "保存"},
-        {"?lang=en", "en", "Brightness", "Save to flash"},
-        {"?lang=2", "zh-CN", "亮度", "保存"},
-        {"?lang=77", "en", "Brightness", "Save to flash"},  // the module's first record
+        {"en", "en", "Brightness", "Save to flash"},
+        {"2", "zh-CN", "亮度", "保存"},
+        {"77", "en", "Brightness", "Save to flash"},  // the module's first record
     };
     for (const auto& c : kCases) {
-        const Json texts = get(std::string("/api/texts") + c.query);
-        EXPECT_EQ(c.tag, texts["language"]["tag"]) << c.query;
-        EXPECT_EQ(c.brightness, param(texts, 34)["label"]["text"]) << c.query;
-        EXPECT_EQ(c.save, texts["common"]["save"]) << c.query;
-        EXPECT_EQ(Json::array(), texts["missing"]) << c.query;
+        const Json texts = get("/api/texts", c.lang);
+        EXPECT_EQ(c.tag, texts["language"]["tag"]) << c.lang;
+        EXPECT_EQ(c.brightness, param(texts, 34)["label"]["text"]) << c.lang;
+        EXPECT_EQ(c.save, texts["common"]["save"]) << c.lang;
+        EXPECT_EQ(Json::array(), texts["missing"]) << c.lang;
     }
-    const Json texts = get("/api/texts?lang=en");
+    const Json texts = get("/api/texts", "en");
     EXPECT_EQ("White balance", texts["tabs"][3]["label"]["text"]);
     EXPECT_EQ("wb", texts["tabs"][3]["key"]);
     EXPECT_EQ("High", param(texts, 2528)["choices"][2]["label"]["text"]);
     EXPECT_EQ("min", param(texts, 8002)["unit"]);
-    EXPECT_EQ(400, client->Get("/api/texts?lang=klingon")->status);
+    try {
+        get("/api/texts", "klingon");
+        ADD_FAILURE() << "an unknown tag was taken";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(400, e.status);
+    }
 }
 
 TEST_F(PageRoutesTest, AfterAFactoryResetTheTextsAreFilledAgain) {
