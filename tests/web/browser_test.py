@@ -182,9 +182,15 @@ class PageTest(unittest.TestCase):
         from selenium.common.exceptions import StaleElementReferenceException
         from selenium.webdriver.support.ui import WebDriverWait
         # A reset draws the page anew, so an element may go stale between two looks.
+        from selenium.common.exceptions import TimeoutException
         wait = WebDriverWait(self.driver, WAIT, poll_frequency=0.05,
                              ignored_exceptions=(StaleElementReferenceException,))
-        return wait.until(lambda d: condition(), what)
+        try:
+            return wait.until(lambda d: condition(), what if isinstance(what, str) else '')
+        except TimeoutException:
+            if isinstance(what, str):
+                raise
+            self.fail(what())  # what the page showed instead
 
     def open(self, camera):
         # Unsaved changes a test left behind would hold the page with a question.
@@ -209,7 +215,9 @@ class PageTest(unittest.TestCase):
         from selenium.webdriver.common.keys import Keys
         self.show_tab(self.row(key))
         field = self.number(key)
-        field.clear()
+        # Focused, the field is the user's: a poll does not write the old value back into it.
+        field.click()
+        field.send_keys(Keys.CONTROL, 'a')
         field.send_keys(str(value), Keys.ENTER)
 
     def screenshot(self, name):
@@ -462,8 +470,10 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(self.driver.execute_script('return window.onbeforeunload(new Event("beforeunload"))'))
 
         self.type_number(34, 70)
+        self.until(lambda: camera.value('34') == 70 and 'unsaved' in flush.text, '70 is kept, not saved')
         flush.click()
         self.until(lambda: 'unsaved' not in flush.text, 'the save button lost its mark')
+        self.assertEqual(70, camera.api('GET', 'saved')['values']['34'])
         self.type_number(34, 30)
         self.until(lambda: undo().is_displayed(), 'undo is offered')
         self.assertIn('unsaved', row().get_attribute('class'))
@@ -484,13 +494,16 @@ class PageTest(unittest.TestCase):
 
     def test_an_overnight_window_is_refused_as_it_is_typed(self):
         camera = self.start(clock='12:00')
+        # By the time of day a window of 20:00 would hand 12:00 to another scheme.
+        camera.api('POST', 'mode', {'mode': 'fixed'})
         self.open(camera)
-        camera.api('GET', 'isp-log')
         self.type_number(8001, 20)
         self.until(lambda: camera.value('8001') == 20, 'start 20:00 before 24:00 is taken')
         self.type_number(8003, 6)
         message = self.row(8003).find_element('css selector', '.message')
-        self.until(lambda: 'start before it ends' in message.text, 'the window was refused with its reason')
+        self.until(lambda: 'start before it ends' in message.text,
+                   lambda: 'the window was refused with its reason, not %r (end %s)' % (
+                       message.text, self.number(8003).get_attribute('value')))
         self.assertIn('20:00', message.text)
         self.until(lambda: self.number(8003).get_attribute('value') == '24', 'the end sprang back')
         self.assertEqual(24, camera.value('8003'))

@@ -165,6 +165,7 @@ function makeSlider(control) {
         preview(control, Number(range.value));
     });
     range.addEventListener('change', () => keep(control, Number(range.value)));
+    number.addEventListener('input', () => checkTyped(control, number.value));
     number.addEventListener('change', () => {
         if (number.value !== '') keep(control, Number(number.value));
     });
@@ -234,7 +235,8 @@ function makeNumber(control) {
 }
 
 function makeControl(param) {
-    const control = {param, value: param.current, chain: Promise.resolve(), pendingPreview: null};
+    const control =
+        {param, value: param.current, chain: Promise.resolve(), pendingPreview: null, sent: 0};
     const make = param.type === 'slider' && param.range ? makeSlider :
         param.type === 'combo' && param.choices         ? makeCombo :
         param.type === 'switch'                         ? makeSwitch :
@@ -323,6 +325,15 @@ function windowFault(control, value) {
         return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
 }
 
+// A window that would be refused is said while it is typed, before it is sent.
+function checkTyped(control, text) {
+        const fault = text === '' ? '' : windowFault(control, Number(text));
+        if (fault)
+            refuse(control, fault);
+        else
+            accept(control);
+}
+
 async function send(control, value, keepIt) {
         const fault = keepIt ? windowFault(control, value) : '';
         if (fault) {
@@ -330,17 +341,18 @@ async function send(control, value, keepIt) {
             show(control, control.value);
             return;
         }
-    try {
-        const answer =
-            await api('POST', 'params', {pairs: [{key: control.param.id, value}], keep: keepIt});
-        accept(control);
-        show(control, answer.params[0].value);
-        if (keepIt) {
-            announce(
-                labelOf(control.param) + ' ' + word('changed') + ' ' +
-                valueText(control.param, control.value));
-            markUnsaved();
-        }
+        control.sent += 1;
+        try {
+            const answer = await api(
+                'POST', 'params', {pairs: [{key: control.param.id, value}], keep: keepIt});
+            accept(control);
+            show(control, answer.params[0].value);
+            if (keepIt) {
+                announce(
+                    labelOf(control.param) + ' ' + word('changed') + ' ' +
+                    valueText(control.param, control.value));
+                markUnsaved();
+            }
     } catch (e) {
         if (e instanceof Offline) return goneOffline();
         refuse(control, e.message);
@@ -368,10 +380,12 @@ function keep(control, value) {
 async function reread(controls, force) {
     const keys = [...new Set(controls.map(c => c.param.id))];
     if (keys.length === 0) return;
+    // An answer sent for a change made meanwhile is newer than this read.
+    const sent = controls.map(c => c.sent);
     const answer = await api('GET', 'params?keys=' + keys.join(','));
     const values = new Map(answer.params.map(p => [p.id, p.value]));
-    for (const control of controls) {
-        const idle = !control.busy() && control.pendingPreview === null;
+    for (const [n, control] of controls.entries()) {
+        const idle = !control.busy() && control.pendingPreview === null && control.sent === sent[n];
         if (values.has(control.param.id) && (force || idle)) {
             show(control, values.get(control.param.id));
         }
