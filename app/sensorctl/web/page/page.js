@@ -635,9 +635,10 @@ function wire() {
             if (!window.confirm(word('factory_reset_confirm'))) return;
             await action(async () => {
                 await api('POST', 'reset');
-                await loadTexts();  // a reset starts the module again, with the host's texts filled
-                                    // anew
-                await drawStyle();  // and rebuilds the style from the ISP's answers
+                // A reset starts the module again: the host fills its texts anew, and the
+                // style is built again from the ISP's answers.
+                await loadTexts();
+                await drawStyle();
                 return {answer: word('reset_done')};
             });
         });
@@ -646,6 +647,7 @@ function wire() {
             try {
                 await loadTexts();
                 relabel();
+                await drawSchemes();
             } catch (e) {
                 if (e instanceof Offline) goneOffline();
             }
