@@ -245,47 +245,46 @@ function makeControl(param) {
     const inputs = make(control);
     const name = element('span', {class: 'text'});
     const unit = element('span', {class: 'unit'});
-    const label = element('label', {class: 'name', id: id + '-label', for: id + '-input'}, name, unit);
-        const help = element('span', {class: 'help', id: id + '-help'});
-        const mark = element('span', {class: 'unsaved-mark'});
-        control.undo = element('button', {type: 'button', class: 'undo'});
-        control.undo.addEventListener('click', () => keep(control, page.saved.values[param.id]));
-        control.factory = element('button', {type: 'button', class: 'set-factory'});
-        control.factory.addEventListener('click', () => keep(control, param.factory));
-        control.message = element('span', {class: 'message'});
-        control.row = element(
-            'div', {class: 'param', 'data-key': param.id, 'data-type': param.type || ''},
-            element('div', {class: 'label'}, label, help),
-            element('div', {class: 'control'}, ...inputs),
-            element('div', {class: 'actions'}, mark, control.undo, control.factory),
-            control.message);
-        control.relabel = () => {
-            const text = paramText(param.id);
-            name.textContent = labelOf(param);
-            label.classList.toggle('fallback', !text || text.label.fallback);
-            unit.textContent = text && text.unit ? ' (' + text.unit + ')' : '';
-            help.textContent = text ? text.help : '';
-            mark.textContent = '● ' + word('unsaved');
-            if (control.relabelChoices) control.relabelChoices();
-            show(control, control.value);
-        };
-        control.relabel();
-        return control;
+    const label =
+        element('label', {class: 'name', id: id + '-label', 'for': id + '-input'}, name, unit);
+    const help = element('span', {class: 'help', id: id + '-help'});
+    const mark = element('span', {class: 'unsaved-mark'});
+    control.undo = element('button', {type: 'button', class: 'undo'});
+    control.undo.addEventListener('click', () => keep(control, page.saved.values[param.id]));
+    control.factory = element('button', {type: 'button', class: 'set-factory'});
+    control.factory.addEventListener('click', () => keep(control, param.factory));
+    control.message = element('span', {class: 'message'});
+    control.row = element(
+        'div', {class: 'param', 'data-key': param.id, 'data-type': param.type || ''},
+        element('div', {class: 'label'}, label, help),
+        element('div', {class: 'control'}, ...inputs),
+        element('div', {class: 'actions'}, mark, control.undo, control.factory), control.message);
+    control.relabel = () => {
+        const text = paramText(param.id);
+        name.textContent = labelOf(param);
+        label.classList.toggle('fallback', !text || text.label.fallback);
+        unit.textContent = text && text.unit ? ' (' + text.unit + ')' : '';
+        help.textContent = text ? text.help : '';
+        mark.textContent = '● ' + word('unsaved');
+        if (control.relabelChoices) control.relabelChoices();
+        show(control, control.value);
+    };
+    control.relabel();
+    return control;
 }
 
 // The undo and factory value buttons, shown only where they would change something.
 function showActions(control) {
-        const param = control.param;
-        const saved = page.saved.values[param.id];
-        const unsaved = !page.saved.factory && saved !== undefined && control.value !== saved;
-        control.row.classList.toggle('unsaved', unsaved);
-        control.undo.hidden = !unsaved;
-        control.undo.textContent = word('undo') + ': ' + valueText(param, saved);
-        control.undo.title = word('undo_help');
-        control.factory.hidden = param.factory === null || control.value === param.factory;
-        control.factory.textContent =
-            word('factory_value') + ': ' + valueText(param, param.factory);
-        control.factory.title = word('factory_value_help');
+    const param = control.param;
+    const saved = page.saved.values[param.id];
+    const unsaved = !page.saved.factory && saved !== undefined && control.value !== saved;
+    control.row.classList.toggle('unsaved', unsaved);
+    control.undo.hidden = !unsaved;
+    control.undo.textContent = word('undo') + ': ' + valueText(param, saved);
+    control.undo.title = word('undo_help');
+    control.factory.hidden = param.factory === null || control.value === param.factory;
+    control.factory.textContent = word('factory_value') + ': ' + valueText(param, param.factory);
+    control.factory.title = word('factory_value_help');
 }
 
 function show(control, value) {
@@ -313,46 +312,46 @@ function queue(control, task) {
 
 // The scheme window as it would be with this value: start before end, end by 24:00.
 function windowFault(control, value) {
-        if (!WINDOW_KEYS.includes(control.param.id)) return '';
-        const values = WINDOW_KEYS.map(key => {
-            const other = page.controls.get(key);
-            return key === control.param.id ? value : (other ? other.value : 0);
-        });
-        const [start, end] = [values[0] * 100 + values[1], values[2] * 100 + values[3]];
-        if (start < end && end <= 2400) return '';
-        const hhmm = t =>
-            String(Math.floor(t / 100)).padStart(2, '0') + ':' + String(t % 100).padStart(2, '0');
-        return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
+    if (!WINDOW_KEYS.includes(control.param.id)) return '';
+    const values = WINDOW_KEYS.map(key => {
+        const other = page.controls.get(key);
+        return key === control.param.id ? value : (other ? other.value : 0);
+    });
+    const [start, end] = [values[0] * 100 + values[1], values[2] * 100 + values[3]];
+    if (start < end && end <= 2400) return '';
+    const hhmm = t =>
+        String(Math.floor(t / 100)).padStart(2, '0') + ':' + String(t % 100).padStart(2, '0');
+    return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
 }
 
 // A window that would be refused is said while it is typed, before it is sent.
 function checkTyped(control, text) {
-        const fault = text === '' ? '' : windowFault(control, Number(text));
-        if (fault)
-            refuse(control, fault);
-        else
-            accept(control);
+    const fault = text === '' ? '' : windowFault(control, Number(text));
+    if (fault)
+        refuse(control, fault);
+    else
+        accept(control);
 }
 
 async function send(control, value, keepIt) {
-        const fault = keepIt ? windowFault(control, value) : '';
-        if (fault) {
-            refuse(control, fault);
-            show(control, control.value);
-            return;
+    const fault = keepIt ? windowFault(control, value) : '';
+    if (fault) {
+        refuse(control, fault);
+        show(control, control.value);
+        return;
+    }
+    control.sent += 1;
+    try {
+        const answer =
+            await api('POST', 'params', {pairs: [{key: control.param.id, value}], keep: keepIt});
+        accept(control);
+        show(control, answer.params[0].value);
+        if (keepIt) {
+            announce(
+                labelOf(control.param) + ' ' + word('changed') + ' ' +
+                valueText(control.param, control.value));
+            markUnsaved();
         }
-        control.sent += 1;
-        try {
-            const answer = await api(
-                'POST', 'params', {pairs: [{key: control.param.id, value}], keep: keepIt});
-            accept(control);
-            show(control, answer.params[0].value);
-            if (keepIt) {
-                announce(
-                    labelOf(control.param) + ' ' + word('changed') + ' ' +
-                    valueText(control.param, control.value));
-                markUnsaved();
-            }
     } catch (e) {
         if (e instanceof Offline) return goneOffline();
         refuse(control, e.message);
@@ -394,52 +393,52 @@ async function reread(controls, force) {
 
 // What flash holds for the scheme in force, for the unsaved marks.
 async function readSaved() {
-        page.saved = await api('GET', 'saved');
-        for (const control of page.all) showActions(control);
-        markUnsaved();
+    page.saved = await api('GET', 'saved');
+    for (const control of page.all) showActions(control);
+    markUnsaved();
 }
 
 function anyUnsaved() {
-        return page.all.some(c => c.row.classList.contains('unsaved'));
+    return page.all.some(c => c.row.classList.contains('unsaved'));
 }
 
 function markUnsaved() {
-        for (const tab of page.tabs) {
-            const unsaved = !!tab.panel.querySelector('.param.unsaved');
-            tab.button.classList.toggle('unsaved', unsaved);
-            tab.mark.textContent = unsaved ? ' ● ' + word('unsaved') : '';
-        }
-        const flush = document.getElementById('flush');
-        const unsaved = anyUnsaved();
-        flush.classList.toggle('unsaved', unsaved);
-        flush.textContent = unsaved ? '● ' + word('save_unsaved') : word('save');
+    for (const tab of page.tabs) {
+        const unsaved = !!tab.panel.querySelector('.param.unsaved');
+        tab.button.classList.toggle('unsaved', unsaved);
+        tab.mark.textContent = unsaved ? ' ● ' + word('unsaved') : '';
+    }
+    const flush = document.getElementById('flush');
+    const unsaved = anyUnsaved();
+    flush.classList.toggle('unsaved', unsaved);
+    flush.textContent = unsaved ? '● ' + word('save_unsaved') : word('save');
 }
 
 // --- tabs (the WAI-ARIA tabs pattern) ---------------------------------------
 
 function selectTab(key, focus) {
-        for (const tab of page.tabs) {
-            const chosen = tab.key === key;
-            tab.button.setAttribute('aria-selected', String(chosen));
-            tab.button.tabIndex = chosen ? 0 : -1;
-            tab.panel.hidden = !chosen;
-            if (chosen && focus) tab.button.focus();
-        }
+    for (const tab of page.tabs) {
+        const chosen = tab.key === key;
+        tab.button.setAttribute('aria-selected', String(chosen));
+        tab.button.tabIndex = chosen ? 0 : -1;
+        tab.panel.hidden = !chosen;
+        if (chosen && focus) tab.button.focus();
+    }
 }
 
 function onTabKey(event) {
-        const at = page.tabs.findIndex(t => t.button === document.activeElement);
-        if (at < 0) return;
-        const last = page.tabs.length - 1;
-        const to = {
-            ArrowRight: at === last ? 0 : at + 1,
-            ArrowLeft: at === 0 ? last : at - 1,
-            Home: 0,
-            End: last
-        }[event.key];
-        if (to === undefined) return;
-        event.preventDefault();
-        selectTab(page.tabs[to].key, true);
+    const at = page.tabs.findIndex(t => t.button === document.activeElement);
+    if (at < 0) return;
+    const last = page.tabs.length - 1;
+    const to = {
+        ArrowRight: at === last ? 0 : at + 1,
+        ArrowLeft: at === 0 ? last : at - 1,
+        Home: 0,
+        End: last
+    }[event.key];
+    if (to === undefined) return;
+    event.preventDefault();
+    selectTab(page.tabs[to].key, true);
 }
 
 async function drawStyle() {
@@ -503,31 +502,30 @@ function hhmm([hour, minute]) {
 // A scheme chosen by hand holds only in fixed mode, so the page sets that
 // mode first and says so.
 async function chooseScheme(scheme, label) {
-        const switched = page.mode !== 'fixed';
-        await action(async () => {
-            if (switched) await api('POST', 'mode', {mode: 'fixed'});
-            await api('POST', 'scheme', {scheme});
-            return {
-                answer: label + ' ' + word('scheme_chosen') +
-                    (switched ? '. ' + word('auto_to_fixed') : '')
-            };
-        });
+    const switched = page.mode !== 'fixed';
+    await action(async () => {
+        if (switched) await api('POST', 'mode', {mode: 'fixed'});
+        await api('POST', 'scheme', {scheme});
+        return {
+            answer:
+                label + ' ' + word('scheme_chosen') + (switched ? '. ' + word('auto_to_fixed') : '')
+        };
+    });
 }
 
 function schemeButton(scheme, label, window, inForce, title) {
-        const button = element(
-            'button', {
-                type: 'button',
-                class: 'scheme' + (inForce ? ' in-force' : ''),
-                'data-scheme': scheme,
-                'aria-pressed': String(inForce),
-                title
-            },
-            label, element('span', {class: 'window'}, window));
-        if (inForce)
-            button.append(element('span', {class: 'in-force-mark'}, '✓ ' + word('in_force')));
-        button.addEventListener('click', () => chooseScheme(scheme, label));
-        return button;
+    const button = element(
+        'button', {
+            type: 'button',
+            class: 'scheme' + (inForce ? ' in-force' : ''),
+            'data-scheme': scheme,
+            'aria-pressed': String(inForce),
+            title
+        },
+        label, element('span', {class: 'window'}, window));
+    if (inForce) button.append(element('span', {class: 'in-force-mark'}, '✓ ' + word('in_force')));
+    button.addEventListener('click', () => chooseScheme(scheme, label));
+    return button;
 }
 
 // The scheme bar: each scheme's window, the one in force, and why.
@@ -585,25 +583,25 @@ async function action(run, done) {
 // --- the camera gone and back -------------------------------------------------
 
 function goneOffline() {
-        if (page.offline) return;
-        page.offline = true;
-        document.body.classList.add('offline');
-        document.getElementById('content').inert = true;
-        const banner = document.getElementById('offline');
-        banner.textContent = '⚠ ' + word('offline');
-        banner.hidden = false;
+    if (page.offline) return;
+    page.offline = true;
+    document.body.classList.add('offline');
+    document.getElementById('content').inert = true;
+    const banner = document.getElementById('offline');
+    banner.textContent = '⚠ ' + word('offline');
+    banner.hidden = false;
 }
 
 // A camera that comes back may be a new process: everything is drawn again.
 async function backOnline() {
-        await drawLanguages();
-        await loadTexts();
-        await drawStyle();
-        page.offline = false;
-        document.body.classList.remove('offline');
-        document.getElementById('content').inert = false;
-        document.getElementById('offline').hidden = true;
-        announce(word('online'));
+    await drawLanguages();
+    await loadTexts();
+    await drawStyle();
+    page.offline = false;
+    document.body.classList.remove('offline');
+    document.getElementById('content').inert = false;
+    document.getElementById('offline').hidden = true;
+    announce(word('online'));
 }
 
 async function poll() {
@@ -620,46 +618,44 @@ async function poll() {
 }
 
 function wire() {
-        document.getElementById('mode').addEventListener(
-            'change',
-            event => action(
-                () => api('POST', 'mode', {mode: event.target.value}),
-                word(event.target.value === 'auto' ? 'mode_set_auto' : 'mode_set_fixed')));
-        document.getElementById('flush').addEventListener(
-            'click',
-            () => action(async () => (await api('POST', 'flush'), {answer: word('saved')})));
-        document.getElementById('last').addEventListener(
-            'click',
-            () => action(async () => (await api('POST', 'last'), {answer: word('dropped')})));
-        document.getElementById('reset').addEventListener('click', async () => {
-            if (!window.confirm(word('factory_reset_confirm'))) return;
-            await action(async () => {
-                await api('POST', 'reset');
-                // A reset starts the module again: the host fills its texts anew, and the
-                // style is built again from the ISP's answers.
-                await loadTexts();
-                await drawStyle();
-                return {answer: word('reset_done')};
-            });
+    document.getElementById('mode').addEventListener(
+        'change',
+        event => action(
+            () => api('POST', 'mode', {mode: event.target.value}),
+            word(event.target.value === 'auto' ? 'mode_set_auto' : 'mode_set_fixed')));
+    document.getElementById('flush').addEventListener(
+        'click', () => action(async () => (await api('POST', 'flush'), {answer: word('saved')})));
+    document.getElementById('last').addEventListener(
+        'click', () => action(async () => (await api('POST', 'last'), {answer: word('dropped')})));
+    document.getElementById('reset').addEventListener('click', async () => {
+        if (!window.confirm(word('factory_reset_confirm'))) return;
+        await action(async () => {
+            await api('POST', 'reset');
+            // A reset starts the module again: the host fills its texts anew, and the
+            // style is built again from the ISP's answers.
+            await loadTexts();
+            await drawStyle();
+            return {answer: word('reset_done')};
         });
-        document.getElementById('lang').addEventListener('change', async event => {
-            page.lang = event.target.value;
-            try {
-                await loadTexts();
-                relabel();
-                await drawSchemes();
-            } catch (e) {
-                if (e instanceof Offline) goneOffline();
-            }
-        });
-        document.getElementById('tabs').addEventListener('keydown', onTabKey);
-        // Unsaved values live in the camera's memory only: a power cut loses them.
-        window.onbeforeunload = event => {
-            if (!anyUnsaved()) return undefined;
-            event.preventDefault();
-            event.returnValue = word('unsaved_leave');
-            return word('unsaved_leave');
-        };
+    });
+    document.getElementById('lang').addEventListener('change', async event => {
+        page.lang = event.target.value;
+        try {
+            await loadTexts();
+            relabel();
+            await drawSchemes();
+        } catch (e) {
+            if (e instanceof Offline) goneOffline();
+        }
+    });
+    document.getElementById('tabs').addEventListener('keydown', onTabKey);
+    // Unsaved values live in the camera's memory only: a power cut loses them.
+    window.onbeforeunload = event => {
+        if (!anyUnsaved()) return undefined;
+        event.preventDefault();
+        event.returnValue = word('unsaved_leave');
+        return word('unsaved_leave');
+    };
 }
 
 async function start() {
