@@ -7,7 +7,7 @@ namespace sensorctl {
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
-        {"serve", "serve [--port N] [--listen ADDRESS] [--onvif [--onvif-map FILE]]",
+        {"serve", "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
          "--onvif adds the ONVIF services",
          runServe},

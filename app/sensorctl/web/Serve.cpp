@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "LangRoutes.h"
 #include "Numbers.h"
 #include "OnvifService.h"
 #include "WebServer.h"
@@ -25,6 +26,7 @@ struct ServeOptions {
     int port = WebServer::kDefaultPort;
     bool onvif = false;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
+    std::string lang;  // empty: the first language
 };
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
@@ -34,6 +36,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         {"listen", required_argument, nullptr, 'l'},
         {"onvif", no_argument, nullptr, 'o'},
         {"onvif-map", required_argument, nullptr, 'm'},
+        {"lang", required_argument, nullptr, 'L'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -62,6 +65,9 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 break;
             case 'm':
                 p_stOptions.onvifMap = optarg;
+                break;
+            case 'L':
+                p_stOptions.lang = optarg;
                 break;
             case ':':
                 p_strError = std::string("option ") + vecArgv[optind - 1] + " needs a value";
@@ -92,9 +98,15 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
         fprintf(stderr,
-                "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS] [--onvif "
-                "[--onvif-map FILE]])\n",
+                "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS] [--lang ID] "
+                "[--onvif [--onvif-map FILE]])\n",
                 strError.c_str());
+        return 2;
+    }
+    sensorctl::Session& objSession = p_objCommands.session();
+    if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
+        fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
+                stOptions.lang.c_str());
         return 2;
     }
     // The sensor thread runs already and may be the one a signal lands on: the
@@ -107,12 +119,14 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    WebServer objServer(apiRoutes(p_objCommands));
+    std::vector<ApiRoute> vecRoutes = apiRoutes(p_objCommands);
+    for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
+        vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
+    WebServer objServer(std::move(vecRoutes));
     std::unique_ptr<onvif::OnvifService> pOnvif;
     if (stOptions.onvif) {
         onvif::Users mapUsers;
         onvif::ImagingMap objMap;
-        sensorctl::Session& objSession = p_objCommands.session();
         if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objMap,
                                  strError)) {
             fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
