@@ -1,8 +1,10 @@
 #include "persist/AtomicFile.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,30 @@ const size_t kTmpMarkLen = sizeof(kTmpMark) - 1;
 const int kCreateAttempts = 16;
 
 std::atomic<unsigned> g_nTmpCount{0};
+
+// Held by every module writer of a folder from its rename to its check, so
+// that another process's rename cannot land in between. Advisory: without
+// the folder it is simply not held, and the check still tells the truth.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& p_strFile) {
+        const size_t nSlash = p_strFile.rfind('/');
+        const std::string strDir =
+            std::string::npos == nSlash ? "." : p_strFile.substr(0, nSlash + 1);
+        m_nFd = ::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_nFd >= 0)
+            while (0 != flock(m_nFd, LOCK_EX) && EINTR == errno) {
+            }
+    }
+    ~FolderLock() {
+        if (m_nFd >= 0) ::close(m_nFd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int m_nFd = -1;
+};
 
 bool allDigits(const std::string& p_str, size_t p_nFrom, size_t p_nTo) {
     if (p_nFrom >= p_nTo) return false;
@@ -81,10 +107,11 @@ bool AtomicFile::isTargetWritten() const {
 }
 
 bool AtomicFile::commit(const SnsSite& p_stSite) {
-    return SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", m_strTarget.c_str()) &&
-           SNS_CHECK_AT(p_stSite, rename(), "TXFile::rename(tmp_name, file_name)",
+    if (!SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", m_strTarget.c_str()))
+        return false;
+    FolderLock objLock(m_strTarget);
+    return SNS_CHECK_AT(p_stSite, rename(), "TXFile::rename(tmp_name, file_name)",
                         "tmp_name(%s) file_name(%s)\n", m_strTmp.c_str(), m_strTarget.c_str()) &&
-           // Another writer may have renamed its own file over the target since.
            SNS_CHECK_AT(p_stSite, isTargetWritten(), "isTargetWritten(file_name)",
                         "file_name(%s): not the regular file just written\n", m_strTarget.c_str());
 }
