@@ -29,10 +29,7 @@ class FlushCutTest : public ScenarioTest, public ::testing::WithParamInterface<C
   protected:
     // A camera whose scheme 1 is changed in memory and not flushed yet.
     void prepare() {
-        stop();
-        root.reset();
-        root = std::make_unique<DeviceRoot>(DeviceRoot::Sample);
-        resetSensorGlobals();
+        freshRoot();
         createUserFiles(kSchemes);
         m_vecOld = schemeFile(kScheme);
         start(kSchemes);
@@ -74,12 +71,6 @@ class FlushCutTest : public ScenarioTest, public ::testing::WithParamInterface<C
         for (const std::string& strName : vecNames)
             if (!setKept.count(strName)) vecOthers.push_back(strName);
         return vecOthers;
-    }
-
-    void stop() {
-        if (!ctrl) return;
-        ctrl->uinit();
-        ctrl.reset();
     }
 
     std::vector<KeyVal> m_vecOld, m_vecNew;
