@@ -48,8 +48,11 @@ bool removeTree(const std::string& p_strPath) {
 
 // The targets of the module's atomic writers in the scheme files' folder.
 bool isWriterTarget(const std::string& p_strName) {
-    return "snsversion.cfg" == p_strName || "factory_reset.mark" == p_strName ||
-           0 == fnmatch("sensor[0-9]*.cfg", p_strName.c_str(), 0);
+    if ("snsversion.cfg" == p_strName || "factory_reset.mark" == p_strName) return true;
+    // "sensor<n>.cfg", n in decimal.
+    const size_t nDigits = p_strName.find_first_not_of("0123456789", 6);
+    return 0 == p_strName.rfind("sensor", 0) && 6 < nDigits && std::string::npos != nDigits &&
+           ".cfg" == p_strName.substr(nDigits);
 }
 
 const char* kindOf(const struct stat& p_stStat) {

@@ -203,4 +203,28 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+using LeftoverTest = ScenarioTest;
+
+// A start removes the temporary files of the writers' own names and nothing else.
+TEST_F(LeftoverTest, StartRemovesOnlyTheWritersTemporaryFiles) {
+    createFiles(4);
+    const char* const kRemoved[] = {"sensor1.cfg.tmp", "sensor12.cfg.tmp.345-6",
+                                    "snsversion.cfg.tmp.7-0", "factory_reset.mark.tmp.1-2"};
+    const char* const kKept[] = {"sensor1.cfg.tmp.x",  "sensor1.cfg.tmpfoo", "other.cfg.tmp",
+                                 "notes.tmp.1-2",      "sensor1.cfg.tmp.1-", "sensorx.cfg.tmp",
+                                 "snsversion.cfg.bak", "sensor1x.cfg.tmp"};
+    for (const char* szName : kRemoved) root->write(std::string(kFolder) + szName, "left");
+    for (const char* szName : kKept) root->write(std::string(kFolder) + szName, "mine");
+    root->remove("/mnt/mtd/log/SensorError.log");
+    start(4);
+    for (const char* szName : kRemoved) {
+        EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
+        EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
+            << szName << "\n"
+            << errorLog();
+    }
+    for (const char* szName : kKept)
+        EXPECT_EQ("mine", root->read(std::string(kFolder) + szName)) << szName;
+}
+
 }  // namespace
