@@ -223,6 +223,11 @@ void noteRenamed(const char* p_szFrom, const char* p_szTo) {
     g_stSim.mapDurable[p_szFrom] = std::nullopt;
 }
 
+void noteRemoved(const char* p_szPath) {
+    std::lock_guard<std::mutex> lock(g_mtxSim);
+    if (tracks(p_szPath)) g_stSim.mapDurable[p_szPath] = std::nullopt;
+}
+
 double noteWait() {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     ++g_stSim.nWaits;

@@ -18,10 +18,11 @@ bool renameFails(const char* p_szTarget);
 // set, when it is to fail. May end the process instead.
 bool fileCallFails(unsigned p_nCall, const char* p_szPath);
 // What a power cut must give back: the file's content before a write-mode
-// open, at a sync, and moved by a rename.
+// open, at a sync, and moved by a rename; a removal is durable at once.
 void noteWriteOpen(const char* p_szPath);
 void noteSynced(const char* p_szPath);
 void noteRenamed(const char* p_szFrom, const char* p_szTo);
+void noteRemoved(const char* p_szPath);
 // Counts one wait and gives the scale to sleep it with.
 double noteWait();
 // The scale as set now, for a wait already under way.

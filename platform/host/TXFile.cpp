@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,16 +15,23 @@
 
 namespace {
 
-const int kKnownModes = TXFile::modeRead | TXFile::modeWrite | TXFile::modeTruncate;
+const int kKnownModes = TXFile::modeRead | TXFile::modeWrite | TXFile::modeTruncate |
+                        TXFile::modeCreateNew | TXFile::modeNoFollow;
 
 // The open(2) flags of a mode, or -1 for a mode that names no sensible access.
 int openFlags(int p_nMode) {
     if (p_nMode & ~kKnownModes) return -1;
     const bool bRead = p_nMode & TXFile::modeRead;
     const bool bWrite = p_nMode & TXFile::modeWrite;
-    if (!bWrite) return bRead && !(p_nMode & TXFile::modeTruncate) ? O_RDONLY : -1;
-    int nFlags = (bRead ? O_RDWR : O_WRONLY) | O_CREAT;
+    const int nNoFollow = p_nMode & TXFile::modeNoFollow ? O_NOFOLLOW : 0;
+    if (!bWrite)
+        return bRead && !(p_nMode & (TXFile::modeTruncate | TXFile::modeCreateNew))
+                   ? O_RDONLY | nNoFollow
+                   : -1;
+    int nFlags = (bRead ? O_RDWR : O_WRONLY) | O_CREAT | nNoFollow;
     if (p_nMode & TXFile::modeTruncate) nFlags |= O_TRUNC;
+    // O_EXCL also refuses a link at the name, dangling or not.
+    if (p_nMode & TXFile::modeCreateNew) nFlags |= O_EXCL;
     return nFlags;
 }
 
@@ -32,6 +40,16 @@ std::string folderOf(const std::string& p_strPath) {
     const size_t nSlash = p_strPath.rfind('/');
     if (nSlash == std::string::npos) return ".";
     return nSlash == 0 ? "/" : p_strPath.substr(0, nSlash);
+}
+
+// A new or removed name is on the medium only once its folder is.
+bool syncFolderOf(const char* p_szPath) {
+    const int nDir = ::open(folderOf(p_szPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nDir < 0) return false;
+    // Some file systems cannot sync a folder (EINVAL); their changes are durable as made.
+    const bool bSynced = fsync(nDir) == 0 || errno == EINVAL;
+    ::close(nDir);
+    return bSynced;
 }
 
 // Appends the text up to the next line end, or up to the end of the file, to
@@ -73,7 +91,8 @@ int TXFile::open(const char* p_szPath, int p_nMode) {
     if (host_sim::hooks::openFails(p_szPath ? p_szPath : "") || !p_szPath) return 0;
     const int nFlags = openFlags(p_nMode);
     if (nFlags < 0 || host_sim::hooks::fileCallFails(host_sim::callOpen, p_szPath)) return 0;
-    if (nFlags != O_RDONLY) host_sim::hooks::noteWriteOpen(p_szPath);
+    const bool bWrites = (nFlags & O_ACCMODE) != O_RDONLY;
+    if (bWrites) host_sim::hooks::noteWriteOpen(p_szPath);
     // Non-blocking, so that a FIFO in the file's place cannot hang the caller;
     // anything but a regular file is then refused.
     int nFd;
@@ -89,7 +108,7 @@ int TXFile::open(const char* p_szPath, int p_nMode) {
     }
     m_nFd = nFd;
     // Only writes are matched against the power-cut path; reads stay allocation-free.
-    if (nFlags != O_RDONLY) m_strPath = p_szPath;
+    if (bWrites) m_strPath = p_szPath;
     return 1;
 }
 
@@ -187,11 +206,29 @@ bool TXFile::rename(const char* p_szFrom, const char* p_szTo) {
         return false;
     if (::rename(p_szFrom, p_szTo) != 0) return false;
     host_sim::hooks::noteRenamed(p_szFrom, p_szTo);
-    // The new name is on the medium only once its folder is.
-    const int nDir = ::open(folderOf(p_szTo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (nDir < 0) return false;
-    // Some file systems cannot sync a folder (EINVAL); their renames are durable as made.
-    const bool bSynced = fsync(nDir) == 0 || errno == EINVAL;
-    ::close(nDir);
-    return bSynced;
+    return syncFolderOf(p_szTo);
+}
+
+bool TXFile::remove(const char* p_szPath) {
+    if (!p_szPath || host_sim::hooks::fileCallFails(host_sim::callRemove, p_szPath)) return false;
+    // unlink refuses a folder with EISDIR on Linux, with EPERM elsewhere.
+    const bool bRemoved =
+        ::unlink(p_szPath) == 0 || ((errno == EISDIR || errno == EPERM) && ::rmdir(p_szPath) == 0);
+    if (!bRemoved) return false;
+    host_sim::hooks::noteRemoved(p_szPath);
+    return syncFolderOf(p_szPath);
+}
+
+bool TXFile::listFolder(const char* p_szDir, std::vector<std::string>& p_vecNames) {
+    DIR* pDir = p_szDir ? opendir(p_szDir) : nullptr;
+    if (!pDir) return false;
+    // readdir tells its end from an error only by errno.
+    errno = 0;
+    while (const struct dirent* pEntry = readdir(pDir)) {
+        const char* szName = pEntry->d_name;
+        if (0 != strcmp(szName, ".") && 0 != strcmp(szName, "..")) p_vecNames.emplace_back(szName);
+    }
+    const bool bWhole = errno == 0;
+    closedir(pDir);
+    return bWhole;
 }

@@ -43,6 +43,19 @@ uint64_t memoryBytes() {
     return (uint64_t)nPages * (uint64_t)nPageSize;
 }
 
+// The removal of a reset whose mark is set: within resetParameters the mark
+// is its own and its removal may have failed part way; found at a start, a
+// reset was cut short. True when no scheme file is left.
+bool removeForReset(const SnsSite& p_stSite, bool p_bResetting) {
+    SNS_ASSERT_AT(p_stSite, p_bResetting,
+                  "%s: a factory reset was cut short, every scheme file is removed to finish "
+                  "it (%s)\n",
+                  SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
+    return SNS_ASSERT_AT(p_stSite, 0 == removeSchemeFiles(),
+                         "%s: scheme files are left, the next start removes them (%s)\n",
+                         SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
+}
+
 }  // namespace
 
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
@@ -74,18 +87,17 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     else
         ops::setFlag(*this, layout_unsure_flag);
 
-    const bool bResetPending = resetMarkPresent();
-    // Within resetParameters the mark is its own; found at a start, a reset was cut short.
-    if (bLayout && bResetPending && !ops::testFlag(*this, resetting_flag)) {
-        SNS_ASSERT(!bResetPending,
-                   "%s: a factory reset was cut short, every scheme file is removed to finish it "
-                   "(%s)\n",
-                   SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
-        removeSchemeFiles();
-    }
+    // What cut writes left is no one's data, whatever this start can do.
+    removeLeftoverTemporaries(SNS_SITE);
+    const char* szMarkKind = "";
+    const ResetMark eMark = resetMarkState(&szMarkKind);
+    if (ResetMark::Foreign == eMark) dropForeignResetMark(SNS_SITE, eMark, szMarkKind);
+    const bool bResetPending = ResetMark::Set == eMark;
+    const bool bRemoved = !(bLayout && bResetPending) ||
+                          removeForReset(SNS_SITE, ops::testFlag(*this, resetting_flag));
     if (bLayout) checkVersion(SNS_SITE);
     // The files of a cut reset are no longer the user's, even where this start cannot finish it.
-    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(SNS_SITE, bLayout);
+    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(SNS_SITE, bLayout) && bRemoved;
     if (bLayout) {
         SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
                   "m_nVersion(%d)\n", m_nVersion);

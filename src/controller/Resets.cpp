@@ -68,7 +68,8 @@ bool ISensorController::resetParameters() {
     if (!SNS_ASSERT(writeResetMark(), "%s: nothing reset\n", SCHEME_FILES_RESET_MARK)) return false;
     ops::setFlag(*this, resetting_flag);
     switch_to((int)g_stSysConf.nSchemeSum);
-    removeSchemeFiles();
+    // init removes what is left, and keeps the mark while anything is.
+    SNS_ASSERT(0 == removeSchemeFiles(), "%s: %s\n", SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
     uinit();
     init(resetConfiguration());
     // The ISP holds the factory values, and the new scheme 0 was made from them.
@@ -94,17 +95,21 @@ bool ISensorController::resetToLastParameters() {
     ops::setFlag(*this, restoring_flag);
     // The saved scheme as the next start would read it.
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
-    if ((stFit.bUnreadable || 0 == stFit.nTaken) && 0 != m_nKeyValSum) {
+    if (!stFit.bUnreadable && 0 == stFit.nTaken && 0 != m_nKeyValSum) {
+        reportSchemeFit(SNS_SITE, szPath, stFit, m_pFctKeyVal, m_nKeyValSum,
+                        "no key of the layout: nothing restored");
+        ops::clearFlag(*this, restoring_flag);
+        return false;
+    }
+    if (stFit.bUnreadable && 0 != m_nKeyValSum) {
         SNS_WARN("%s holds no key of the layout of %d pairs, nothing restored\n", szPath,
                  m_nKeyValSum);
         ops::clearFlag(*this, restoring_flag);
         return false;
     }
     if (!stFit.bExact)
-        SNS_WARN(
-            "%s: %u records, %u of the %u keys of the layout taken, the others from the "
-            "factory set\n",
-            szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum);
+        reportSchemeFit(SNS_SITE, szPath, stFit, m_pFctKeyVal, m_nKeyValSum,
+                        "the other keys from the factory set");
     int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
     ops::clearFlag(*this, restoring_flag);
     return 0 == nRet;

@@ -2,6 +2,7 @@
 // every scheme file into its row.
 #define SNS_UNIT "ISensorController.cpp"
 
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -90,31 +91,18 @@ bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool 
                       szPath, p_nScheme);
         return false;
     }
+    char szOutcome[96];
     if (0 == stFit.nTaken) {
         // Nothing in it belongs to this layout: it counts as missing.
         if (!p_bWrite) return false;
-        if (0 == stFit.nRecords)
-            SNS_WARN_AT(p_stSite, "%s holds no record, rebuilt from the factory set\n", szPath);
-        else
-            SNS_ASSERT_AT(p_stSite, 0 < stFit.nTaken,
-                          "%s: none of its %u records has a key of the layout of %u pairs, rebuilt "
-                          "from the factory set\n",
-                          szPath, stFit.nRecords, m_nKeyValSum);
+        reportSchemeFit(p_stSite, szPath, stFit, m_pFctKeyVal, m_nKeyValSum,
+                        "no key of the layout: rebuilt from the factory set");
         return writeAndLoad(p_nScheme, szPath, pRow);
     }
     // Kept as it is: the next flush of the scheme writes the row whole.
-    if (0 == stFit.nDropped)
-        SNS_WARN_AT(p_stSite,
-                    "%s: %u records, %u of the %u keys of the layout taken, the others from the "
-                    "factory set; kept until scheme %d is flushed\n",
-                    szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, p_nScheme);
-    else
-        SNS_ASSERT_AT(p_stSite, 0 == stFit.nDropped,
-                      "%s: %u records, %u of the %u keys of the layout taken, %u records of keys "
-                      "the layout lacks or repeats are left out and go at the next flush of scheme "
-                      "%d\n",
-                      szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, stFit.nDropped,
-                      p_nScheme);
+    snprintf(szOutcome, sizeof(szOutcome),
+             "the other keys from the factory set; kept until scheme %d is flushed", p_nScheme);
+    reportSchemeFit(p_stSite, szPath, stFit, m_pFctKeyVal, m_nKeyValSum, szOutcome);
     return true;
 }
 

@@ -1,11 +1,15 @@
+#define SNS_UNIT "ISensorController.cpp"
+
 #include "SchemeRead.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "SensorFile.h"
+#include "diag/SensorReport.h"
 
 namespace {
 
@@ -26,12 +30,12 @@ u32 unreadMark(const KeyVal* p_pFct, u32 p_nKeyValSum) {
     return nKey;
 }
 
-bool keysInPlace(const std::vector<KeyVal>& p_vecFile, u32 p_nWhole, const KeyVal* p_pFct,
-                 u32 p_nKeyValSum) {
-    if (p_nWhole < p_nKeyValSum) return false;
+// The first place of the layout the file's records do not hold in order.
+u32 firstOffPlace(const std::vector<KeyVal>& p_vecFile, u32 p_nWhole, const KeyVal* p_pFct,
+                  u32 p_nKeyValSum) {
     for (u32 i = 0; i < p_nKeyValSum; ++i)
-        if (p_vecFile[i].key != p_pFct[i].key) return false;
-    return true;
+        if (i >= p_nWhole || p_vecFile[i].key != p_pFct[i].key) return i;
+    return p_nKeyValSum;
 }
 
 // A key the layout holds twice takes the file's records of that key in turn.
@@ -50,10 +54,11 @@ bool takeByKey(const KeyVal& p_stRecord, const KeyVal* p_pFct, u32 p_nKeyValSum,
 
 SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyValSum,
                              KeyVal* p_pRow) {
-    SchemeFit stFit = {0, 0, 0, false, false};
+    SchemeFit stFit = {0, 0, 0, false, false, 0, 0};
     memcpy(p_pRow, p_pFct, sizeof(KeyVal) * p_nKeyValSum);
     const INT64 nFileLen = getFileLen(p_szPath);
     const INT64 nLen = std::max<INT64>(0, nFileLen);
+    stFit.nLength = nLen;
     const u32 nWhole = (u32)std::min<INT64>(nLen / (INT64)sizeof(KeyVal), kMaxRecords);
     // At least the layout's count, so that the reader itself reports a short file.
     const u32 nAsk = std::max(nWhole, p_nKeyValSum);
@@ -66,7 +71,8 @@ SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyVal
     stFit.bUnreadable = nFileLen < 0 || (0 < nWhole && 0 == stFit.nRecords);
     if (stFit.bUnreadable) return stFit;
 
-    if (keysInPlace(vecFile, nWhole, p_pFct, p_nKeyValSum)) {
+    stFit.nFirstOff = firstOffPlace(vecFile, nWhole, p_pFct, p_nKeyValSum);
+    if (p_nKeyValSum == stFit.nFirstOff) {
         memcpy(p_pRow, vecFile.data(), sizeof(KeyVal) * p_nKeyValSum);
         stFit.nTaken = p_nKeyValSum;
         stFit.nDropped = stFit.nRecords - p_nKeyValSum;
@@ -82,4 +88,26 @@ SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyVal
             ++stFit.nDropped;
     }
     return stFit;
+}
+
+void reportSchemeFit(const SnsSite& p_stSite, const char* p_szPath, const SchemeFit& p_stFit,
+                     const KeyVal* p_pFct, u32 p_nKeyValSum, const char* p_szOutcome) {
+    const INT64 nStray = p_stFit.nLength % (INT64)sizeof(KeyVal);
+    const u32 nWhole = (u32)std::min<INT64>(p_stFit.nLength / (INT64)sizeof(KeyVal), kMaxRecords);
+    char szDiffers[96];
+    if (p_stFit.nFirstOff < p_nKeyValSum && p_stFit.nFirstOff < nWhole)
+        snprintf(szDiffers, sizeof(szDiffers), "record %u holds another key than the layout's %u",
+                 p_stFit.nFirstOff, p_pFct[p_stFit.nFirstOff].key);
+    else if (nWhole < p_nKeyValSum)
+        snprintf(szDiffers, sizeof(szDiffers), "it ends before record %u", nWhole);
+    else if (nWhole > p_nKeyValSum)
+        snprintf(szDiffers, sizeof(szDiffers), "%u records past the layout's end",
+                 nWhole - p_nKeyValSum);
+    else
+        snprintf(szDiffers, sizeof(szDiffers), "its keys are the layout's");
+    SNS_ASSERT_AT(p_stSite, p_stFit.bExact,
+                  "%s: %lld bytes, %lld of them past the last whole record, for a layout of %u "
+                  "records; %s; %u of its records taken by key, %u left out; %s\n",
+                  p_szPath, (long long)p_stFit.nLength, (long long)nStray, p_nKeyValSum, szDiffers,
+                  p_stFit.nTaken, p_stFit.nDropped, p_szOutcome);
 }

@@ -4,6 +4,8 @@
 
 #include "SensorTypes.h"
 
+struct SnsSite;
+
 // How a scheme file fits the layout.
 struct SchemeFit {
     u32 nRecords;      // whole records read from the file
@@ -11,6 +13,8 @@ struct SchemeFit {
     u32 nDropped;      // whole records whose key the layout lacks, or a key already taken
     bool bExact;       // the file is the layout record for record, and no longer
     bool bUnreadable;  // it did not open, or no record of it could be read
+    INT64 nLength;     // bytes, as the file gave its length
+    u32 nFirstOff;     // the first place whose key is not the layout's (nKeyValSum: none)
 };
 
 // The row gets the factory set; then each factory key takes the value of the
@@ -18,5 +22,10 @@ struct SchemeFit {
 // layout's keys in place is read by place, as it was written.
 SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyValSum,
                              KeyVal* p_pRow);
+
+// A failed check at the site for a file that is not the layout record for
+// record: its length and what differs, how it was read, then p_szOutcome.
+void reportSchemeFit(const SnsSite& p_stSite, const char* p_szPath, const SchemeFit& p_stFit,
+                     const KeyVal* p_pFct, u32 p_nKeyValSum, const char* p_szOutcome);
 
 #endif

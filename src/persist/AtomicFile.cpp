@@ -1,24 +1,79 @@
 #include "persist/AtomicFile.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "diag/SensorReport.h"
 
+namespace {
+
+const char kTmpMark[] = ".tmp";
+const size_t kTmpMarkLen = sizeof(kTmpMark) - 1;
+// Names planted at the next few temporary names only cost a retry each.
+const int kCreateAttempts = 16;
+
+std::atomic<unsigned> g_nTmpCount{0};
+
+// Held by every module writer of a folder from its rename to its check, so
+// that another process's rename cannot land in between. Advisory: without
+// the folder it is simply not held, and the check still tells the truth.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& p_strFile) {
+        const size_t nSlash = p_strFile.rfind('/');
+        const std::string strDir =
+            std::string::npos == nSlash ? "." : p_strFile.substr(0, nSlash + 1);
+        m_nFd = ::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_nFd >= 0)
+            while (0 != flock(m_nFd, LOCK_EX) && EINTR == errno) {
+            }
+    }
+    ~FolderLock() {
+        if (m_nFd >= 0) ::close(m_nFd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int m_nFd = -1;
+};
+
+bool allDigits(const std::string& p_str, size_t p_nFrom, size_t p_nTo) {
+    if (p_nFrom >= p_nTo) return false;
+    for (size_t i = p_nFrom; i < p_nTo; ++i)
+        if (p_str[i] < '0' || p_str[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(const char* p_szTarget) {
-    if (!p_szTarget || !*p_szTarget) return;
-    m_strTarget = p_szTarget;
-    m_strTmp = m_strTarget + ".tmp";
+    if (p_szTarget && *p_szTarget) m_strTarget = p_szTarget;
 }
 
 AtomicFile::~AtomicFile() {
     m_objFile.close();
-    if (m_bCreated && !m_bRenamed) unlink(m_strTmp.c_str());
+    if (m_bCreated && !m_bRenamed) TXFile::remove(m_strTmp.c_str());
 }
 
 bool AtomicFile::open(const SnsSite& p_stSite) {
-    m_bCreated = !m_strTarget.empty() &&
-                 m_objFile.open(m_strTmp.c_str(), TXFile::modeWrite | TXFile::modeTruncate) != 0;
+    for (int i = 0; !m_strTarget.empty() && !m_bCreated && i < kCreateAttempts; ++i) {
+        char szSuffix[48];
+        snprintf(szSuffix, sizeof(szSuffix), "%s.%ld-%u", kTmpMark, static_cast<long>(getpid()),
+                 g_nTmpCount.fetch_add(1, std::memory_order_relaxed));
+        m_strTmp = m_strTarget + szSuffix;
+        errno = 0;
+        m_bCreated =
+            m_objFile.open(m_strTmp.c_str(), TXFile::modeWrite | TXFile::modeCreateNew) != 0;
+        if (!m_bCreated && EEXIST != errno) break;
+    }
     return SNS_CHECK_AT(p_stSite, m_bCreated,
                         "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)",
                         "file_name(%s)\n", m_strTarget.c_str());
@@ -30,7 +85,12 @@ int AtomicFile::write(const void* p_pData, uint64_t p_nLen) {
 }
 
 bool AtomicFile::sync() {
-    const bool bSynced = m_objFile.sync();
+    struct stat st;
+    const bool bSynced = m_objFile.sync() && 0 == fstat(m_objFile.getFileHandle(), &st);
+    if (bSynced) {
+        m_nDev = st.st_dev;
+        m_nIno = st.st_ino;
+    }
     const bool bClosed = m_objFile.close();
     return bSynced && bClosed;
 }
@@ -40,8 +100,32 @@ bool AtomicFile::rename() {
     return m_bRenamed;
 }
 
+bool AtomicFile::isTargetWritten() const {
+    struct stat st;
+    return 0 == lstat(m_strTarget.c_str(), &st) && S_ISREG(st.st_mode) && st.st_dev == m_nDev &&
+           st.st_ino == m_nIno;
+}
+
 bool AtomicFile::commit(const SnsSite& p_stSite) {
-    return SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", m_strTarget.c_str()) &&
-           SNS_CHECK_AT(p_stSite, rename(), "TXFile::rename(tmp_name, file_name)",
-                        "tmp_name(%s) file_name(%s)\n", m_strTmp.c_str(), m_strTarget.c_str());
+    if (!SNS_CHECK_AT(p_stSite, sync(), "file.sync()", "file_name(%s)\n", m_strTarget.c_str()))
+        return false;
+    FolderLock objLock(m_strTarget);
+    return SNS_CHECK_AT(p_stSite, rename(), "TXFile::rename(tmp_name, file_name)",
+                        "tmp_name(%s) file_name(%s)\n", m_strTmp.c_str(), m_strTarget.c_str()) &&
+           SNS_ASSERT_AT(p_stSite, isTargetWritten(),
+                         "file_name(%s): not the regular file just written\n", m_strTarget.c_str());
+}
+
+std::string AtomicFile::targetOfTemporary(const std::string& p_strName) {
+    const size_t nMark = p_strName.rfind(kTmpMark);
+    if (std::string::npos == nMark || 0 == nMark) return "";
+    const size_t nTail = nMark + kTmpMarkLen;
+    if (nTail != p_strName.size()) {
+        const size_t nDash = p_strName.find('-', nTail);
+        if ('.' != p_strName[nTail] || std::string::npos == nDash ||
+            !allDigits(p_strName, nTail + 1, nDash) ||
+            !allDigits(p_strName, nDash + 1, p_strName.size()))
+            return "";
+    }
+    return p_strName.substr(0, nMark);
 }

@@ -3,33 +3,72 @@
 #include "persist/SchemeFiles.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <stdio.h>
-#include <unistd.h>
+#include <string.h>
+#include <sys/stat.h>
 
-#include <filesystem>
-#include <system_error>
+#include <string>
 #include <vector>
 
-#include "diag/DevicePath.h"
 #include "SensorFile.h"
+#include "TXFile.h"
+#include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
-
-namespace fs = std::filesystem;
+#include "persist/AtomicFile.h"
 
 namespace {
 
-// The entries of p_objDir whose names match p_szPattern as the shell would
+const char kConfigDir[] = "/mnt/mtd/code/config_file/";
+const char kMarkText[] = "reset";
+
+// The entries of p_strDir whose names match p_szPattern as the shell would
 // expand it (names starting with a dot only match a pattern that does).
-std::vector<fs::path> matchingEntries(const fs::path& p_objDir, const char* p_szPattern) {
-    std::vector<fs::path> vecFound;
-    std::error_code ec;
-    for (fs::directory_iterator it(p_objDir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (0 == fnmatch(p_szPattern, it->path().filename().c_str(), FNM_PERIOD))
-            vecFound.push_back(it->path());
-    }
+// Nothing when p_strDir is no folder.
+std::vector<std::string> matchingEntries(const std::string& p_strDir, const char* p_szPattern) {
+    std::vector<std::string> vecNames, vecFound;
+    TXFile::listFolder(p_strDir.c_str(), vecNames);
+    for (const std::string& strName : vecNames)
+        if (0 == fnmatch(p_szPattern, strName.c_str(), FNM_PERIOD))
+            vecFound.push_back(p_strDir + "/" + strName);
     return vecFound;
+}
+
+// Like rm -rf: links are removed, never followed; a folder goes with all it holds.
+bool removeTree(const std::string& p_strPath) {
+    if (TXFile::remove(p_strPath.c_str())) return true;
+    if (ENOTEMPTY != errno && EEXIST != errno) return false;
+    std::vector<std::string> vecNames;
+    if (!TXFile::listFolder(p_strPath.c_str(), vecNames)) return false;
+    bool bAll = true;
+    for (const std::string& strName : vecNames)
+        bAll = removeTree(p_strPath + "/" + strName) && bAll;
+    return bAll && TXFile::remove(p_strPath.c_str());
+}
+
+// The targets of the module's atomic writers in the scheme files' folder.
+bool isWriterTarget(const std::string& p_strName) {
+    if ("snsversion.cfg" == p_strName || "factory_reset.mark" == p_strName) return true;
+    // "sensor<n>.cfg", n in decimal.
+    const size_t nDigits = p_strName.find_first_not_of("0123456789", 6);
+    return 0 == p_strName.rfind("sensor", 0) && 6 < nDigits && std::string::npos != nDigits &&
+           ".cfg" == p_strName.substr(nDigits);
+}
+
+const char* kindOf(const struct stat& p_stStat) {
+    if (S_ISDIR(p_stStat.st_mode)) return "a folder";
+    if (S_ISFIFO(p_stStat.st_mode)) return "a FIFO";
+    if (S_ISLNK(p_stStat.st_mode)) return "a symbolic link";
+    if (S_ISREG(p_stStat.st_mode)) return "a file of other content";
+    return "a special file";
+}
+
+bool holdsMarkText(const std::string& p_strPath) {
+    TXFile file;
+    char aText[sizeof(kMarkText) + 1];
+    return file.open(p_strPath.c_str(), TXFile::modeRead | TXFile::modeNoFollow) &&
+           sizeof(kMarkText) - 1 == (size_t)file.read(aText, sizeof(aText)) &&
+           0 == memcmp(aText, kMarkText, sizeof(kMarkText) - 1);
 }
 
 }  // namespace
@@ -43,18 +82,13 @@ bool schemeFilePath(int p_nScheme, char* p_szBuf, size_t p_nSize) {
 
 int removeSchemeFiles() {
     int nFailed = 0;
-    for (const fs::path& objConfigDir : matchingEntries(sns_path("/mnt/mtd/code/"), "config*")) {
-        std::error_code ec;
-        // As in the shell, "config*/" reaches through links to folders and skips files.
-        if (!fs::is_directory(objConfigDir, ec)) continue;
-        for (const fs::path& objEntry : matchingEntries(objConfigDir, "sensor*")) {
-            // Like rm -rf: links are removed, never followed.
-            fs::remove_all(objEntry, ec);
-            if (ec) {
-                SNS_WARN("%s: cannot remove %s: %s\n", SCHEME_FILES_RM_CMD, objEntry.c_str(),
-                         ec.message().c_str());
-                ++nFailed;
-            }
+    // As in the shell, "config*/" reaches through links to folders and skips files.
+    for (const std::string& strConfigDir : matchingEntries(sns_path("/mnt/mtd/code"), "config*")) {
+        for (const std::string& strEntry : matchingEntries(strConfigDir, "sensor*")) {
+            if (removeTree(strEntry)) continue;
+            SNS_WARN("%s: cannot remove %s: %s\n", SCHEME_FILES_RM_CMD, strEntry.c_str(),
+                     strerror(errno));
+            ++nFailed;
         }
     }
     return nFailed;
@@ -66,16 +100,44 @@ bool writeResetMark() {
     return saveToFile(&strPath[0], szMark, sizeof(szMark) - 1) > 0;
 }
 
-bool clearResetMark() {
+bool clearResetMark() { return TXFile::remove(sns_path(SCHEME_FILES_RESET_MARK).c_str()); }
+
+ResetMark resetMarkState(const char** p_pszKind) {
     const std::string strPath = sns_path(SCHEME_FILES_RESET_MARK);
-    if (0 != unlink(strPath.c_str())) return false;
-    // The removal holds across a power cut only once the folder is on the medium.
-    const int nDir =
-        open(fs::path(strPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (nDir < 0) return false;
-    const bool bSynced = 0 == fsync(nDir) || EINVAL == errno;
-    close(nDir);
-    return bSynced;
+    struct stat st;
+    const char* szKind = "a name that cannot be looked at";
+    if (0 == lstat(strPath.c_str(), &st)) {
+        if (S_ISREG(st.st_mode) && holdsMarkText(strPath)) return ResetMark::Set;
+        szKind = kindOf(st);
+    } else if (ENOENT == errno) {
+        return ResetMark::Absent;
+    }
+    if (p_pszKind) *p_pszKind = szKind;
+    return ResetMark::Foreign;
 }
 
-bool resetMarkPresent() { return 0 == access(sns_path(SCHEME_FILES_RESET_MARK).c_str(), F_OK); }
+bool resetMarkPresent() { return ResetMark::Set == resetMarkState(); }
+
+void dropForeignResetMark(const SnsSite& p_stSite, ResetMark p_eMark, const char* p_szKind) {
+    const bool bRemoved = clearResetMark();
+    SNS_ASSERT_AT(p_stSite, ResetMark::Foreign != p_eMark,
+                  "%s is %s, not a reset mark: no reset is finished, and it is %s\n",
+                  SCHEME_FILES_RESET_MARK, p_szKind,
+                  bRemoved ? "removed" : "left in place (it cannot be removed)");
+}
+
+void removeLeftoverTemporaries(const SnsSite& p_stSite) {
+    const std::string strDir = sns_path(kConfigDir);
+    std::vector<std::string> vecNames;
+    TXFile::listFolder(strDir.c_str(), vecNames);
+    for (const std::string& strName : vecNames) {
+        const bool bLeftover = isWriterTarget(AtomicFile::targetOfTemporary(strName));
+        if (!bLeftover) continue;
+        const std::string strPath = strDir + strName;
+        const bool bRemoved = TXFile::remove(strPath.c_str());
+        const int nErr = errno;
+        SNS_ASSERT_AT(p_stSite, !bLeftover,
+                      "%s: a temporary file of a write that was cut short, %s%s\n", strPath.c_str(),
+                      bRemoved ? "removed" : "cannot be removed: ", bRemoved ? "" : strerror(nErr));
+    }
+}

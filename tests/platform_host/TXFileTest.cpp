@@ -1,7 +1,10 @@
 #include <ctype.h>
+#include <errno.h>
+#include <unistd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Fifo.h"
@@ -187,6 +190,72 @@ TEST_F(TXFileTest, RenameReplacesTheTarget) {
     EXPECT_FALSE(TXFile::rename(path("new").c_str(), path("target").c_str()));
     EXPECT_EQ("fresh", read("target"));
     EXPECT_FALSE(TXFile::rename(nullptr, path("target").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// What each name in a folder of hostile entries does to an exclusive create,
+// a no-follow read and a removal.
+TEST_F(TXFileTest, ExclusiveCreateAndNoFollowRefuseEveryPlantedName) {
+    write("outside", "keep");
+    write("file", "text");
+    ASSERT_EQ(0, symlink(path("outside").c_str(), path("link").c_str()));
+    ASSERT_EQ(0, symlink(path("none").c_str(), path("dangling").c_str()));
+    ASSERT_EQ(0, mkdir(path("folder").c_str(), 0755));
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0644));
+    struct Row {
+        const char* name;
+        bool createsNew;  // modeWrite | modeCreateNew
+        bool readsNoFollow;
+    };
+    const Row kRows[] = {
+        {"new", true, false},       {"file", false, true},    {"link", false, false},
+        {"dangling", false, false}, {"folder", false, false}, {"fifo", false, false},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        TXFile file;
+        EXPECT_EQ(r.createsNew,
+                  0 != file.open(path(r.name).c_str(), TXFile::modeWrite | TXFile::modeCreateNew));
+        if (r.createsNew) {
+            EXPECT_EQ(3, file.write("new", 3));
+        }
+        file.close();
+        EXPECT_EQ(r.readsNoFollow || r.createsNew,
+                  0 != file.open(path(r.name).c_str(), TXFile::modeRead | TXFile::modeNoFollow));
+        file.close();
+    }
+    EXPECT_EQ("keep", read("outside"));
+    EXPECT_FALSE(exists("none"));
+    EXPECT_EQ(0, TXFile().open(path("x").c_str(), TXFile::modeRead | TXFile::modeCreateNew))
+        << "a new file only comes with modeWrite";
+}
+
+TEST_F(TXFileTest, RemoveTakesNamesNeverWhatALinkPointsTo) {
+    write("outside", "keep");
+    write("file", "text");
+    ASSERT_EQ(0, symlink(path("outside").c_str(), path("link").c_str()));
+    ASSERT_EQ(0, mkdir(path("empty").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(path("full").c_str(), 0755));
+    write("full/inside", "x");
+    std::vector<std::string> vecNames;
+    ASSERT_TRUE(TXFile::listFolder(m_strDir.c_str(), vecNames));
+    std::sort(vecNames.begin(), vecNames.end());
+    EXPECT_EQ((std::vector<std::string>{"empty", "file", "full", "link", "outside"}), vecNames);
+    EXPECT_FALSE(TXFile::listFolder(path("file").c_str(), vecNames)) << "no folder";
+
+    for (const char* szName : {"file", "link", "empty"})
+        EXPECT_TRUE(TXFile::remove(path(szName).c_str())) << szName;
+    EXPECT_FALSE(TXFile::remove(path("full").c_str()));
+    EXPECT_EQ(ENOTEMPTY, errno);
+    EXPECT_FALSE(TXFile::remove(path("none").c_str()));
+    EXPECT_EQ("keep", read("outside"));
+    host_sim::injectFileFault(path("outside"), 1, host_sim::FileFault::Once, EIO,
+                              host_sim::callRemove);
+    EXPECT_FALSE(TXFile::remove(path("outside").c_str()));
+    EXPECT_TRUE(exists("outside")) << "the fault reaches removals";
 }
 
 }  // namespace

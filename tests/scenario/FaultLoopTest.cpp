@@ -123,19 +123,6 @@ class FaultLoopTest : public ScenarioTest, public ::testing::WithParamInterface<
         return nLost;
     }
 
-    void stop() {
-        if (!ctrl) return;
-        ctrl->uinit();
-        ctrl.reset();
-    }
-
-    void freshRoot() {
-        stop();
-        root.reset();
-        root = std::make_unique<DeviceRoot>(DeviceRoot::Sample);
-        resetSensorGlobals();
-    }
-
     Rows currentRows() {
         Rows rows;
         for (int i = 0; i < kSchemes; ++i) rows.push_back(row(i));

@@ -52,13 +52,7 @@ TEST_P(FlushFaultTest, FailedWriteIsNotReportedAsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FlushFaultTest,
-    ::testing::Values(FlushFault{"folder_named_as_the_temporary_file",
-                                 [](const DeviceRoot& d) {
-                                     fs::create_directory(d.path(kScheme1 + ".tmp"));
-                                     return nullptr;
-                                 },
-                                 true},
-                      FlushFault{"folder_in_place_of_the_file",
+    ::testing::Values(FlushFault{"folder_in_place_of_the_file",
                                  [](const DeviceRoot& d) {
                                      d.remove(kScheme1);
                                      fs::create_directory(d.path(kScheme1));

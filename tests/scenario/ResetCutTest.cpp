@@ -22,10 +22,7 @@ class ResetCutTest : public ScenarioTest {
     // A fresh camera whose schemes hold the user's values; the rows before and
     // after a whole reset.
     void prepare() {
-        stop();
-        root.reset();
-        root = std::make_unique<DeviceRoot>(DeviceRoot::Sample);
-        resetSensorGlobals();
+        freshRoot();
         createUserFiles(kSchemes);
         start(kSchemes);
         m_rowsOld = rows();
@@ -52,12 +49,6 @@ class ResetCutTest : public ScenarioTest {
         Rows r;
         for (int i = 0; i < kSchemes; ++i) r.push_back(row(i));
         return r;
-    }
-
-    void stop() {
-        if (!ctrl) return;
-        ctrl->uinit();
-        ctrl.reset();
     }
 
     Rows m_rowsOld, m_rowsNew;

@@ -41,6 +41,19 @@ void ScenarioTest::createUserFiles(int p_nSchemes) {
     }
 }
 
+void ScenarioTest::stop() {
+    if (!ctrl) return;
+    ctrl->uinit();
+    ctrl.reset();
+}
+
+void ScenarioTest::freshRoot() {
+    stop();
+    root.reset();
+    root = std::make_unique<DeviceRoot>(DeviceRoot::Sample);
+    resetSensorGlobals();
+}
+
 std::vector<KeyVal> ScenarioTest::row(int p_nScheme) {
     ISensorControllerPeer objPeer = peer();
     if (!objPeer.rows()) return {};

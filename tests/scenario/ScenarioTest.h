@@ -28,6 +28,10 @@ class ScenarioTest : public SensorTest {
     // in its file, each scheme by a different amount, as a user would leave them.
     void createUserFiles(int p_nSchemes);
     void turn() { ctrl->sensorThread(); }
+    // uinit, and the controller gone.
+    void stop();
+    // A new sample camera in place of the old one, as after a new flash.
+    void freshRoot();
 
     ISensorControllerPeer peer() { return ISensorControllerPeer(*ctrl); }
     std::vector<KeyVal> row(int p_nScheme);

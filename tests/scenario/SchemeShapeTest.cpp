@@ -51,18 +51,18 @@ const ShapeCase kShapes[] = {
          v.pop_back();
          return bytesOf(v);
      },
-     last, false, Report::Warn, true},
+     last, false, Report::Check, true},
     {"cut_inside_a_record",
      [](std::vector<KeyVal> v) { return bytesOf(v).substr(0, v.size() * sizeof(KeyVal) - 3); },
-     last, false, Report::Warn, true},
+     last, false, Report::Check, true},
     {"only_the_first_record", [](std::vector<KeyVal> v) { return bytesOf({v[0]}); },
      [](size_t n) {
          std::set<size_t> s;
          for (size_t i = 1; i < n; ++i) s.insert(i);
          return s;
      },
-     false, Report::Warn, true},
-    {"empty", [](std::vector<KeyVal>) { return std::string(); }, none, true, Report::Warn, true},
+     false, Report::Check, true},
+    {"empty", [](std::vector<KeyVal>) { return std::string(); }, none, true, Report::Check, true},
     // Later records of a key already taken are dropped: the first one wins.
     {"two_records_long",
      [](std::vector<KeyVal> v) {
@@ -72,7 +72,7 @@ const ShapeCase kShapes[] = {
      },
      none, false, Report::Check, false},
     {"one_byte_long", [](std::vector<KeyVal>) { return std::string("\x01", 1); }, none, true,
-     Report::Warn, true},
+     Report::Check, true},
     {"wrong_key_in_the_middle",
      [](std::vector<KeyVal> v) {
          v[middle(v.size())].key = foreignKey(0);
@@ -84,14 +84,22 @@ const ShapeCase kShapes[] = {
          std::reverse(v.begin(), v.end());
          return bytesOf(v);
      },
-     none, false, Report::Warn, false},
+     none, false, Report::Check, false},
+    {"shifted_by_a_record",
+     [](std::vector<KeyVal> v) {
+         std::rotate(v.begin(), v.begin() + 1, v.end());
+         return bytesOf(v);
+     },
+     none, false, Report::Check, false},
+    {"one_stray_byte", [](std::vector<KeyVal> v) { return bytesOf(v) + std::string(1, '\0'); },
+     none, false, Report::Check, false},
     // The layout gained a key that the file was written without.
     {"key_added_to_the_layout",
      [](std::vector<KeyVal> v) {
          v.erase(v.begin() + (long)middle(v.size()));
          return bytesOf(v);
      },
-     [](size_t n) { return std::set<size_t>{middle(n)}; }, false, Report::Warn, true},
+     [](size_t n) { return std::set<size_t>{middle(n)}; }, false, Report::Check, true},
     // The layout lost a key that the file still holds.
     {"key_removed_from_the_layout",
      [](std::vector<KeyVal> v) {
@@ -222,7 +230,7 @@ TEST_P(SchemeShapeTest, ResetToLastParametersAppliesWhatTheRuleReads) {
                 << vecPlain[k];
     }
     EXPECT_EQ(strFile, root->read(schemePath(kScheme))) << "never written";
-    const Report eExpected = 0 == strcmp(c.name, "exact") ? Report::None : Report::Warn;
+    const Report eExpected = 0 == strcmp(c.name, "exact") ? Report::None : Report::Check;
     EXPECT_EQ(nameOf(eExpected), std::string(nameOf(reportOnFile()))) << errorLog();
     EXPECT_EQ(c.readerReports, readerReported()) << errorLog();
     EXPECT_EQ(0u, peer().flags() & ISensorController::restoring_flag);

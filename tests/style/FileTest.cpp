@@ -1,5 +1,7 @@
 // Scheme parameter files, the version file and the whole-file helpers.
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -8,6 +10,7 @@
 #include "ReportText.h"
 #include "SensorFile.h"
 #include "SensorTest.h"
+#include "TXFile.h"
 
 namespace {
 
@@ -31,6 +34,15 @@ std::string bytesOf(u32 p_nNumber) {
 class FileTest : public SensorTest {
   protected:
     std::string path(const char* p_szFixed) const { return root->path(p_szFixed); }
+    // The names of temporary files in the scheme files' folder, one a line.
+    std::string temporaries() const {
+        std::vector<std::string> vecNames;
+        TXFile::listFolder(path("/mnt/mtd/code/config_file").c_str(), vecNames);
+        std::string strFound;
+        for (const std::string& strName : vecNames)
+            if (std::string::npos != strName.find(".tmp")) strFound += strName + "\n";
+        return strFound;
+    }
 };
 
 TEST_F(FileTest, RecordsRoundTripThroughTheSchemeFile) {
@@ -46,7 +58,7 @@ TEST_F(FileTest, RecordsRoundTripThroughTheSchemeFile) {
     });
     EXPECT_EQ(bytesOf(vecOut), bytesOf(vecIn));
     EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
-    EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp"));
+    EXPECT_EQ("", temporaries());
 }
 
 TEST_F(FileTest, WritingNoRecordsLeavesAnEmptyFile) {
@@ -151,7 +163,7 @@ TEST_P(WriteFaultTest, SchemeFileKeepsItsOldContentAndGivesMinusOne) {
     std::string strOut =
         captureStdout([&] { EXPECT_EQ(-1, keyValToFile(&strPath[0], vecNew.data(), 6)) << row; });
     EXPECT_EQ(strOld, root->read(kScheme)) << row;
-    EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
+    EXPECT_EQ("", temporaries()) << row;
     EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile", row.szExpr)) << row << "\n" << strOut;
 }
 
@@ -164,7 +176,7 @@ TEST_P(WriteFaultTest, WholeFileKeepsItsOldContentAndGivesZero) {
     std::string strOut = captureStdout(
         [&] { EXPECT_EQ(0, saveToFile(&strPath[0], szData, (INT64)strlen(szData))) << row; });
     EXPECT_EQ("old text", root->read(kScheme)) << row;
-    EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << row;
+    EXPECT_EQ("", temporaries()) << row;
     EXPECT_NE(std::string::npos, strOut.find("fun:saveToFile")) << row;
 }
 
@@ -196,7 +208,7 @@ TEST_F(FileTest, SchemeWriteCutAtEveryOffsetLeavesOldOrNew) {
         EXPECT_EQ(nCut == nSize ? 0 : -1, nRet) << "cut after " << nCut << " bytes";
         EXPECT_EQ(nCut == nSize ? bytesOf(vecNew) : bytesOf(vecOld), root->read(kScheme))
             << "cut after " << nCut << " bytes";
-        EXPECT_FALSE(root->exists(std::string(kScheme) + ".tmp")) << "cut after " << nCut;
+        EXPECT_EQ("", temporaries()) << "cut after " << nCut;
     }
 }
 
@@ -210,8 +222,45 @@ TEST_F(FileTest, VersionWriteCutAtEveryOffsetLeavesOldOrNew) {
         EXPECT_EQ(nCut == 4 ? 0 : -1, nRet) << "cut after " << nCut << " bytes";
         EXPECT_EQ(nCut == 4 ? bytesOf(0x08090a0bu) : bytesOf(7u), root->read(kVersion))
             << "cut after " << nCut << " bytes";
-        EXPECT_FALSE(root->exists(std::string(kVersion) + ".tmp")) << "cut after " << nCut;
+        EXPECT_EQ("", temporaries()) << "cut after " << nCut;
     }
+}
+
+// Links and files planted at the names the writer would pick next are
+// passed over, never opened; planted at all of them, the write fails.
+TEST_F(FileTest, WritesNeverOpenANamePlantedAtATemporaryName) {
+    const std::string strOutside = path("/tmp/outside");
+    root->write("/tmp/outside", "outside");
+    auto plant = [&](const char* p_szTarget, int p_nFrom, int p_nTo) {
+        for (int i = p_nFrom; i < p_nTo; ++i) {
+            const std::string strName =
+                path(p_szTarget) + ".tmp." + std::to_string(getpid()) + "-" + std::to_string(i);
+            ASSERT_EQ(0, symlink(strOutside.c_str(), strName.c_str())) << strName;
+        }
+    };
+    std::vector<KeyVal> vecNew = records(3, 5);
+    std::string strPath = path(kScheme);
+    // The count of the next temporary name, from the report of a refused rename.
+    host_sim::failRename("sensor0.cfg");
+    const std::string strRefused =
+        captureStdout([&] { keyValToFile(&strPath[0], vecNew.data(), 3); });
+    host_sim::failRename("");
+    const size_t nDash = strRefused.find('-', strRefused.find(".tmp."));
+    ASSERT_NE(std::string::npos, nDash) << strRefused;
+    const int nNext = atoi(strRefused.c_str() + nDash + 1) + 1;
+
+    plant(kVersion, nNext, nNext + 5);
+    EXPECT_EQ(0, setVersion(8));
+    EXPECT_EQ(bytesOf(8u), root->read(kVersion));
+    // More than the writer tries.
+    plant(kScheme, nNext + 6, nNext + 40);
+    const std::string strOut =
+        captureStdout([&] { EXPECT_EQ(-1, keyValToFile(&strPath[0], vecNew.data(), 3)); });
+    EXPECT_TRUE(failedCheckIn(strOut, "keyValToFile",
+                              "file.open(file_name, TXFile::modeWrite | TXFile::modeTruncate)"))
+        << strOut;
+    EXPECT_FALSE(root->exists(kScheme));
+    EXPECT_EQ("outside", root->read("/tmp/outside"));
 }
 
 TEST_F(FileTest, VersionRoundTripsInFourBytes) {

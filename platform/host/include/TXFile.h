@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 // A file over a POSIX descriptor (opened close-on-exec). Every operation on a
 // file that is not open moves no bytes and touches no memory.
@@ -12,7 +13,16 @@ class TXFile {
     // modeRead alone reads; modeWrite writes from the start of the file,
     // creating it (mode 0644) when missing; modeTruncate, only with modeWrite,
     // empties it first. modeRead | modeWrite reads and writes.
-    enum { modeRead = 1, modeWrite = 2, modeTruncate = 64 };
+    // modeCreateNew, only with modeWrite, creates the file and fails when
+    // anything, a link included, already has the name. modeNoFollow fails
+    // when the path's last name is a symbolic link.
+    enum {
+        modeRead = 1,
+        modeWrite = 2,
+        modeTruncate = 64,
+        modeCreateNew = 128,
+        modeNoFollow = 256
+    };
 
     TXFile() = default;
     ~TXFile();
@@ -47,6 +57,12 @@ class TXFile {
     // Renames a file over another one and syncs the target's folder; false
     // when either step fails.
     static bool rename(const char* p_szFrom, const char* p_szTo);
+    // Removes a name: a file, a link (never what it points to) or an empty
+    // folder, and syncs its folder. False, with errno set, when either fails.
+    static bool remove(const char* p_szPath);
+    // The names in a folder (links to folders followed), "." and ".." left
+    // out, in no set order. False when the path is no folder or cannot be read.
+    static bool listFolder(const char* p_szDir, std::vector<std::string>& p_vecNames);
 
   private:
     int m_nFd = -1;

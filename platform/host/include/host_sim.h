@@ -40,7 +40,7 @@ void failRename(const std::string& p_strPathPart);
 uint64_t openCount();
 
 // The file calls that fault injection counts: TXFile's open, write, sync,
-// close and rename, each on a path that matches (for rename, its target).
+// close, rename and remove, each on a path that matches (for rename, its target).
 // Closes and syncs of files opened for reading only are not counted.
 enum FileCall : unsigned {
     callOpen = 1u << 0,
@@ -48,7 +48,8 @@ enum FileCall : unsigned {
     callSync = 1u << 2,
     callClose = 1u << 3,
     callRename = 1u << 4,
-    callAny = callOpen | callWrite | callSync | callClose | callRename,
+    callRemove = 1u << 5,
+    callAny = callOpen | callWrite | callSync | callClose | callRename | callRemove,
 };
 
 enum class FileFault {
