@@ -3,7 +3,7 @@
 #define SNS_UNIT "SensorFile.cpp"
 #include <stdlib.h>
 #include <string.h>
-#include <tinyxml.h>
+#include "TinyXml.h"
 
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
