@@ -19,103 +19,104 @@ namespace {
 
 // Every row once: X(name, key, command, handler); S(name, key) for the scheme
 // keys, which are only stored, never sent to the ISP.
-#define KEY_CMD_ROWS(X, S) \
-    X(KEY_BRIGHTNESS, 34, 34, doIaCmd) \
-    X(KEY_SATURATION, 2337, 2337, doIaCmd) \
-    X(KEY_CONTRAST, 2353, 2353, doIaCmd) \
-    X(KEY_SHARPNESS, 2321, 2321, doIaCmd) \
-    X(KEY_METER_AREA, 96, 96, doIaCmd) \
-    X(KEY_EXPOSE_MODE, 16, 16, doIaCmd) \
-    X(KEY_MAX_SHUTTER, 49, 49, doIaCmd) \
-    X(KEY_FIX_SHUTTER, 50, 50, doIaCmd) \
-    X(KEY_MAX_GAIN, 65, 65, doIaCmd) \
-    X(KEY_FIX_GAIN, 66, 66, doIaCmd) \
-    X(KEY_IRIS_SWITCH, 80, 80, doIaCmd) \
-    X(KEY_IRIS_SPEED, 81, 81, doIaCmd) \
-    X(KEY_IRIS_POSITION, 82, 82, doIaCmd) \
-    X(KEY_IRIS_UP, 17, 83, doIaCmd_User) \
-    X(KEY_IRIS_DOWN, 18, 84, doIaCmd_User) \
-    X(KEY_WB_MODE, 768, 768, doIaCmd) \
-    X(KEY_R_GAIN, 770, 770, doIaCmd) \
-    X(KEY_B_GAIN, 771, 771, doIaCmd) \
-    X(KEY_DN_MODE, 144, 144, doIaCmd) \
-    X(KEY_DELAY, 147, 147, doIaCmd) \
-    X(KEY_IR_SWITCH, 160, 160, doIaCmd) \
-    X(KEY_IR_MODE, 161, 161, doIaCmd) \
-    X(KEY_IR_AUTO_STRG_NEAR, 162, 162, doIaCmd) \
-    X(KEY_IR_MANUAL_STRG_NEAR, 163, 163, doIaCmd) \
-    X(KEY_IR_AUTO_STRG_MEDIUM, 164, 164, doIaCmd) \
-    X(KEY_IR_MANUAL_STRG_MEDIUM, 165, 165, doIaCmd) \
-    X(KEY_IR_AUTO_STRG_FAR, 166, 166, doIaCmd) \
-    X(KEY_IR_MANUAL_STRG_FAR, 167, 167, doIaCmd) \
-    X(KEY_2D_NR_SWITCH, 2304, 2304, doIaCmd) \
-    X(KEY_2D_NR_MODE, 2305, 2305, doIaCmd) \
-    X(KEY_2D_NR_STRG_A, 2306, 2306, doIaCmd) \
-    X(KEY_2D_NR_STRG_M, 2307, 2307, doIaCmd) \
-    X(KEY_3D_NR_SWITCH, 2308, 2308, doIaCmd) \
-    X(KEY_3D_NR_MODE, 2309, 2309, doIaCmd) \
-    X(KEY_3D_NR_STRG_A, 2312, 2312, doIaCmd) \
-    X(KEY_3D_NR_STRG_M, 2313, 2313, doIaCmd) \
-    X(KEY_WDR_MODE, 2368, 2368, doHwdr) \
-    X(KEY_WDR_STRG, 2369, 2369, doIaCmd) \
-    X(KEY_HLC_SWITCH, 112, 112, doIaCmd) \
-    X(KEY_HLC_STRG, 113, 113, doIaCmd) \
-    X(KEY_BLC_SWITCH, 128, 128, doIaCmd) \
-    X(KEY_BLC_MODE, 129, 129, doIaCmd) \
-    X(KEY_BLC_STRG, 130, 130, doIaCmd) \
-    X(KEY_ANTI_SHAKE_SWITCH, 2416, 2416, doDIS) \
-    X(KEY_ANTI_SHAKE_STRG, 2417, 2417, doIaCmd) \
-    X(KEY_DEFLG_SWITCH, 2400, 2400, doIaCmd) \
-    X(KEY_DEFLG_STRG, 2401, 2401, doIaCmd) \
-    X(KEY_IN_OUT_SIDE, 176, 176, doIaCmd) \
-    X(KEY_MIRROR, 2384, 2384, doMirror) \
-    X(KEY_BEAWAY, 2385, 2385, doBeaway) \
-    X(KEY_DTN_THR, 145, 145, doDNThr) \
-    X(KEY_NTD_THR, 146, 146, doDNThr) \
-    X(KEY_DTN_H, 149, 149, doDNTime) \
-    X(KEY_DTN_M, 150, 150, doDNTime) \
-    X(KEY_NTD_H, 151, 151, doDNTime) \
-    X(KEY_NTD_M, 152, 152, doDNTime) \
-    X(KEY_AUTO_FOCUS_MODE, 1536, 1536, doIaCmd) \
-    X(KEY_AUTO_FOCUS_NEAR_LIMIT, 1537, 1537, doIaCmd) \
-    X(KEY_AUTO_FOCUS_SENSITIVITY, 1538, 1538, doIaCmd) \
-    X(KEY_AUTO_FOCUS_ONCE, 1539, 1539, doIaCmd_User) \
-    X(KEY_LENS_RESET, 1616, 1616, doIaCmd_User) \
-    X(KEY_ZOOM_OUT, 1570, 1570, doIaCmd_User) \
-    X(KEY_ZOOM_IN, 1569, 1569, doIaCmd_User) \
-    X(KEY_FOCUS_NEAR, 1553, 1553, doIaCmd_User) \
-    X(KEY_FOCUS_FAR, 1554, 1554, doIaCmd_User) \
-    X(KEY_DIGITAL_ZOOM, 1584, 1584, doIaCmd) \
-    X(KEY_MZOOM_SPEED, 1571, 1571, doIaCmd) \
-    S(KEY_SCHEME_ENABLE, 8000) \
-    S(KEY_SCHEME_START_HOUR, 8001) \
-    S(KEY_SCHEME_START_MIN, 8002) \
-    S(KEY_SCHEME_END_HOUR, 8003) \
-    S(KEY_SCHEME_END_MIN, 8004) \
-    X(KEY_MF_POSITION, 1552, 1552, doIaCmd) \
-    X(KEY_MZ_POSITION, 1568, 1568, doIaCmd) \
+#define KEY_CMD_ROWS(X, S)                                  \
+    X(KEY_BRIGHTNESS, 34, 34, doIaCmd)                      \
+    X(KEY_SATURATION, 2337, 2337, doIaCmd)                  \
+    X(KEY_CONTRAST, 2353, 2353, doIaCmd)                    \
+    X(KEY_SHARPNESS, 2321, 2321, doIaCmd)                   \
+    X(KEY_METER_AREA, 96, 96, doIaCmd)                      \
+    X(KEY_EXPOSE_MODE, 16, 16, doIaCmd)                     \
+    X(KEY_MAX_SHUTTER, 49, 49, doIaCmd)                     \
+    X(KEY_FIX_SHUTTER, 50, 50, doIaCmd)                     \
+    X(KEY_MAX_GAIN, 65, 65, doIaCmd)                        \
+    X(KEY_FIX_GAIN, 66, 66, doIaCmd)                        \
+    X(KEY_IRIS_SWITCH, 80, 80, doIaCmd)                     \
+    X(KEY_IRIS_SPEED, 81, 81, doIaCmd)                      \
+    X(KEY_IRIS_POSITION, 82, 82, doIaCmd)                   \
+    X(KEY_IRIS_UP, 17, 83, doIaCmd_User)                    \
+    X(KEY_IRIS_DOWN, 18, 84, doIaCmd_User)                  \
+    X(KEY_WB_MODE, 768, 768, doIaCmd)                       \
+    X(KEY_R_GAIN, 770, 770, doIaCmd)                        \
+    X(KEY_B_GAIN, 771, 771, doIaCmd)                        \
+    X(KEY_DN_MODE, 144, 144, doIaCmd)                       \
+    X(KEY_DELAY, 147, 147, doIaCmd)                         \
+    X(KEY_IR_SWITCH, 160, 160, doIaCmd)                     \
+    X(KEY_IR_MODE, 161, 161, doIaCmd)                       \
+    X(KEY_IR_AUTO_STRG_NEAR, 162, 162, doIaCmd)             \
+    X(KEY_IR_MANUAL_STRG_NEAR, 163, 163, doIaCmd)           \
+    X(KEY_IR_AUTO_STRG_MEDIUM, 164, 164, doIaCmd)           \
+    X(KEY_IR_MANUAL_STRG_MEDIUM, 165, 165, doIaCmd)         \
+    X(KEY_IR_AUTO_STRG_FAR, 166, 166, doIaCmd)              \
+    X(KEY_IR_MANUAL_STRG_FAR, 167, 167, doIaCmd)            \
+    X(KEY_2D_NR_SWITCH, 2304, 2304, doIaCmd)                \
+    X(KEY_2D_NR_MODE, 2305, 2305, doIaCmd)                  \
+    X(KEY_2D_NR_STRG_A, 2306, 2306, doIaCmd)                \
+    X(KEY_2D_NR_STRG_M, 2307, 2307, doIaCmd)                \
+    X(KEY_3D_NR_SWITCH, 2308, 2308, doIaCmd)                \
+    X(KEY_3D_NR_MODE, 2309, 2309, doIaCmd)                  \
+    X(KEY_3D_NR_STRG_A, 2312, 2312, doIaCmd)                \
+    X(KEY_3D_NR_STRG_M, 2313, 2313, doIaCmd)                \
+    X(KEY_WDR_MODE, 2368, 2368, doHwdr)                     \
+    X(KEY_WDR_STRG, 2369, 2369, doIaCmd)                    \
+    X(KEY_HLC_SWITCH, 112, 112, doIaCmd)                    \
+    X(KEY_HLC_STRG, 113, 113, doIaCmd)                      \
+    X(KEY_BLC_SWITCH, 128, 128, doIaCmd)                    \
+    X(KEY_BLC_MODE, 129, 129, doIaCmd)                      \
+    X(KEY_BLC_STRG, 130, 130, doIaCmd)                      \
+    X(KEY_ANTI_SHAKE_SWITCH, 2416, 2416, doDIS)             \
+    X(KEY_ANTI_SHAKE_STRG, 2417, 2417, doIaCmd)             \
+    X(KEY_DEFLG_SWITCH, 2400, 2400, doIaCmd)                \
+    X(KEY_DEFLG_STRG, 2401, 2401, doIaCmd)                  \
+    X(KEY_IN_OUT_SIDE, 176, 176, doIaCmd)                   \
+    X(KEY_MIRROR, 2384, 2384, doMirror)                     \
+    X(KEY_BEAWAY, 2385, 2385, doBeaway)                     \
+    X(KEY_DTN_THR, 145, 145, doDNThr)                       \
+    X(KEY_NTD_THR, 146, 146, doDNThr)                       \
+    X(KEY_DTN_H, 149, 149, doDNTime)                        \
+    X(KEY_DTN_M, 150, 150, doDNTime)                        \
+    X(KEY_NTD_H, 151, 151, doDNTime)                        \
+    X(KEY_NTD_M, 152, 152, doDNTime)                        \
+    X(KEY_AUTO_FOCUS_MODE, 1536, 1536, doIaCmd)             \
+    X(KEY_AUTO_FOCUS_NEAR_LIMIT, 1537, 1537, doIaCmd)       \
+    X(KEY_AUTO_FOCUS_SENSITIVITY, 1538, 1538, doIaCmd)      \
+    X(KEY_AUTO_FOCUS_ONCE, 1539, 1539, doIaCmd_User)        \
+    X(KEY_LENS_RESET, 1616, 1616, doIaCmd_User)             \
+    X(KEY_ZOOM_OUT, 1570, 1570, doIaCmd_User)               \
+    X(KEY_ZOOM_IN, 1569, 1569, doIaCmd_User)                \
+    X(KEY_FOCUS_NEAR, 1553, 1553, doIaCmd_User)             \
+    X(KEY_FOCUS_FAR, 1554, 1554, doIaCmd_User)              \
+    X(KEY_DIGITAL_ZOOM, 1584, 1584, doIaCmd)                \
+    X(KEY_MZOOM_SPEED, 1571, 1571, doIaCmd)                 \
+    S(KEY_SCHEME_ENABLE, 8000)                              \
+    S(KEY_SCHEME_START_HOUR, 8001)                          \
+    S(KEY_SCHEME_START_MIN, 8002)                           \
+    S(KEY_SCHEME_END_HOUR, 8003)                            \
+    S(KEY_SCHEME_END_MIN, 8004)                             \
+    X(KEY_MF_POSITION, 1552, 1552, doIaCmd)                 \
+    X(KEY_MZ_POSITION, 1568, 1568, doIaCmd)                 \
     X(KEY_CAP_OFF_ADJ_DIRECTION, 2432, 2432, doImageAdjust) \
-    X(KEY_CAP_OFF_ADJ_STEP, 2433, 2433, doIaCmd) \
-    X(KEY_CAP_OFF_ADJ_H_MIN, 2434, 2434, doIaCmd) \
-    X(KEY_CAP_OFF_ADJ_H_MAX, 2435, 2435, doIaCmd) \
-    X(KEY_CAP_OFF_ADJ_H_CUR, 2436, 2436, doImageAdjust) \
-    X(KEY_CAP_OFF_ADJ_V_MIN, 2437, 2437, doIaCmd) \
-    X(KEY_CAP_OFF_ADJ_V_MAX, 2438, 2438, doIaCmd) \
-    X(KEY_CAP_OFF_ADJ_V_CUR, 2439, 2439, doImageAdjust) \
-    X(KEY_SENSOR_FPS, 2497, 2464, doIaCmd_User) \
-    X(KEY_FREEZE, 2512, 2512, doIaCmd) \
+    X(KEY_CAP_OFF_ADJ_STEP, 2433, 2433, doIaCmd)            \
+    X(KEY_CAP_OFF_ADJ_H_MIN, 2434, 2434, doIaCmd)           \
+    X(KEY_CAP_OFF_ADJ_H_MAX, 2435, 2435, doIaCmd)           \
+    X(KEY_CAP_OFF_ADJ_H_CUR, 2436, 2436, doImageAdjust)     \
+    X(KEY_CAP_OFF_ADJ_V_MIN, 2437, 2437, doIaCmd)           \
+    X(KEY_CAP_OFF_ADJ_V_MAX, 2438, 2438, doIaCmd)           \
+    X(KEY_CAP_OFF_ADJ_V_CUR, 2439, 2439, doImageAdjust)     \
+    X(KEY_SENSOR_FPS, 2497, 2464, doIaCmd_User)             \
+    X(KEY_FREEZE, 2512, 2512, doIaCmd)                      \
     X(KEY_GAMMA, 2528, 2528, doIaCmd)
 
 // The handlers, each with the name the map shows for it.
-#define KEY_CMD_HANDLERS(H) \
-    H(doIaCmd) H(doIaCmd_User) H(doMirror) H(doBeaway) H(doDIS) H(doHwdr) H(doImageAdjust) \
-    H(doDNTime) H(doDNThr)
+#define KEY_CMD_HANDLERS(H)                                                                 \
+    H(doIaCmd)                                                                              \
+    H(doIaCmd_User) H(doMirror) H(doBeaway) H(doDIS) H(doHwdr) H(doImageAdjust) H(doDNTime) \
+        H(doDNThr)
 
 enum Handler : uint8_t {
 #define HANDLER_ENUM(handler) handler_##handler,
     KEY_CMD_HANDLERS(HANDLER_ENUM)
 #undef HANDLER_ENUM
-    handler_none,
+        handler_none,
 };
 
 struct HandlerRow {
@@ -127,7 +128,7 @@ const HandlerRow kHandlers[] = {
 #define HANDLER_ROW(handler) {&ISensorController::handler, "&ISensorController::" #handler},
     KEY_CMD_HANDLERS(HANDLER_ROW)
 #undef HANDLER_ROW
-    {nullptr, "NULL"},
+        {nullptr, "NULL"},
 };
 
 // The key names as one block of text, so the table holds offsets into it and
