@@ -215,19 +215,19 @@ void ISensorController::releaseKeyCmdMap() {
     m_pKeyCmdMap = nullptr;
 }
 
-int ISensorController::findFromKeyCmdMap(const keycmd* p_pKeyCmdMap, u32 p_nKey,
-                                         keycmd& p_stKeyCmd) {
+int keyCmdRow(const KeyIndex* p_pIndex, const keycmd* p_pKeyCmdMap, u32 p_nKey) {
     // Before init there is no table; that reads as a key not found.
     u32 nRows = p_pKeyCmdMap ? g_nKeyCmdNum : 0;
-    bool bIndexed = m_pKeyIndex && m_pKeyIndex->coversMap(p_pKeyCmdMap, nRows);
-    int nFound = bIndexed ? m_pKeyIndex->mapRow(p_nKey) : -1;
-    // A row changed behind the index's back is still found by the scan.
-    if (!bIndexed || (nFound >= 0 && p_pKeyCmdMap[nFound].key != p_nKey))
-        nFound = scanMap(p_pKeyCmdMap, nRows, p_nKey);
-    if (nFound < 0) {
-        SNS_PLAIN("cand not find key-cmd while key=%d\n", (int)p_nKey);
-        return -1;
-    }
+    bool bIndexed = p_pIndex && p_pIndex->coversMap(p_pKeyCmdMap, nRows);
+    int nFound = bIndexed ? p_pIndex->mapRow(p_nKey) : scanMap(p_pKeyCmdMap, nRows, p_nKey);
+    if (nFound < 0) SNS_PLAIN("cand not find key-cmd while key=%d\n", (int)p_nKey);
+    return nFound;
+}
+
+int ISensorController::findFromKeyCmdMap(const keycmd* p_pKeyCmdMap, u32 p_nKey,
+                                         keycmd& p_stKeyCmd) {
+    const int nFound = keyCmdRow(m_pKeyIndex, p_pKeyCmdMap, p_nKey);
+    if (nFound < 0) return -1;
     const keycmd& stRow = p_pKeyCmdMap[nFound];
     p_stKeyCmd.key = stRow.key;
     p_stKeyCmd.ia_cmd = stRow.ia_cmd;

@@ -50,4 +50,8 @@ class KeyIndex {
     std::vector<uint16_t> m_vecSlots;
 };
 
+// The first row of the map with the key, through the index when it covers
+// the map (else by a scan); -1, with a report, when there is none.
+int keyCmdRow(const KeyIndex* p_pIndex, const keycmd* p_pKeyCmdMap, u32 p_nKey);
+
 #endif
