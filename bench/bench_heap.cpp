@@ -11,11 +11,10 @@
 #include <new>
 
 #include "ControllerPeer.h"
-#include "DeviceRoot.h"
 #include "ISensorController.h"
 #include "SampleModule.h"
-#include "host_sim.h"
 #include "ia_ctrl.h"
+#include "WarmCamera.h"
 #include "isp_sim.h"
 #include "sensor.h"
 
@@ -145,16 +144,10 @@ size_t mandatedBytes(ISensorController& p_objCtrl) {
            nPairs * sizeof(KeyVal) + (size_t)g_nKeyCmdNum * sizeof(keycmd);
 }
 
-// Every start after the first: the process's own one-time blocks (the sign
-// file's path, say) are already there.
+// Every start after the first.
 void BM_HeapAfterInit(benchmark::State& p_objState) {
-    DeviceRoot objRoot(DeviceRoot::Sample);
-    host_sim::reset();
-    host_sim::setTimeScale(0);
-    isp_sim::reset();
-    ISensorController objCtrl;
-    objCtrl.init(sampleModule());
-    objCtrl.uinit();
+    WarmCamera objCamera;
+    ISensorController& objCtrl = objCamera.ctrl;
     size_t nLive = 0, nBlocks = 0, nMandated = 0;
     for (auto _ : p_objState) {
         {

@@ -22,6 +22,7 @@
 #include "SystemInfoParser.h"
 #include "TXFile.h"
 #include "TalvexTime.h"
+#include "WarmCamera.h"
 #include "host_sim.h"
 #include "isp_sim.h"
 #include "sensor.h"
@@ -131,14 +132,9 @@ struct InitFloor {
 
 // Every start after the first finds its scheme files and the version.
 void BM_InitWarm(benchmark::State& p_objState) {
-    DeviceRoot objRoot(DeviceRoot::Sample);
-    host_sim::reset();
-    host_sim::setTimeScale(0);
-    isp_sim::reset();
-    ISensorController objCtrl;
-    objCtrl.init(sampleModule());
-    objCtrl.uinit();
-    const InitFloor objFloor(objRoot, objCtrl);
+    WarmCamera objCamera;
+    ISensorController& objCtrl = objCamera.ctrl;
+    const InitFloor objFloor(objCamera.root, objCtrl);
     floor_ratio::run(
         p_objState,
         [&] {
