@@ -55,7 +55,8 @@ class DnaMatches {
     DnaMatches(TiXmlElement* p_pRoot, const ia_dynamic_params_cmds_st& p_stList, int p_nCount)
         : m_stList(p_stList), m_nCount(p_nCount) {
         static_assert(IA_DNA_CMD_MAX <= 32, "one bit a listed command");
-        const uint32_t nAll = p_nCount >= 32 ? ~0u : (1u << p_nCount) - 1;
+        // A count of 0 or below lists nothing; listedCount keeps it within the list.
+        const uint32_t nAll = p_nCount > 0 ? ~0u >> (32 - p_nCount) : 0;
         if (p_pRoot && nAll) collect(p_pRoot, nAll, 0);
     }
 
