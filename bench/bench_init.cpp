@@ -4,18 +4,16 @@
 // file and version writes (atomic, as the module makes them), the reports,
 // the ISP calls of the first switch and the sensor thread's start and stop.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
+#include "CountedAccess.h"
 #include "DeviceRoot.h"
 #include "FloorRatio.h"
 #include "GThread.h"
@@ -24,26 +22,10 @@
 #include "SystemInfoParser.h"
 #include "TXFile.h"
 #include "TalvexTime.h"
+#include "WarmCamera.h"
 #include "host_sim.h"
 #include "isp_sim.h"
 #include "sensor.h"
-
-namespace {
-
-// Reports are counted by the sign file tests they make.
-std::atomic<const char*> g_szCounted{nullptr};
-std::atomic<long> g_nCounted{0};
-
-}  // namespace
-
-extern "C" int access(const char* p_szPath, int p_nMode) {
-    using AccessFn = int (*)(const char*, int);
-    static const AccessFn s_fnAccess = (AccessFn)dlsym(RTLD_NEXT, "access");
-    const char* szCounted = g_szCounted.load(std::memory_order_relaxed);
-    if (szCounted && 0 == strcmp(p_szPath, szCounted))
-        g_nCounted.fetch_add(1, std::memory_order_relaxed);
-    return s_fnAccess(p_szPath, p_nMode);
-}
 
 namespace {
 
@@ -103,11 +85,8 @@ struct InitFloor {
         strSign = p_objRoot.path("/mnt/mtd/sign/Debug.sign");
 
         isp_sim::clearCalls();
-        g_nCounted = 0;
-        g_szCounted = strSign.c_str();
-        p_objCtrl.init(sampleModule());
-        g_szCounted = nullptr;
-        nReports = g_nCounted.load();
+        nReports =
+            counted_access::testsOf(strSign.c_str(), [&] { p_objCtrl.init(sampleModule()); });
         for (const isp_sim::Call& stCall : isp_sim::calls())
             if (IA_CMD_OPT_SET == stCall.opt) vecIspSets.push_back(stCall.cmd);
         strMerged = g_stSysConf.szUIStyle ? g_stSysConf.szUIStyle : "";
@@ -153,14 +132,9 @@ struct InitFloor {
 
 // Every start after the first finds its scheme files and the version.
 void BM_InitWarm(benchmark::State& p_objState) {
-    DeviceRoot objRoot(DeviceRoot::Sample);
-    host_sim::reset();
-    host_sim::setTimeScale(0);
-    isp_sim::reset();
-    ISensorController objCtrl;
-    objCtrl.init(sampleModule());
-    objCtrl.uinit();
-    const InitFloor objFloor(objRoot, objCtrl);
+    WarmCamera objCamera;
+    ISensorController& objCtrl = objCamera.ctrl;
+    const InitFloor objFloor(objCamera.root, objCtrl);
     floor_ratio::run(
         p_objState,
         [&] {

@@ -1,16 +1,20 @@
-// The UI style request against its floor, a bare TinyXML parse and print of
-// the same merged style, with 0, 3 and 16 dynamic parameters reported by the
-// ISP.
+// The UI style request against its floor, with 0, 3 and 16 dynamic
+// parameters reported by the ISP: a bare TinyXML parse and print of the same
+// merged style, the ISP queries of the request and the sign file tests of its
+// reports, each of which reads the sign file again.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "CountedAccess.h"
 #include "DeviceRoot.h"
 #include "FloorRatio.h"
 #include "ISensorController.h"
 #include "SampleModule.h"
+#include "ia_ctrl.h"
 #include "isp_sim.h"
 #include "sensor.h"
 
@@ -61,6 +65,11 @@ void BM_GetUIStyleFile(benchmark::State& p_objState) {
         return;
     }
     const char* szStyle = g_stSysConf.szUIStyle;
+    const std::string strSign = camera().root.path("/mnt/mtd/sign/Debug.sign");
+    isp_sim::clearCalls();
+    const long nReports = counted_access::testsOf(
+        strSign.c_str(), [&] { benchmark::DoNotOptimize(ctrl.getUIStyleFile()); });
+    const std::vector<isp_sim::Call> vecQueries = isp_sim::calls();
     floor_ratio::run(
         p_objState,
         [&] {
@@ -74,9 +83,17 @@ void BM_GetUIStyleFile(benchmark::State& p_objState) {
             objDoc.Accept(&objPrinter);
             std::string strStyle = objPrinter.Str();
             benchmark::DoNotOptimize(strStyle);
+            for (const isp_sim::Call& stCall : vecQueries) {
+                ia_dynamic_params_attr_st stAnswer = {};
+                ia_ioctrl((ia_cmd_e)stCall.cmd, stCall.opt, &stAnswer);
+            }
+            for (long i = 0; i < nReports; ++i)
+                benchmark::DoNotOptimize(access(strSign.c_str(), F_OK));
         },
         1, [] { isp_sim::clearCalls(); });
     p_objState.counters["dynamic_params"] = (double)p_objState.range(0);
+    p_objState.counters["reports"] = (double)nReports;
+    p_objState.counters["isp_calls"] = (double)vecQueries.size();
 }
 BENCHMARK(BM_GetUIStyleFile)->ArgName("dynamic")->Arg(0)->Arg(3)->Arg(16)->UseManualTime();
 

@@ -2,7 +2,8 @@
 # Cross-builds the module, the stand-ins and every test for armhf (ARM Linux
 # cameras) and runs the whole suite under qemu-arm.
 #   scripts/test-armhf.sh       SENSOR_STRESS_SECONDS sets the stress test's length
-#                               (SENSOR_STRESS_RESETS the reset stress test's resets)
+#                               (SENSOR_STRESS_RESETS the reset stress test's resets);
+#                               SENSOR_SIZE_BUDGET the stripped library's budget in bytes
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -15,6 +16,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-armhf"
 "$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF
+"$top/scripts/size-armhf.sh" "$dir/src/libsensordll.so" "${SENSOR_SIZE_BUDGET:-73728}"
 # Twice as many at once as there are cores: the end-to-end tests mostly wait on the
 # emulated program. The browser test is left to the native run: the page runs in the
 # build machine's Chromium either way, and web_api_test serves its API here, emulated.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
 #include "XmlGuard.h"
 
@@ -178,21 +177,30 @@ class DepthScan {
         p = name(p);
         if (!p || !*p) return nullptr;
         const std::string_view strName(szName, static_cast<size_t>(p - szName));
-        // A repeated attribute ends the parse. The names are needed only until
-        // the start tag ends, so one list serves every level.
-        m_vecNames.clear();
+        const char* szAttributes = p;
         std::string_view strAttribute;
         for (;;) {
             p = skipWhite(p);
             if (!p) return nullptr;
             if (*p == '/') return p[1] == '>' ? p + 2 : nullptr;
             if (*p == '>') return endTag(content(p + 1, p_nDepth), strName);
+            const char* szThis = p;
             p = attribute(p, strAttribute);
             if (!p || !*p) return nullptr;
-            if (std::find(m_vecNames.begin(), m_vecNames.end(), strAttribute) != m_vecNames.end())
-                return nullptr;
-            m_vecNames.push_back(strAttribute);
+            // A repeated attribute ends the parse.
+            if (namedBefore(szAttributes, szThis, strAttribute)) return nullptr;
         }
+    }
+
+    // True when an attribute of the start tag between the two places, which
+    // were read once already, has the name.
+    static bool namedBefore(const char* p, const char* p_szUntil, std::string_view p_strName) {
+        std::string_view strEarlier;
+        for (p = skipWhite(p); p && p < p_szUntil; p = skipWhite(p)) {
+            p = attribute(p, strEarlier);
+            if (strEarlier == p_strName) return true;
+        }
+        return false;
     }
 
     // "</name", white space, then '>'.
@@ -219,7 +227,6 @@ class DepthScan {
 
     int m_nLimit;
     int m_nDeepest = 0;
-    std::vector<std::string_view> m_vecNames;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "XmlGuard.h"
 
 #include <string.h>
-#include <tinyxml.h>
+#include "TinyXml.h"
 
 #include <vector>
 

@@ -4,6 +4,8 @@
 #ifndef KEYINDEX_H
 #define KEYINDEX_H
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "ISensorController.h"
@@ -22,27 +24,34 @@ class KeyIndex {
         return m_ppRows && p_ppRows == m_ppRows && p_nPairs == m_nPairs;
     }
     // -1 when the key is not there.
-    int mapRow(u32 p_nKey) const { return slot(p_nKey).nMapRow; }
-    int place(u32 p_nKey) const { return slot(p_nKey).nPlace; }
+    int mapRow(u32 p_nKey) const { return find(m_stMap, p_nKey); }
+    int place(u32 p_nKey) const { return find(m_stRows, p_nKey); }
 
   private:
-    struct Slot {
-        u32 nKey;
-        int nMapRow;
-        int nPlace;
-        bool empty() const { return nMapRow < 0 && nPlace < 0; }
+    // One open-addressing table of row numbers; the keys are read from the
+    // rows themselves, so that the index stays a small part of the heap.
+    struct Table {
+        size_t nFirst;
+        u32 nBits;
     };
 
-    Slot& claim(u32 p_nKey);
-    const Slot& slot(u32 p_nKey) const;
-    size_t home(u32 p_nKey) const;
+    u32 keyAt(const Table& p_stTable, u32 p_nRow) const;
+    // The slot that holds the key's row, or the empty slot where it would go.
+    size_t probe(const Table& p_stTable, u32 p_nKey) const;
+    void insert(const Table& p_stTable, u32 p_nRow);
+    int find(const Table& p_stTable, u32 p_nKey) const;
 
     const keycmd* m_pMap;
     u32 m_nMapRows;
     KeyVal* const* m_ppRows;
     u32 m_nPairs;
-    u32 m_nShift;
-    std::vector<Slot> m_vecSlots;
+    Table m_stMap;
+    Table m_stRows;
+    std::vector<uint16_t> m_vecSlots;
 };
+
+// The first row of the map with the key, through the index when it covers
+// the map (else by a scan); -1, with a report, when there is none.
+int keyCmdRow(const KeyIndex* p_pIndex, const keycmd* p_pKeyCmdMap, u32 p_nKey);
 
 #endif

@@ -46,13 +46,16 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCach
             continue;
         }
         if (!isSchemeKey(stPair.key)) {
-            keycmd stKeyCmdTmp;
-            if (!SNS_CHECK(-1 != findFromKeyCmdMap(m_pKeyCmdMap, stPair.key, stKeyCmdTmp),
+            // The map's own row, as findFromKeyCmdMap would copy it out.
+            const int nRow = keyCmdRow(m_pKeyIndex, m_pKeyCmdMap, stPair.key);
+            keycmd stFallback;
+            if (!SNS_CHECK(-1 != nRow,
                            "-1 != findFromKeyCmdMap(m_pKeyCmdMap, p_pKeyval[i].key, stKeyCmdTmp)",
                            "p_pKeyval[%u].key(%u)", i, stPair.key)) {
                 SNS_PLAIN_C(SNS_COLOR_GREEN, "not find (%d) \n", (int)stPair.key);
-                fillFallbackRow(stKeyCmdTmp, stPair.key);
+                fillFallbackRow(stFallback, stPair.key);
             }
+            const keycmd& stKeyCmdTmp = nRow >= 0 ? m_pKeyCmdMap[nRow] : stFallback;
             SNS_PLAIN_C(SNS_COLOR_RED,
                         "====================== set %s (%d,%d) func:%s ia_cmd:%d "
                         "=====================\n",

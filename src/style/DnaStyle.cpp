@@ -1,11 +1,14 @@
 // The dynamic style: the UI style with the defaults and the choices that the
 // ISP library reports for its dynamic parameters.
 #define SNS_UNIT "SensorFile.cpp"
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <tinyxml.h>
+
+#include <vector>
 
 #include "SensorFile.h"
+#include "TinyXml.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 #include "style/XmlParse.h"
@@ -44,6 +47,66 @@ void checkIndexCount(const SnsSite& p_stSite, const ia_dynamic_params_attr_st& d
                  validIndexCount(&dnaParamList));
 }
 
+// Where each listed command's own walk of the style would rewrite, found in
+// one walk for all of them: a match is not searched inside for its command,
+// but it still is for the others, as their own walks would.
+class DnaMatches {
+  public:
+    DnaMatches(TiXmlElement* p_pRoot, const ia_dynamic_params_cmds_st& p_stList, int p_nCount)
+        : m_stList(p_stList), m_nCount(p_nCount) {
+        static_assert(IA_DNA_CMD_MAX <= 32, "one bit a listed command");
+        // A count of 0 or below lists nothing; listedCount keeps it within the list.
+        const uint32_t nAll = p_nCount > 0 ? ~0u >> (32 - p_nCount) : 0;
+        if (p_pRoot && nAll) collect(p_pRoot, nAll, 0);
+    }
+
+    // What doDnaStyle on the root gives for listed command p_nEntry, applied
+    // to its matches alone. While no match lies inside another command's,
+    // no rewrite can remove an element that another command still has to
+    // visit, so the walks' order of effects is kept; otherwise the command
+    // walks the whole style itself.
+    int apply(int p_nEntry, TiXmlElement* p_pRoot, const ia_dynamic_params_attr_st* p_pstAttr) {
+        const int nCmd = static_cast<int>(m_stList.cmd_list[p_nEntry]);
+        if (m_bNested) return doDnaStyle(p_pRoot, nCmd, p_pstAttr);
+        for (const Match& stMatch : m_vecMatches) {
+            if (stMatch.nEntry != p_nEntry) continue;
+            if (SNS_SUCCESS != doDnaStyle(stMatch.pElement, nCmd, p_pstAttr)) return -1;
+        }
+        return SNS_SUCCESS;
+    }
+
+  private:
+    struct Match {
+        int nEntry;
+        TiXmlElement* pElement;
+    };
+
+    // p_nSearching: the listed commands still searching below here;
+    // p_nMatchedAbove: those that matched an element above this one.
+    void collect(TiXmlElement* p_pElement, uint32_t p_nSearching, uint32_t p_nMatchedAbove) {
+        uint32_t nMatched = 0;
+        if (const char* szId = p_pElement->Attribute("id")) {
+            const long nId = strtol(szId, nullptr, 10);
+            for (int i = 0; i < m_nCount; ++i)
+                if ((p_nSearching >> i & 1) && nId == static_cast<int>(m_stList.cmd_list[i])) {
+                    nMatched |= 1u << i;
+                    m_vecMatches.push_back(Match{i, p_pElement});
+                }
+        }
+        if (nMatched && p_nMatchedAbove) m_bNested = true;
+        p_nSearching &= ~nMatched;
+        if (!p_nSearching) return;
+        for (TiXmlElement* pChild = p_pElement->FirstChildElement(); pChild;
+             pChild = pChild->NextSiblingElement())
+            collect(pChild, p_nSearching, p_nMatchedAbove | nMatched);
+    }
+
+    const ia_dynamic_params_cmds_st& m_stList;
+    const int m_nCount;
+    bool m_bNested = false;
+    std::vector<Match> m_vecMatches;
+};
+
 }  // namespace
 
 int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
@@ -59,6 +122,7 @@ int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
               "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
     SNS_DBG("dnaCmdList.cmd_cnt(%d)\n", dnaCmdList.cmd_cnt);
     const int nCount = listedCount(SNS_SITE, dnaCmdList);
+    DnaMatches objMatches(objStyleXmlDoc.RootElement(), dnaCmdList, nCount);
     for (int i = 0; i < nCount; ++i) {
         const u32 nCmd = dnaCmdList.cmd_list[i];
         SNS_DBG("dnaCmdList.cmd_list[%d] = cmd(%d)\n", i, static_cast<int>(nCmd));
@@ -73,8 +137,7 @@ int getDnaStyle(const char* p_szStyle, std::string& p_strDnaStyle) {
                 ""))
             continue;
         checkIndexCount(SNS_SITE, dnaParamList, nCmd);
-        SNS_CHECK(SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), static_cast<int>(nCmd),
-                                            &dnaParamList),
+        SNS_CHECK(SNS_SUCCESS == objMatches.apply(i, objStyleXmlDoc.RootElement(), &dnaParamList),
                   "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
                   "dnaCmdList.cmd_list[i], &dnaParamList)",
                   "");

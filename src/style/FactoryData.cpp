@@ -2,7 +2,7 @@
 // declares, in document order.
 #define SNS_UNIT "SensorFile.cpp"
 #include <stdlib.h>
-#include <tinyxml.h>
+#include "TinyXml.h"
 
 #include <string>
 

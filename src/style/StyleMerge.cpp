@@ -2,7 +2,7 @@
 // delete whole tabs of the UI style.
 #define SNS_UNIT "SensorFile.cpp"
 #include <string.h>
-#include <tinyxml.h>
+#include "TinyXml.h"
 
 #include "SensorFile.h"
 #include "diag/DevicePath.h"

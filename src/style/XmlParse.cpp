@@ -2,7 +2,7 @@
 #include "style/XmlParse.h"
 
 #include <string.h>
-#include <tinyxml.h>
+#include "TinyXml.h"
 
 #include <atomic>
 #include <utility>
