@@ -18,12 +18,16 @@ const char* sourceName(DiffSource p_eSource) {
     return "";
 }
 
-std::optional<Row> presetRow(const Preset& p_stPreset, uint32_t p_nScheme) {
+// The preset's values of the keys this camera has.
+std::optional<Row> presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset,
+                             uint32_t p_nScheme) {
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
         if (stScheme.scheme != p_nScheme) continue;
         Row vecRow = schemeKeys(stScheme);
-        for (const PresetValue& stValue : stScheme.values)
-            vecRow.push_back({stValue.id, stValue.value});
+        for (const PresetValue& stValue : stScheme.values) {
+            const StyleParam* pParam = p_objStyle.find(stValue.id);
+            if (pParam && sameKey(*pParam, stValue)) vecRow.push_back({stValue.id, stValue.value});
+        }
         return vecRow;
     }
     return {};
@@ -62,7 +66,7 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
         if (p_stOptions.source == DiffSource::Factory) optOther = vecFactory;
         if (p_stOptions.source == DiffSource::Flash) optOther = SchemeHold::flashRow(nScheme);
         if (p_stOptions.source == DiffSource::File)
-            optOther = presetRow(*p_stOptions.preset, nScheme);
+            optOther = presetRow(objStyle, *p_stOptions.preset, nScheme);
         if (!optOther) {
             stResult.lines.push_back(strScheme + ": not in the " + szOther);
             continue;

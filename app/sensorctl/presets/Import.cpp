@@ -77,6 +77,11 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
             p_stResult.skipped.push_back(strScheme + " " + strKey + ": not on this camera");
             continue;
         }
+        if (!sameKey(*pParam, stValue)) {
+            p_stResult.skipped.push_back(strScheme + " " + strKey + ": this camera's key " +
+                                         std::to_string(stValue.id) + " is " + pParam->name);
+            continue;
+        }
         uint32_t nValue = 0;
         if (!checkValue(*pParam, stValue, nValue, strWhy)) {
             p_stResult.why = strScheme + " " + strKey + ": " + strWhy;

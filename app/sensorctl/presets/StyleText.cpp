@@ -22,6 +22,10 @@ std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_n
     return {};
 }
 
+bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {
+    return p_stValue.name.empty() || p_stParam.name.empty() || p_stValue.name == p_stParam.name;
+}
+
 bool isSchemeKey(uint32_t p_nKey) {
     return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN;
 }

@@ -20,6 +20,10 @@ std::string valueText(const StyleModel& p_objStyle, uint32_t p_nKey, uint32_t p_
 std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_nKey,
                                       uint32_t p_nValue);
 
+// Whether the camera's key of that id is the preset's: another layout may give
+// an id to another setting, so a name that both give must agree.
+bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue);
+
 // The five scheme keys (enable, window) of a preset's scheme, in row order.
 Row schemeKeys(const PresetScheme& p_stScheme);
 bool isSchemeKey(uint32_t p_nKey);
