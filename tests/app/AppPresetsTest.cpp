@@ -23,14 +23,13 @@ class AppPresetsTest : public AppTest {
     }
     // A tuned camera, exported to a file beside the roots; its path.
     std::string tunedPreset() {
-        AppResult r = commands({"mode fixed", "set brightness=70 mirror=both ir_mode=manual",
-                                "flush", "scheme 1",
-                                "set scheme_enable=on start_hour=8 end_hour=18 brightness=40",
-                                "flush", "scheme 3", "set contrast=20", "flush", "scheme 0",
-                                "export " + preset()});
+        AppResult r = commands(
+            {"mode fixed", "set brightness=70 mirror=both ir_mode=manual", "flush", "scheme 1",
+             "set scheme_enable=on start_hour=8 end_hour=18 brightness=40", "flush", "scheme 3",
+             "set contrast=20", "flush", "scheme 0", "export " + preset()});
         EXPECT_EQ(0, r.status) << r;
-        EXPECT_EQ(0, system(("python3 " PRESET_SCHEMA_CHECK " " PRESET_SCHEMA " " + preset())
-                                .c_str()))
+        EXPECT_EQ(0,
+                  system(("python3 " PRESET_SCHEMA_CHECK " " PRESET_SCHEMA " " + preset()).c_str()))
             << "the export is in the schema";
         return preset();
     }
@@ -60,9 +59,12 @@ TEST_F(AppPresetsTest, OtherLayoutsListWhatTheySkipAndTakeTheRest) {
         const char* skipped;
     };
     const std::vector<Layout> vecLayouts = {
-        {"dome", {"--device", "dome"}, "skipped scheme 0 dc_iris (80): this camera's key 80 is "
-                                       "iris_mode\n"},
-        {"two schemes, no IR", {"--detail", "(max_scheme=2)(lens=0)(ir=0)(wdr=2)"},
+        {"dome",
+         {"--device", "dome"},
+         "skipped scheme 0 dc_iris (80): this camera's key 80 is "
+         "iris_mode\n"},
+        {"two schemes, no IR",
+         {"--detail", "(max_scheme=2)(lens=0)(ir=0)(wdr=2)"},
          "skipped scheme 0 ir_mode (161): not on this camera\n"},
     };
     for (const Layout& stLayout : vecLayouts) {
@@ -86,8 +88,8 @@ TEST_F(AppPresetsTest, OtherLayoutsListWhatTheySkipAndTakeTheRest) {
         EXPECT_EQ(std::string::npos, diff.out.find("iris_mode")) << diff;
         std::filesystem::remove_all(otherRoot());
     }
-    AppResult two = onOther({"--detail", "(max_scheme=2)(lens=0)(ir=0)(wdr=2)", "-c",
-                             "import " + preset()});
+    AppResult two =
+        onOther({"--detail", "(max_scheme=2)(lens=0)(ir=0)(wdr=2)", "-c", "import " + preset()});
     EXPECT_NE(std::string::npos, two.out.find("skipped scheme 2: this camera has 2 schemes\n"))
         << two;
     std::filesystem::remove_all(otherRoot());

@@ -65,10 +65,10 @@ TEST_F(PresetRoundTripTest, UnsavedChangesAreMarkedAndDiffShowsThem) {
     stFlash.source = presets::DiffSource::Flash;
     const presets::DiffResult stResult = presets::diffPreset(*ctrl, stFlash);
     ASSERT_TRUE(stResult.ok) << stResult.why;
-    EXPECT_EQ((std::vector<std::string>{
-                  "scheme 2 brightness (34): camera 90, flash 42",
-                  "scheme 2 mirror (2384): camera 0 (off), flash 2 (vertical)"}),
-              stResult.lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{"scheme 2 brightness (34): camera 90, flash 42",
+                                  "scheme 2 mirror (2384): camera 0 (off), flash 2 (vertical)"}),
+        stResult.lines);
     presets::DiffOptions stFactory;
     stFactory.all = true;
     const std::vector<std::string> vecFactory = presets::diffPreset(*ctrl, stFactory).lines;

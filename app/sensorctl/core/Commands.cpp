@@ -193,9 +193,9 @@ Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::os
     const CommandInfo* pInfo = infoOf(call.name);
     const std::map<std::string, bool Call::*> kFlags = {
         {"--json", &Call::json},       {"--raw", &Call::raw},       {"--fast", &Call::fast},
-        {"--follow", &Call::followed}, {"--clear", &Call::cleared},
-        {"--dry-run", &Call::dryRun},  {"--force", &Call::force},    {"--saved", &Call::saved},
-        {"--all", &Call::all},         {"--schemes", &Call::schemes},
+        {"--follow", &Call::followed}, {"--clear", &Call::cleared}, {"--dry-run", &Call::dryRun},
+        {"--force", &Call::force},     {"--saved", &Call::saved},   {"--all", &Call::all},
+        {"--schemes", &Call::schemes},
     };
     for (size_t i = 1; i < vecWords.size(); ++i) {
         const std::string& strWord = vecWords[i];

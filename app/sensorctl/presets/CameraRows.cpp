@@ -45,7 +45,8 @@ Row SchemeHold::row(int p_nScheme) {
 }
 
 std::string SchemeHold::schemePath(uint32_t p_nScheme) {
-    return sns_path(("/mnt/mtd/code/config_file/sensor" + std::to_string(p_nScheme) + ".cfg").c_str());
+    return sns_path(
+        ("/mnt/mtd/code/config_file/sensor" + std::to_string(p_nScheme) + ".cfg").c_str());
 }
 
 std::optional<Row> SchemeHold::flashRow(uint32_t p_nScheme) {

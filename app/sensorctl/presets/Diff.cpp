@@ -59,9 +59,8 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
     const Row vecFactory =
         p_stOptions.source == DiffSource::Factory ? objHold.row((int)schemeSum()) : Row();
     for (const auto& [nScheme, vecRow] : vecCamera) {
-        const std::string strScheme = nScheme == schemeSum()
-                                          ? std::string("factory set")
-                                          : "scheme " + std::to_string(nScheme);
+        const std::string strScheme = nScheme == schemeSum() ? std::string("factory set")
+                                                             : "scheme " + std::to_string(nScheme);
         std::optional<Row> optOther;
         if (p_stOptions.source == DiffSource::Factory) optOther = vecFactory;
         if (p_stOptions.source == DiffSource::Flash) optOther = SchemeHold::flashRow(nScheme);

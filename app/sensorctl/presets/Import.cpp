@@ -70,9 +70,9 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
     p_stPlan.scheme = p_stScheme.scheme;
     for (const PresetValue& stValue : vecValues) {
         const StyleParam* pParam = p_objStyle.find(stValue.id);
-        const std::string strKey =
-            stValue.name.empty() ? keyLabel(p_objStyle, stValue.id)
-                                 : stValue.name + " (" + std::to_string(stValue.id) + ")";
+        const std::string strKey = stValue.name.empty()
+                                       ? keyLabel(p_objStyle, stValue.id)
+                                       : stValue.name + " (" + std::to_string(stValue.id) + ")";
         if (!pParam) {
             p_stResult.skipped.push_back(strScheme + " " + strKey + ": not on this camera");
             continue;
@@ -108,8 +108,8 @@ bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOp
                 return false;
             }
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
-        const std::vector<uint32_t>& vecNamed = p_stOptions.schemes.value_or(
-            std::vector<uint32_t>{stScheme.scheme});
+        const std::vector<uint32_t>& vecNamed =
+            p_stOptions.schemes.value_or(std::vector<uint32_t>{stScheme.scheme});
         if (std::find(vecNamed.begin(), vecNamed.end(), stScheme.scheme) == vecNamed.end())
             continue;
         if (stScheme.scheme >= schemeSum()) {
@@ -138,8 +138,8 @@ bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
         }
         const int nFlushed = p_objCtrl.flush();
         if (nFlushed != 0) {
-            p_stResult.why = strScheme + ": its file was not written (result " +
-                             std::to_string(nFlushed) + ")";
+            p_stResult.why =
+                strScheme + ": its file was not written (result " + std::to_string(nFlushed) + ")";
             return false;
         }
         p_stResult.written.push_back(stPlan.scheme);
@@ -183,10 +183,9 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
             const std::optional<uint32_t> optOld = valueOf(vecOld.back(), stPair.key);
             if (optOld == stPair.value) continue;
             stResult.changes.push_back(
-                "scheme " + std::to_string(stPlan.scheme) + " " +
-                keyLabel(objStyle, stPair.key) + ": " +
-                (optOld ? valueText(objStyle, stPair.key, *optOld) : std::string("-")) + " -> " +
-                valueText(objStyle, stPair.key, stPair.value));
+                "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(objStyle, stPair.key) +
+                ": " + (optOld ? valueText(objStyle, stPair.key, *optOld) : std::string("-")) +
+                " -> " + valueText(objStyle, stPair.key, stPair.value));
         }
     }
     if (p_stOptions.dryRun) {

@@ -39,8 +39,8 @@ bool writeAtomic(const std::string& p_strPath, const std::string& p_strBytes) {
     unlink(strTmp.c_str());
     TXFile objFile;
     bool bDone = objFile.open(strTmp.c_str(), TXFile::modeWrite | TXFile::modeTruncate) != 0;
-    bDone = bDone && objFile.write(p_strBytes.data(), (uint32_t)p_strBytes.size()) ==
-                         (int)p_strBytes.size();
+    bDone = bDone &&
+            objFile.write(p_strBytes.data(), (uint32_t)p_strBytes.size()) == (int)p_strBytes.size();
     bDone = objFile.sync() && bDone;
     bDone = objFile.close() && bDone;
     bDone = bDone && TXFile::rename(strTmp.c_str(), p_strPath.c_str());
@@ -84,11 +84,11 @@ std::vector<SavedFile> saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes
 std::string journalText(const std::vector<SavedFile>& p_vecFiles) {
     std::string strText = std::string(kHeader) + "\n";
     for (const SavedFile& stFile : p_vecFiles)
-        strText += "scheme " + std::to_string(stFile.scheme) +
-                   (stFile.bytes ? " " + std::to_string(stFile.bytes->size()) + " " +
-                                       hex(*stFile.bytes)
-                                 : " absent") +
-                   "\n";
+        strText +=
+            "scheme " + std::to_string(stFile.scheme) +
+            (stFile.bytes ? " " + std::to_string(stFile.bytes->size()) + " " + hex(*stFile.bytes)
+                          : " absent") +
+            "\n";
     return strText + "end\n";
 }
 
@@ -157,7 +157,8 @@ Recovery recoverImport(std::string& p_strNote) {
         return Recovery::NotOurs;
     }
     if (!restoreSchemeFiles(vecFiles) || !removeJournal()) {
-        p_strNote = "an interrupted import could not be rolled back yet; the next start tries again";
+        p_strNote =
+            "an interrupted import could not be rolled back yet; the next start tries again";
         return Recovery::Failed;
     }
     p_strNote = "an interrupted import was rolled back: " + std::to_string(vecFiles.size()) +

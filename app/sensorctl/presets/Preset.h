@@ -48,8 +48,8 @@ struct Preset {
     int deviceType = 0;
     std::string product;
     std::string module;
-    bool saved = false;                  // read from flash rather than the module's memory
-    std::vector<uint32_t> unsaved;       // schemes whose memory differs from flash
+    bool saved = false;             // read from flash rather than the module's memory
+    std::vector<uint32_t> unsaved;  // schemes whose memory differs from flash
     std::vector<PresetKey> layout;
     bool automatic = true;
     int current = -1;

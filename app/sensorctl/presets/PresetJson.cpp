@@ -43,8 +43,8 @@ int64_t number(const json& p_j, const char* p_szName, const std::string& p_strWh
     if (!j.is_number_integer())
         refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not a whole number");
     const bool bUnsigned = j.is_number_unsigned();
-    const int64_t nValue = bUnsigned ? (int64_t)std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX)
-                                     : j.get<int64_t>();
+    const int64_t nValue =
+        bUnsigned ? (int64_t)std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX) : j.get<int64_t>();
     if (nValue < p_nMin || nValue > p_nMax)
         refuse(p_strWhere + "." + p_szName + " " + j.dump() + " lies outside " +
                std::to_string(p_nMin) + ".." + std::to_string(p_nMax));
@@ -98,8 +98,7 @@ PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
 void readDocument(const json& p_j, Preset& p_stPreset) {
     if (!p_j.is_object()) refuse("the document is not a JSON object");
     if (text(p_j, "format", "the document") != kFormatName)
-        refuse("the document is not a preset (format is not \"" + std::string(kFormatName) +
-               "\")");
+        refuse("the document is not a preset (format is not \"" + std::string(kFormatName) + "\")");
     p_stPreset.version = (int)number(p_j, "version", "the document", 1, INT32_MAX);
     if (p_stPreset.version > kFormatVersion)
         refuse("format version " + std::to_string(p_stPreset.version) +
@@ -130,8 +129,7 @@ void readDocument(const json& p_j, Preset& p_stPreset) {
         p_stPreset.schemes.push_back(readScheme(jSchemes[i], "schemes[" + std::to_string(i) + "]"));
         for (size_t k = 0; k < i; ++k)
             if (p_stPreset.schemes[k].scheme == p_stPreset.schemes[i].scheme)
-                refuse("scheme " + std::to_string(p_stPreset.schemes[i].scheme) +
-                       " appears twice");
+                refuse("scheme " + std::to_string(p_stPreset.schemes[i].scheme) + " appears twice");
     }
 }
 
@@ -174,17 +172,17 @@ std::string writePreset(const Preset& p_stPreset) {
                             {"values", std::move(jValues)}});
     }
     ordered j = {{"format", kFormatName},
-              {"version", p_stPreset.version},
-              {"device",
-               {{"type", p_stPreset.deviceType},
-                {"product", p_stPreset.product},
-                {"module", p_stPreset.module}}},
-              {"saved", p_stPreset.saved},
-              {"unsaved", p_stPreset.unsaved},
-              {"layout", std::move(jLayout)},
-              {"mode", p_stPreset.automatic ? "auto" : "fixed"},
-              {"current", p_stPreset.current},
-              {"schemes", std::move(jSchemes)}};
+                 {"version", p_stPreset.version},
+                 {"device",
+                  {{"type", p_stPreset.deviceType},
+                   {"product", p_stPreset.product},
+                   {"module", p_stPreset.module}}},
+                 {"saved", p_stPreset.saved},
+                 {"unsaved", p_stPreset.unsaved},
+                 {"layout", std::move(jLayout)},
+                 {"mode", p_stPreset.automatic ? "auto" : "fixed"},
+                 {"current", p_stPreset.current},
+                 {"schemes", std::move(jSchemes)}};
     return j.dump(2) + "\n";
 }
 

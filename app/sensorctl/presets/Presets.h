@@ -28,16 +28,16 @@ bool exportPreset(ISensorController& p_objCtrl, const ExportOptions& p_stOptions
 
 struct ImportOptions {
     bool dryRun = false;
-    bool force = false;                       // another device type too
+    bool force = false;                            // another device type too
     std::optional<std::vector<uint32_t>> schemes;  // the file's schemes to take; all when none
 };
 
 struct ImportResult {
     bool ok = false;
-    std::string why;                    // the refusal or the failure
-    std::vector<std::string> skipped;   // keys and schemes this camera lacks
-    std::vector<std::string> changes;   // "scheme 0 brightness: 50 -> 70", key by key
-    std::vector<uint32_t> written;      // schemes now on flash as imported
+    std::string why;                   // the refusal or the failure
+    std::vector<std::string> skipped;  // keys and schemes this camera lacks
+    std::vector<std::string> changes;  // "scheme 0 brightness: 50 -> 70", key by key
+    std::vector<uint32_t> written;     // schemes now on flash as imported
 };
 
 // Checks the preset against this camera (device type, every key, value and
