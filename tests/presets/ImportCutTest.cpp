@@ -83,8 +83,9 @@ TEST_F(ImportCutTest, KillAtEveryFileCallLeavesAllOldOrAllNew) {
 // A call that fails once: the import reports it and puts every scheme back,
 // on flash and in the module's memory.
 TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
-    int nFailed = 0;
+    int nFailed = 0, nCalls = 0;
     for (uint64_t n = 1; n < 200; ++n) {
+        nCalls = (int)n;
         SCOPED_TRACE("failed at call " + std::to_string(n));
         putFlash(m_mapOld);
         start();
@@ -97,8 +98,8 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
             EXPECT_TRUE(stResult.ok) << stResult.why;
             break;
         }
-        if (stResult.ok) continue;  // a failed close of a file already synced
-        ++nFailed;
+        EXPECT_FALSE(stResult.ok) << "a failed file call passed for success";
+        nFailed += !stResult.ok;
         EXPECT_TRUE(stResult.why.find("every scheme is as it was") != std::string::npos ||
                     stResult.why.find("nothing changed") != std::string::npos)
             << stResult.why;
@@ -106,7 +107,9 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
         stop();
         EXPECT_EQ(m_mapOld, flash());
     }
-    EXPECT_LT(10, nFailed);
+    EXPECT_EQ(nCalls - 1, nFailed);
+    std::cout << "failed file calls " << nCalls - 1 << ": imports refused and rolled back "
+              << nFailed << std::endl;
 }
 
 }  // namespace

@@ -192,7 +192,11 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
         stResult.ok = true;
         return stResult;
     }
-    const std::vector<SavedFile> vecSaved = saveSchemeFiles(vecSchemes);
+    std::vector<SavedFile> vecSaved;
+    if (!saveSchemeFiles(vecSchemes, vecSaved)) {
+        stResult.why = "a scheme file could not be read to keep it; nothing changed";
+        return stResult;
+    }
     if (!writeJournal(vecSaved)) {
         removeJournal();
         stResult.why = "the import's journal could not be written; nothing changed";

@@ -74,11 +74,13 @@ bool unhex(const std::string& p_strHex, std::string& p_strBytes) {
 
 }  // namespace
 
-std::vector<SavedFile> saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes) {
-    std::vector<SavedFile> vecFiles;
-    for (uint32_t nScheme : p_vecSchemes)
-        vecFiles.push_back({nScheme, readWhole(SchemeHold::schemePath(nScheme))});
-    return vecFiles;
+bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes, std::vector<SavedFile>& p_vecFiles) {
+    for (uint32_t nScheme : p_vecSchemes) {
+        const std::string strPath = SchemeHold::schemePath(nScheme);
+        p_vecFiles.push_back({nScheme, readWhole(strPath)});
+        if (!p_vecFiles.back().bytes && exists(strPath)) return false;
+    }
+    return true;
 }
 
 std::string journalText(const std::vector<SavedFile>& p_vecFiles) {

@@ -19,8 +19,9 @@ struct SavedFile {
     std::optional<std::string> bytes;  // none: there was no file
 };
 
-// The scheme files' bytes as they stand now.
-std::vector<SavedFile> saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes);
+// The scheme files' bytes as they stand now; false when one that is there
+// cannot be read (it must never pass for missing).
+bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes, std::vector<SavedFile>& p_vecFiles);
 // Writes the journal through a synced temporary file renamed over it; false
 // when it did not reach flash (then no journal counts).
 bool writeJournal(const std::vector<SavedFile>& p_vecFiles);
