@@ -286,7 +286,7 @@ Outcome Commands::help(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one command");
     for (const CommandInfo& stInfo : commandList()) {
         if (!p_call.args.empty() && p_call.args[0] != stInfo.name) continue;
-        p_call.out << "  " << std::left << std::setw(28) << stInfo.usage << std::right
+        p_call.out << "  " << std::left << std::setw(27) << stInfo.usage << " " << std::right
                    << stInfo.summary << "\n";
         if (!p_call.args.empty()) return Outcome::Ok;
     }
