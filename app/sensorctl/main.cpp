@@ -22,10 +22,12 @@ namespace {
 
 std::string usageText() {
     std::string strCommands, strSubs;
-    for (const CommandInfo& stInfo : commandList())
+    for (const CommandInfo& stInfo : commandList()) {
+        // A usage longer than the column still gets two blanks before its summary.
+        const size_t nLen = strlen(stInfo.usage);
         strCommands += "  " + std::string(stInfo.usage) +
-                       std::string(std::max<size_t>(2, 28 - strlen(stInfo.usage)), ' ') +
-                       stInfo.summary + "\n";
+                       std::string(nLen < 26 ? 28 - nLen : 2, ' ') + stInfo.summary + "\n";
+    }
     for (const Subcommand& stSub : subcommands())
         strSubs += "  " + std::string(stSub.usage) + "  " + stSub.summary + "\n";
     if (!strSubs.empty()) strSubs = "Subcommands:\n" + strSubs + "\n";

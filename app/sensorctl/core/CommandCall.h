@@ -20,6 +20,11 @@ struct Commands::Call {
     bool fast = false;
     bool followed = false;
     bool cleared = false;
+    bool dryRun = false;
+    bool force = false;
+    bool saved = false;
+    bool all = false;
+    bool schemes = false;  // its LIST is one of args
     std::ostream& out;
     std::ostream& err;
 

@@ -86,6 +86,11 @@ const std::vector<CommandInfo>& commandList() {
         {"debug", "debug LEVEL [abort]",
          "write the debug sign file: verbosity 0-7, abort on a failed check"},
         {"status", "status [--json]", "the module, the simulated sensor and the scheme in force"},
+        {"export", "export [FILE] [--saved]", "every scheme as a preset (JSON), to FILE or here"},
+        {"import", "import FILE [--dry-run] [--schemes LIST] [--force]",
+         "a checked preset, all schemes or none; --dry-run shows the changes"},
+        {"diff", "diff [FILE|factory|flash] [--all]",
+         "the scheme in force (--all: every one) against a preset, the factory set or flash"},
         {"help", "help [COMMAND]", "the commands, or one command"},
         {"quit", "quit", "leave (also exit)"},
     };
@@ -162,6 +167,9 @@ Commands::Handler Commands::handlerOf(const std::string& p_strName) const {
         {"video-log", &Commands::videoLog},
         {"debug", &Commands::debug},
         {"status", &Commands::status},
+        {"export", &Commands::exportPreset},
+        {"import", &Commands::importPreset},
+        {"diff", &Commands::diffPreset},
         {"help", &Commands::help},
         {"quit", &Commands::quit},
         {"exit", &Commands::quit},
@@ -185,7 +193,9 @@ Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::os
     const CommandInfo* pInfo = infoOf(call.name);
     const std::map<std::string, bool Call::*> kFlags = {
         {"--json", &Call::json},       {"--raw", &Call::raw},       {"--fast", &Call::fast},
-        {"--follow", &Call::followed}, {"--clear", &Call::cleared},
+        {"--follow", &Call::followed}, {"--clear", &Call::cleared}, {"--dry-run", &Call::dryRun},
+        {"--force", &Call::force},     {"--saved", &Call::saved},   {"--all", &Call::all},
+        {"--schemes", &Call::schemes},
     };
     for (size_t i = 1; i < vecWords.size(); ++i) {
         const std::string& strWord = vecWords[i];
@@ -276,7 +286,7 @@ Outcome Commands::help(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one command");
     for (const CommandInfo& stInfo : commandList()) {
         if (!p_call.args.empty() && p_call.args[0] != stInfo.name) continue;
-        p_call.out << "  " << std::left << std::setw(28) << stInfo.usage << std::right
+        p_call.out << "  " << std::left << std::setw(27) << stInfo.usage << " " << std::right
                    << stInfo.summary << "\n";
         if (!p_call.args.empty()) return Outcome::Ok;
     }

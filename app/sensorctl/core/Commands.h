@@ -73,6 +73,9 @@ class Commands {
     Outcome videoLog(Call&);
     Outcome debug(Call&);
     Outcome status(Call&);
+    Outcome exportPreset(Call&);
+    Outcome importPreset(Call&);
+    Outcome diffPreset(Call&);
     Outcome help(Call&);
     Outcome quit(Call&);
     Handler handlerOf(const std::string& p_strName) const;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "Journal.h"
 #include "Numbers.h"
 #include "SystemInfoParser.h"
 #include "TalvexTime.h"
@@ -119,6 +120,15 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
         setClock(*p_stOptions.clock);
     else
         useRealClock();
+
+    // A cut import is rolled back before the module reads its scheme files.
+    std::string strNote;
+    const presets::Recovery eRecovery = presets::recoverImport(strNote);
+    if (eRecovery == presets::Recovery::Failed) {
+        p_strError = strNote;
+        return false;
+    }
+    if (!strNote.empty()) p_vecNotes.push_back(strNote);
 
     m_objVideo.setNotify([this](int p_nKey, int p_nValue) {
         m_objVideoLog.add(p_nKey, p_nValue);

@@ -1,0 +1,86 @@
+#include "ISensorController.h"
+#include "Presets.h"
+#include "StyleText.h"
+
+namespace sensorctl::presets {
+
+namespace {
+
+const char* sourceName(DiffSource p_eSource) {
+    switch (p_eSource) {
+        case DiffSource::File:
+            return "file";
+        case DiffSource::Factory:
+            return "factory";
+        case DiffSource::Flash:
+            return "flash";
+    }
+    return "";
+}
+
+// The preset's values of the keys this camera has.
+std::optional<Row> presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset,
+                             uint32_t p_nScheme) {
+    for (const PresetScheme& stScheme : p_stPreset.schemes) {
+        if (stScheme.scheme != p_nScheme) continue;
+        Row vecRow = schemeKeys(stScheme);
+        for (const PresetValue& stValue : stScheme.values) {
+            const StyleParam* pParam = p_objStyle.find(stValue.id);
+            if (pParam && sameKey(*pParam, stValue)) vecRow.push_back({stValue.id, stValue.value});
+        }
+        return vecRow;
+    }
+    return {};
+}
+
+}  // namespace
+
+DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptions) {
+    DiffResult stResult;
+    StyleModel objStyle;
+    if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
+    if (p_stOptions.source == DiffSource::File && !p_stOptions.preset) {
+        stResult.why = "no preset to compare with";
+        return stResult;
+    }
+    SchemeHold objHold(p_objCtrl);
+    std::vector<uint32_t> vecSchemes;
+    if (p_stOptions.all) {
+        for (uint32_t i = 0; i < schemeSum(); ++i) vecSchemes.push_back(i);
+    } else if (objHold.scheme() >= 0) {
+        vecSchemes.push_back((uint32_t)objHold.scheme());
+    } else {
+        stResult.why = "no scheme is in force";
+        return stResult;
+    }
+    const char* szOther = sourceName(p_stOptions.source);
+    std::vector<std::pair<uint32_t, Row>> vecCamera;
+    for (uint32_t nScheme : vecSchemes) vecCamera.emplace_back(nScheme, objHold.row((int)nScheme));
+    const Row vecFactory =
+        p_stOptions.source == DiffSource::Factory ? objHold.row((int)schemeSum()) : Row();
+    for (const auto& [nScheme, vecRow] : vecCamera) {
+        const std::string strScheme = nScheme == schemeSum() ? std::string("factory set")
+                                                             : "scheme " + std::to_string(nScheme);
+        std::optional<Row> optOther;
+        if (p_stOptions.source == DiffSource::Factory) optOther = vecFactory;
+        if (p_stOptions.source == DiffSource::Flash) optOther = SchemeHold::flashRow(nScheme);
+        if (p_stOptions.source == DiffSource::File)
+            optOther = presetRow(objStyle, *p_stOptions.preset, nScheme);
+        if (!optOther) {
+            stResult.lines.push_back(strScheme + ": not in the " + szOther);
+            continue;
+        }
+        for (const KeyVal& stPair : vecRow) {
+            const std::optional<uint32_t> optValue = valueOf(*optOther, stPair.key);
+            if (!optValue || *optValue == stPair.value) continue;
+            stResult.lines.push_back(strScheme + " " + keyLabel(objStyle, stPair.key) +
+                                     ": camera " + valueText(objStyle, stPair.key, stPair.value) +
+                                     ", " + szOther + " " +
+                                     valueText(objStyle, stPair.key, *optValue));
+        }
+    }
+    stResult.ok = true;
+    return stResult;
+}
+
+}  // namespace sensorctl::presets

@@ -1,0 +1,223 @@
+#include <algorithm>
+
+#include "ISensorController.h"
+#include "Presets.h"
+#include "SensorKeyVal.h"
+#include "StyleText.h"
+#include "sensor.h"
+
+namespace sensorctl::presets {
+
+namespace {
+
+struct Plan {
+    uint32_t scheme = 0;
+    Row pairs;
+};
+
+std::string pairText(const Row& p_vecRow) {
+    std::string strText;
+    keyval_st2str(strText, p_vecRow.data(), (u32)p_vecRow.size());
+    return strText;
+}
+
+// A value read against this camera's style; the choice's name wins over the number.
+bool checkValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
+                std::string& p_strWhy) {
+    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
+    // The module prints values signed; a range above INT32_MAX reads them unsigned.
+    if (parseValue(&p_stParam, std::to_string((int32_t)p_stValue.value), p_nValue, p_strWhy))
+        return true;
+    std::string strUnsigned;
+    return p_stValue.value > INT32_MAX &&
+           parseValue(&p_stParam, std::to_string(p_stValue.value), p_nValue, strUnsigned);
+}
+
+// The window as flush checks it: both ends within the day, start before end.
+bool checkWindow(const Window& p_stWin, std::string& p_strWhy) {
+    const uint32_t nStart = p_stWin.startHour * 100 + p_stWin.startMinute;
+    const uint32_t nEnd = p_stWin.endHour * 100 + p_stWin.endMinute;
+    const std::string strWin = formatTime(p_stWin.startHour, p_stWin.startMinute) + "-" +
+                               formatTime(p_stWin.endHour, p_stWin.endMinute);
+    if (nStart > 2400 || nEnd > 2400)
+        p_strWhy = "window " + strWin + " lies past 24:00";
+    else if (nStart >= nEnd)
+        p_strWhy = "window " + strWin + ": its start is not before its end";
+    else
+        return true;
+    return false;
+}
+
+bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Plan& p_stPlan,
+                ImportResult& p_stResult) {
+    const std::string strScheme = "scheme " + std::to_string(p_stScheme.scheme);
+    std::string strWhy;
+    if (!checkWindow(p_stScheme.window, strWhy)) {
+        p_stResult.why = strScheme + ": " + strWhy;
+        return false;
+    }
+    std::vector<PresetValue> vecValues;
+    for (const KeyVal& stPair : schemeKeys(p_stScheme))
+        vecValues.push_back({stPair.key, "", stPair.value, {}});
+    for (const PresetValue& stValue : p_stScheme.values) {
+        if (isSchemeKey(stValue.id)) {
+            p_stResult.why = strScheme + ": key " + std::to_string(stValue.id) +
+                             " belongs in the scheme's window, not in its values";
+            return false;
+        }
+        vecValues.push_back(stValue);
+    }
+    p_stPlan.scheme = p_stScheme.scheme;
+    for (const PresetValue& stValue : vecValues) {
+        const StyleParam* pParam = p_objStyle.find(stValue.id);
+        const std::string strKey = stValue.name.empty()
+                                       ? keyLabel(p_objStyle, stValue.id)
+                                       : stValue.name + " (" + std::to_string(stValue.id) + ")";
+        if (!pParam) {
+            p_stResult.skipped.push_back(strScheme + " " + strKey + ": not on this camera");
+            continue;
+        }
+        if (!sameKey(*pParam, stValue)) {
+            p_stResult.skipped.push_back(strScheme + " " + strKey + ": this camera's key " +
+                                         std::to_string(stValue.id) + " is " + pParam->name);
+            continue;
+        }
+        uint32_t nValue = 0;
+        if (!checkValue(*pParam, stValue, nValue, strWhy)) {
+            p_stResult.why = strScheme + " " + strKey + ": " + strWhy;
+            return false;
+        }
+        p_stPlan.pairs.push_back({stValue.id, nValue});
+    }
+    return true;
+}
+
+bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOptions& p_stOptions,
+          std::vector<Plan>& p_vecPlans, ImportResult& p_stResult) {
+    if (p_stPreset.deviceType != g_stSysConf.nDeviceType && !p_stOptions.force) {
+        p_stResult.why = "the preset is for device type " + std::to_string(p_stPreset.deviceType) +
+                         ", this camera is type " + std::to_string(g_stSysConf.nDeviceType) +
+                         " (--force takes it all the same)";
+        return false;
+    }
+    if (p_stOptions.schemes)
+        for (uint32_t nScheme : *p_stOptions.schemes)
+            if (std::none_of(p_stPreset.schemes.begin(), p_stPreset.schemes.end(),
+                             [&](const PresetScheme& s) { return s.scheme == nScheme; })) {
+                p_stResult.why = "scheme " + std::to_string(nScheme) + " is not in the preset";
+                return false;
+            }
+    for (const PresetScheme& stScheme : p_stPreset.schemes) {
+        const std::vector<uint32_t>& vecNamed =
+            p_stOptions.schemes.value_or(std::vector<uint32_t>{stScheme.scheme});
+        if (std::find(vecNamed.begin(), vecNamed.end(), stScheme.scheme) == vecNamed.end())
+            continue;
+        if (stScheme.scheme >= schemeSum()) {
+            p_stResult.skipped.push_back("scheme " + std::to_string(stScheme.scheme) +
+                                         ": this camera has " + std::to_string(schemeSum()) +
+                                         " schemes");
+            continue;
+        }
+        Plan stPlan;
+        if (!planScheme(p_objStyle, stScheme, stPlan, p_stResult)) return false;
+        p_vecPlans.push_back(std::move(stPlan));
+    }
+    return true;
+}
+
+// Applies and flushes each planned scheme; false at the first step that fails.
+bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
+           ImportResult& p_stResult) {
+    for (const Plan& stPlan : p_vecPlans) {
+        const std::string strScheme = "scheme " + std::to_string(stPlan.scheme);
+        p_objCtrl.setParamScheme((int)stPlan.scheme);
+        const int nApplied = p_objCtrl.setParameters(pairText(stPlan.pairs), true);
+        if (nApplied != 0) {
+            p_stResult.why = strScheme + ": the module refused key " + std::to_string(-nApplied);
+            return false;
+        }
+        const int nFlushed = p_objCtrl.flush();
+        if (nFlushed != 0) {
+            p_stResult.why =
+                strScheme + ": its file was not written (result " + std::to_string(nFlushed) + ")";
+            return false;
+        }
+        p_stResult.written.push_back(stPlan.scheme);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseSchemeList(const std::string& p_strText, std::vector<uint32_t>& p_vecSchemes) {
+    std::vector<uint32_t> vecSchemes;
+    size_t nPos = 0;
+    while (nPos <= p_strText.size()) {
+        const size_t nComma = std::min(p_strText.find(',', nPos), p_strText.size());
+        const std::string strPart = p_strText.substr(nPos, nComma - nPos);
+        if (strPart.empty() || strPart.size() > 3 ||
+            strPart.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        vecSchemes.push_back((uint32_t)std::stoul(strPart));
+        nPos = nComma + 1;
+    }
+    p_vecSchemes = std::move(vecSchemes);
+    return true;
+}
+
+ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset,
+                          const ImportOptions& p_stOptions) {
+    ImportResult stResult;
+    StyleModel objStyle;
+    if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
+    std::vector<Plan> vecPlans;
+    if (!plan(objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) return stResult;
+
+    SchemeHold objHold(p_objCtrl);
+    std::vector<Row> vecOld;
+    std::vector<uint32_t> vecSchemes;
+    for (const Plan& stPlan : vecPlans) {
+        vecOld.push_back(objHold.row((int)stPlan.scheme));
+        vecSchemes.push_back(stPlan.scheme);
+        for (const KeyVal& stPair : stPlan.pairs) {
+            const std::optional<uint32_t> optOld = valueOf(vecOld.back(), stPair.key);
+            if (optOld == stPair.value) continue;
+            stResult.changes.push_back(
+                "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(objStyle, stPair.key) +
+                ": " + (optOld ? valueText(objStyle, stPair.key, *optOld) : std::string("-")) +
+                " -> " + valueText(objStyle, stPair.key, stPair.value));
+        }
+    }
+    if (p_stOptions.dryRun) {
+        stResult.ok = true;
+        return stResult;
+    }
+    std::vector<SavedFile> vecSaved;
+    if (!saveSchemeFiles(vecSchemes, vecSaved)) {
+        stResult.why = "a scheme file could not be read to keep it; nothing changed";
+        return stResult;
+    }
+    if (!writeJournal(vecSaved)) {
+        removeJournal();
+        stResult.why = "the import's journal could not be written; nothing changed";
+        return stResult;
+    }
+    if (apply(p_objCtrl, vecPlans, stResult) && removeJournal()) {
+        stResult.ok = true;
+        return stResult;
+    }
+    if (stResult.why.empty()) stResult.why = "the import's journal could not be removed";
+    // All or nothing: the schemes in memory and on flash go back as they were.
+    stResult.written.clear();
+    for (size_t i = 0; i < vecPlans.size(); ++i) {
+        p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
+        p_objCtrl.setParameters(pairText(vecOld[i]), true);
+    }
+    if (restoreSchemeFiles(vecSaved) && removeJournal())
+        stResult.why += "; every scheme is as it was";
+    else
+        stResult.why += "; the old files come back at the next start";
+    return stResult;
+}
+
+}  // namespace sensorctl::presets

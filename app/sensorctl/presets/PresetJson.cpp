@@ -1,0 +1,235 @@
+#include <stdio.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Preset.h"
+#include "TXFile.h"
+
+namespace sensorctl::presets {
+
+using nlohmann::json;
+// Written in the order a person reads it: what it is first, the values last.
+using ordered = nlohmann::ordered_json;
+
+namespace {
+
+// Deeper than any member of the format; a deeper text is refused while it is
+// read, long before its nesting could cost stack.
+const int kMaxDepth = 8;
+
+struct Refusal {
+    std::string why;
+};
+
+[[noreturn]] void refuse(const std::string& p_strWhy) { throw Refusal{p_strWhy}; }
+
+const json& member(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
+    if (!p_j.is_object()) refuse(p_strWhere + " is not an object");
+    auto it = p_j.find(p_szName);
+    if (it == p_j.end()) refuse(p_strWhere + " has no \"" + p_szName + "\"");
+    return *it;
+}
+
+std::string text(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
+    const json& j = member(p_j, p_szName, p_strWhere);
+    if (!j.is_string())
+        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not a string");
+    return j.get<std::string>();
+}
+
+int64_t number(const json& p_j, const char* p_szName, const std::string& p_strWhere, int64_t p_nMin,
+               int64_t p_nMax) {
+    const json& j = member(p_j, p_szName, p_strWhere);
+    if (!j.is_number_integer())
+        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not a whole number");
+    const bool bUnsigned = j.is_number_unsigned();
+    const int64_t nValue =
+        bUnsigned ? (int64_t)std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX) : j.get<int64_t>();
+    if (nValue < p_nMin || nValue > p_nMax)
+        refuse(p_strWhere + "." + p_szName + " " + j.dump() + " lies outside " +
+               std::to_string(p_nMin) + ".." + std::to_string(p_nMax));
+    return nValue;
+}
+
+bool flag(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
+    const json& j = member(p_j, p_szName, p_strWhere);
+    if (!j.is_boolean())
+        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not true or false");
+    return j.get<bool>();
+}
+
+const json& list(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
+    const json& j = member(p_j, p_szName, p_strWhere);
+    if (!j.is_array())
+        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not an array");
+    return j;
+}
+
+void readTime(const json& p_j, const char* p_szName, const std::string& p_strWhere,
+              uint32_t& p_nHour, uint32_t& p_nMinute) {
+    const std::string strTime = text(p_j, p_szName, p_strWhere);
+    if (!parseTime(strTime, p_nHour, p_nMinute))
+        refuse(p_strWhere + "." + p_szName + " \"" + strTime + "\" is not a time HH:MM");
+}
+
+PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
+    PresetScheme stScheme;
+    stScheme.scheme = (uint32_t)number(p_j, "scheme", p_strWhere, 0, 255);
+    stScheme.enabled = flag(p_j, "enabled", p_strWhere);
+    const json& jWin = member(p_j, "window", p_strWhere);
+    readTime(jWin, "start", p_strWhere + ".window", stScheme.window.startHour,
+             stScheme.window.startMinute);
+    readTime(jWin, "end", p_strWhere + ".window", stScheme.window.endHour,
+             stScheme.window.endMinute);
+    const json& jValues = list(p_j, "values", p_strWhere);
+    for (size_t i = 0; i < jValues.size(); ++i) {
+        const std::string strWhere = p_strWhere + ".values[" + std::to_string(i) + "]";
+        PresetValue stValue;
+        stValue.id = (uint32_t)number(jValues[i], "id", strWhere, 0, UINT32_MAX);
+        stValue.name = text(jValues[i], "name", strWhere);
+        // The module's pair lists print values signed: both readings are one value.
+        stValue.value = (uint32_t)number(jValues[i], "value", strWhere, INT32_MIN, UINT32_MAX);
+        if (jValues[i].contains("choice")) stValue.choice = text(jValues[i], "choice", strWhere);
+        stScheme.values.push_back(std::move(stValue));
+    }
+    return stScheme;
+}
+
+void readDocument(const json& p_j, Preset& p_stPreset) {
+    if (!p_j.is_object()) refuse("the document is not a JSON object");
+    if (text(p_j, "format", "the document") != kFormatName)
+        refuse("the document is not a preset (format is not \"" + std::string(kFormatName) + "\")");
+    p_stPreset.version = (int)number(p_j, "version", "the document", 1, INT32_MAX);
+    if (p_stPreset.version > kFormatVersion)
+        refuse("format version " + std::to_string(p_stPreset.version) +
+               " is newer than this host reads (" + std::to_string(kFormatVersion) + ")");
+    const json& jDevice = member(p_j, "device", "the document");
+    p_stPreset.deviceType = (int)number(jDevice, "type", "device", INT32_MIN, INT32_MAX);
+    p_stPreset.product = text(jDevice, "product", "device");
+    p_stPreset.module = text(jDevice, "module", "device");
+    p_stPreset.saved = flag(p_j, "saved", "the document");
+    const json& jUnsaved = list(p_j, "unsaved", "the document");
+    for (const json& j : jUnsaved) {
+        if (!j.is_number_unsigned()) refuse("unsaved holds " + j.dump() + ", not a scheme number");
+        p_stPreset.unsaved.push_back(j.get<uint32_t>());
+    }
+    const json& jLayout = list(p_j, "layout", "the document");
+    for (size_t i = 0; i < jLayout.size(); ++i) {
+        const std::string strWhere = "layout[" + std::to_string(i) + "]";
+        p_stPreset.layout.push_back({(uint32_t)number(jLayout[i], "id", strWhere, 0, UINT32_MAX),
+                                     text(jLayout[i], "name", strWhere)});
+    }
+    const std::string strMode = text(p_j, "mode", "the document");
+    if (strMode != "auto" && strMode != "fixed")
+        refuse("mode \"" + strMode + "\" is neither auto nor fixed");
+    p_stPreset.automatic = strMode == "auto";
+    p_stPreset.current = (int)number(p_j, "current", "the document", -1, 256);
+    const json& jSchemes = list(p_j, "schemes", "the document");
+    for (size_t i = 0; i < jSchemes.size(); ++i) {
+        p_stPreset.schemes.push_back(readScheme(jSchemes[i], "schemes[" + std::to_string(i) + "]"));
+        for (size_t k = 0; k < i; ++k)
+            if (p_stPreset.schemes[k].scheme == p_stPreset.schemes[i].scheme)
+                refuse("scheme " + std::to_string(p_stPreset.schemes[i].scheme) + " appears twice");
+    }
+}
+
+}  // namespace
+
+std::string formatTime(uint32_t p_nHour, uint32_t p_nMinute) {
+    char szText[32];
+    snprintf(szText, sizeof szText, "%02u:%02u", p_nHour, p_nMinute);
+    return szText;
+}
+
+// Two digits each: the scheme keys hold hours and minutes below 100.
+bool parseTime(const std::string& p_strText, uint32_t& p_nHour, uint32_t& p_nMinute) {
+    if (p_strText.size() != 5 || p_strText[2] != ':') return false;
+    for (size_t i : {0, 1, 3, 4})
+        if (p_strText[i] < '0' || p_strText[i] > '9') return false;
+    p_nHour = (uint32_t)((p_strText[0] - '0') * 10 + (p_strText[1] - '0'));
+    p_nMinute = (uint32_t)((p_strText[3] - '0') * 10 + (p_strText[4] - '0'));
+    return true;
+}
+
+std::string writePreset(const Preset& p_stPreset) {
+    ordered jLayout = ordered::array();
+    for (const PresetKey& stKey : p_stPreset.layout)
+        jLayout.push_back({{"id", stKey.id}, {"name", stKey.name}});
+    ordered jSchemes = ordered::array();
+    for (const PresetScheme& stScheme : p_stPreset.schemes) {
+        ordered jValues = ordered::array();
+        for (const PresetValue& stValue : stScheme.values) {
+            ordered jValue = {{"id", stValue.id}, {"name", stValue.name}, {"value", stValue.value}};
+            if (stValue.choice) jValue["choice"] = *stValue.choice;
+            jValues.push_back(std::move(jValue));
+        }
+        const Window& w = stScheme.window;
+        jSchemes.push_back({{"scheme", stScheme.scheme},
+                            {"enabled", stScheme.enabled},
+                            {"window",
+                             {{"start", formatTime(w.startHour, w.startMinute)},
+                              {"end", formatTime(w.endHour, w.endMinute)}}},
+                            {"values", std::move(jValues)}});
+    }
+    ordered j = {{"format", kFormatName},
+                 {"version", p_stPreset.version},
+                 {"device",
+                  {{"type", p_stPreset.deviceType},
+                   {"product", p_stPreset.product},
+                   {"module", p_stPreset.module}}},
+                 {"saved", p_stPreset.saved},
+                 {"unsaved", p_stPreset.unsaved},
+                 {"layout", std::move(jLayout)},
+                 {"mode", p_stPreset.automatic ? "auto" : "fixed"},
+                 {"current", p_stPreset.current},
+                 {"schemes", std::move(jSchemes)}};
+    return j.dump(2) + "\n";
+}
+
+bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p_strWhy) {
+    if (p_strText.size() > kMaxPresetBytes) {
+        p_strWhy = "the file is larger than a preset can be (" + std::to_string(kMaxPresetBytes) +
+                   " bytes)";
+        return false;
+    }
+    try {
+        const json::parser_callback_t fnDepth = [](int p_nDepth, json::parse_event_t, json&) {
+            if (p_nDepth > kMaxDepth)
+                refuse("the document nests deeper than a preset does (" +
+                       std::to_string(kMaxDepth) + " levels)");
+            return true;
+        };
+        const json j = json::parse(p_strText, fnDepth);
+        Preset stPreset;
+        readDocument(j, stPreset);
+        p_stPreset = std::move(stPreset);
+        return true;
+    } catch (const Refusal& e) {
+        p_strWhy = e.why;
+    } catch (const json::exception& e) {
+        p_strWhy = std::string("not a JSON document: ") + e.what();
+    }
+    return false;
+}
+
+bool readPresetFile(const std::string& p_strPath, Preset& p_stPreset, std::string& p_strWhy) {
+    TXFile objFile;
+    if (!objFile.open(p_strPath.c_str())) {
+        p_strWhy = "cannot read \"" + p_strPath + "\" (missing, or not a regular file)";
+        return false;
+    }
+    const int64_t nLen = objFile.getLength();
+    if (nLen < 0 || (uint64_t)nLen > kMaxPresetBytes) {
+        p_strWhy = "\"" + p_strPath + "\" is larger than a preset can be (" +
+                   std::to_string(kMaxPresetBytes) + " bytes)";
+        return false;
+    }
+    std::string strText((size_t)nLen, '\0');
+    if (objFile.read(strText.data(), (uint32_t)nLen) != nLen) {
+        p_strWhy = "cannot read \"" + p_strPath + "\"";
+        return false;
+    }
+    return readPreset(strText, p_stPreset, p_strWhy);
+}
+
+}  // namespace sensorctl::presets

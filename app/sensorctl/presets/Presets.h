@@ -1,0 +1,72 @@
+// Settings that leave the camera: export every scheme as a preset, import a
+// checked preset all or nothing, and compare the camera with a preset, the
+// factory set or its flash. Built on the module's public operations only.
+#ifndef SENSORCTL_PRESETS_H
+#define SENSORCTL_PRESETS_H
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Journal.h"
+#include "Preset.h"
+
+class ISensorController;
+
+namespace sensorctl::presets {
+
+struct ExportOptions {
+    bool saved = false;  // what is on flash instead of the module's memory
+};
+
+// Every scheme of the camera; the mode and the scheme in force are put back.
+// False with the reason when a scheme's file cannot be read for `saved`.
+bool exportPreset(ISensorController& p_objCtrl, const ExportOptions& p_stOptions,
+                  Preset& p_stPreset, std::string& p_strWhy);
+
+struct ImportOptions {
+    bool dryRun = false;
+    bool force = false;                            // another device type too
+    std::optional<std::vector<uint32_t>> schemes;  // the file's schemes to take; all when none
+};
+
+struct ImportResult {
+    bool ok = false;
+    std::string why;                   // the refusal or the failure
+    std::vector<std::string> skipped;  // keys and schemes this camera lacks
+    std::vector<std::string> changes;  // "scheme 0 brightness: 50 -> 70", key by key
+    std::vector<uint32_t> written;     // schemes now on flash as imported
+};
+
+// Checks the preset against this camera (device type, every key, value and
+// window) and refuses it whole on the first fault, changing nothing. Then,
+// unless a dry run, applies and flushes every scheme named under a journal,
+// and puts the mode and the scheme in force back. A failure on the way
+// puts every scheme back as it was.
+ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset,
+                          const ImportOptions& p_stOptions);
+
+// "0,2" to scheme numbers; false for anything else.
+bool parseSchemeList(const std::string& p_strText, std::vector<uint32_t>& p_vecSchemes);
+
+enum class DiffSource { File, Factory, Flash };
+
+struct DiffOptions {
+    DiffSource source = DiffSource::Factory;
+    const Preset* preset = nullptr;  // for File
+    bool all = false;                // every scheme instead of the one in force
+};
+
+struct DiffResult {
+    bool ok = false;
+    std::string why;
+    std::vector<std::string> lines;  // one per key that differs
+};
+
+DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptions);
+
+}  // namespace sensorctl::presets
+
+#endif

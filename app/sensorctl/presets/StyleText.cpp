@@ -1,0 +1,42 @@
+#include "StyleText.h"
+
+#include "ISensorController.h"
+
+namespace sensorctl::presets {
+
+std::string keyLabel(const StyleModel& p_objStyle, uint32_t p_nKey) {
+    const StyleParam* pParam = p_objStyle.find(p_nKey);
+    if (!pParam || pParam->name.empty()) return "key " + std::to_string(p_nKey);
+    return pParam->name + " (" + std::to_string(p_nKey) + ")";
+}
+
+std::string valueText(const StyleModel& p_objStyle, uint32_t p_nKey, uint32_t p_nValue) {
+    return describeValue(p_objStyle.find(p_nKey), (int32_t)p_nValue);
+}
+
+std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_nKey,
+                                      uint32_t p_nValue) {
+    if (const StyleParam* pParam = p_objStyle.find(p_nKey))
+        for (const Choice& stChoice : pParam->choices)
+            if (stChoice.index == (int64_t)p_nValue && !stChoice.name.empty()) return stChoice.name;
+    return {};
+}
+
+bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {
+    return p_stValue.name.empty() || p_stParam.name.empty() || p_stValue.name == p_stParam.name;
+}
+
+bool isSchemeKey(uint32_t p_nKey) {
+    return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN;
+}
+
+Row schemeKeys(const PresetScheme& p_stScheme) {
+    const Window& w = p_stScheme.window;
+    return {{KEY_SCHEME_ENABLE, p_stScheme.enabled ? 1u : 0u},
+            {KEY_SCHEME_START_HOUR, w.startHour},
+            {KEY_SCHEME_START_MIN, w.startMinute},
+            {KEY_SCHEME_END_HOUR, w.endHour},
+            {KEY_SCHEME_END_MIN, w.endMinute}};
+}
+
+}  // namespace sensorctl::presets

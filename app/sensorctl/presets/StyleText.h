@@ -1,0 +1,33 @@
+// Keys and values as a person reads them in the presets' reports.
+#ifndef SENSORCTL_STYLETEXT_H
+#define SENSORCTL_STYLETEXT_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "CameraRows.h"
+#include "Preset.h"
+#include "StyleModel.h"
+
+namespace sensorctl::presets {
+
+// The style's name of the key with its id, "brightness (34)", or "key 34".
+std::string keyLabel(const StyleModel& p_objStyle, uint32_t p_nKey);
+// The value as the module prints it (signed), with its choice's name.
+std::string valueText(const StyleModel& p_objStyle, uint32_t p_nKey, uint32_t p_nValue);
+// The name of the choice the value stands for, if the key has a named one.
+std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_nKey,
+                                      uint32_t p_nValue);
+
+// Whether the camera's key of that id is the preset's: another layout may give
+// an id to another setting, so a name that both give must agree.
+bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue);
+
+// The five scheme keys (enable, window) of a preset's scheme, in row order.
+Row schemeKeys(const PresetScheme& p_stScheme);
+bool isSchemeKey(uint32_t p_nKey);
+
+}  // namespace sensorctl::presets
+
+#endif
