@@ -3,7 +3,7 @@
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 #include "sensor.h"
 
 namespace sensorctl::presets {

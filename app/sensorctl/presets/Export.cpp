@@ -2,7 +2,7 @@
 #include "Presets.h"
 #include "StyleText.h"
 #include "SystemInfoParser.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 #include "sensor.h"
 
 namespace sensorctl::presets {

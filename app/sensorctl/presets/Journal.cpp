@@ -8,7 +8,7 @@
 
 #include "CameraRows.h"
 #include "TXFile.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 
 namespace sensorctl::presets {
 
@@ -74,7 +74,8 @@ bool unhex(const std::string& p_strHex, std::string& p_strBytes) {
 
 }  // namespace
 
-bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes, std::vector<SavedFile>& p_vecFiles) {
+bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes,
+                     std::vector<SavedFile>& p_vecFiles) {
     for (uint32_t nScheme : p_vecSchemes) {
         const std::string strPath = SchemeHold::schemePath(nScheme);
         p_vecFiles.push_back({nScheme, readWhole(strPath)});
