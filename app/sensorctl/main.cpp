@@ -35,6 +35,14 @@ std::string usageText() {
     return strText;
 }
 
+// What the owning process is, for status.
+std::string roleOf(const Options& p_stOptions) {
+    if (!p_stOptions.subcommand.empty()) return p_stOptions.subcommand[0];
+    if (!p_stOptions.commands.empty()) return "commands";
+    if (!p_stOptions.scriptFile.empty()) return "script";
+    return isatty(STDIN_FILENO) ? "shell" : "script";
+}
+
 int run(const Options& p_stOptions, std::ostream& p_out) {
     Session objSession;
     std::vector<std::string> vecNotes;
@@ -45,11 +53,12 @@ int run(const Options& p_stOptions, std::ostream& p_out) {
         std::cerr << "sensorctl: " << strError << "\n";
         return 1;
     }
-    Commands objCommands(objSession);
+    LocalApi objApi(objSession, roleOf(p_stOptions));
+    Commands objCommands(objApi);
     objCommands.setJson(p_stOptions.json);
     if (!p_stOptions.subcommand.empty()) {
         const Subcommand* pSub = findSubcommand(p_stOptions.subcommand[0]);
-        return pSub->run(objCommands,
+        return pSub->run(objApi,
                          std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
                                                   p_stOptions.subcommand.end()),
                          p_out);

@@ -10,16 +10,6 @@
 
 namespace sensorctl {
 
-namespace {
-
-std::string joinNames(const std::vector<std::string>& p_vecNames) {
-    std::string strOut;
-    for (const std::string& strName : p_vecNames) strOut += (strOut.empty() ? "" : ", ") + strName;
-    return strOut;
-}
-
-}  // namespace
-
 std::vector<std::string> splitWords(const std::string& p_strLine) {
     std::vector<std::string> vecWords;
     std::string strWord;
@@ -105,36 +95,11 @@ Outcome Commands::Call::usage(const std::string& p_strWhy) {
     return Outcome::Usage;
 }
 
-// The style is read at once, so that its ISP queries come before anything a person asks for.
-Commands::Commands(Session& p_objSession) : m_objSession(p_objSession) { refresh(); }
+Commands::Commands(Api& p_objApi) : m_objApi(p_objApi) {}
 
-void Commands::refresh() {
-    if (m_bFresh) return;
-    std::string strError;
-    if (!m_objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
-        m_objStyle = StyleModel();
-    m_objNames.build(m_objStyle);
-    m_bFresh = true;
-}
-
-const StyleModel& Commands::style() {
-    refresh();
-    return m_objStyle;
-}
-
-const KeyNames& Commands::names() {
-    refresh();
-    return m_objNames;
-}
-
-std::vector<std::string> Commands::choiceNames(const std::string& p_strKey) {
-    std::vector<std::string> vecOut;
-    std::optional<uint32_t> optKey = names().find(p_strKey);
-    const StyleParam* pParam = optKey ? m_objStyle.find(*optKey) : nullptr;
-    if (pParam)
-        for (const Choice& stChoice : pParam->choices)
-            if (!stChoice.name.empty()) vecOut.push_back(stChoice.name);
-    return vecOut;
+void Commands::markLogs() {
+    m_nIspSeen = m_objApi.ispLog(0).value.next;
+    m_nVideoSeen = m_objApi.videoLog(0).value.next;
 }
 
 Commands::Handler Commands::handlerOf(const std::string& p_strName) const {
@@ -201,34 +166,20 @@ Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::os
     return (this->*pHandler)(call);
 }
 
-Outcome Commands::unknownKey(Call& p_call, const std::string& p_strKey) {
-    std::vector<std::string> vecNear = names().nearest(p_strKey);
-    return p_call.fail("unknown key \"" + p_strKey + "\"" +
-                       (vecNear.empty() ? "" : " (nearest: " + joinNames(vecNear) + ")"));
-}
-
-Outcome Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
+std::vector<Given> Commands::readKeys(Call& p_call) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
-    std::vector<std::string> vecNames;
     // The id list form "(34,2384)" names the same keys.
     for (char& c : strText)
         if (c == '(' || c == ')' || c == ',') c = ' ';
-    vecNames = splitWords(strText);
-    for (const std::string& strName : vecNames) {
-        std::optional<uint32_t> optKey = names().find(strName);
-        if (!optKey) {
-            return unknownKey(p_call, strName);
-        }
-        p_vecKeys.push_back(*optKey);
-    }
-    return Outcome::Ok;
+    std::vector<Given> vecKeys;
+    for (const std::string& strName : splitWords(strText)) vecKeys.push_back(given(strName));
+    return vecKeys;
 }
 
-Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs) {
+Outcome Commands::readPairs(Call& p_call, std::vector<Pair>& p_vecPairs) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
-    std::vector<std::pair<std::string, std::string>> vecRaw;
     if (strText.find('(') != std::string::npos) {
         // The pair list form: items "(KEY,VALUE)", with only blanks or commas between them.
         size_t nPos = 0;
@@ -240,8 +191,8 @@ Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32
                 return p_call.usage("\"" + trim(strText.substr(nPos)) +
                                     "\" is not a pair list item (KEY,VALUE)");
             }
-            vecRaw.emplace_back(trim(strText.substr(nPos + 1, nComma - nPos - 1)),
-                                trim(strText.substr(nComma + 1, nClose - nComma - 1)));
+            p_vecPairs.push_back({given(trim(strText.substr(nPos + 1, nComma - nPos - 1))),
+                                  given(trim(strText.substr(nComma + 1, nClose - nComma - 1)))});
             nPos = nClose + 1;
         }
     } else {
@@ -250,24 +201,11 @@ Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32
             if (nEq == std::string::npos) {
                 return p_call.usage("\"" + strArg + "\" is not KEY=VALUE");
             }
-            vecRaw.emplace_back(strArg.substr(0, nEq), strArg.substr(nEq + 1));
+            p_vecPairs.push_back({given(strArg.substr(0, nEq)), given(strArg.substr(nEq + 1))});
         }
     }
-    if (vecRaw.empty()) {
+    if (p_vecPairs.empty()) {
         return p_call.usage("no KEY=VALUE given");
-    }
-    // Every pair is checked before any is applied, so a bad one changes nothing.
-    for (const auto& raw : vecRaw) {
-        std::optional<uint32_t> optKey = names().find(raw.first);
-        if (!optKey) {
-            return unknownKey(p_call, raw.first);
-        }
-        uint32_t nValue = 0;
-        std::string strWhy;
-        if (!parseValue(m_objStyle.find(*optKey), raw.second, nValue, strWhy)) {
-            return p_call.fail(m_objNames.nameOf(*optKey) + ": " + strWhy);
-        }
-        p_vecPairs.emplace_back(*optKey, nValue);
     }
     return Outcome::Ok;
 }

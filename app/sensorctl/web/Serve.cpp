@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Commands.h"
+#include "LocalApi.h"
 #include "Numbers.h"
 #include "WebServer.h"
 
@@ -74,7 +74,7 @@ std::string urlOf(const std::string& p_strAddress, int p_nPort) {
 
 }  // namespace
 
-int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
+int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
              std::ostream& p_out) {
     ServeOptions stOptions;
     std::string strError;
@@ -93,7 +93,7 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    WebServer objServer(apiRoutes(p_objCommands));
+    WebServer objServer(apiRoutes(p_objApi));
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
