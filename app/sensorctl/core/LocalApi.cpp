@@ -105,6 +105,17 @@ std::optional<Error> LocalApi::findKey(const std::string& p_strOp, const Given& 
     return stError;
 }
 
+std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
+                                        const std::vector<Given>& p_vecKeys,
+                                        std::vector<uint32_t>& p_vecOut) {
+    for (const Given& stKey : p_vecKeys) {
+        uint32_t nKey = 0;
+        if (std::optional<Error> optError = findKey(p_strOp, stKey, nKey)) return optError;
+        p_vecOut.push_back(nKey);
+    }
+    return std::nullopt;
+}
+
 KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
     return KeyValue{p_nKey, m_objNames.nameOf(p_nKey), p_nValue,
                     describeValue(m_objStyle.find(p_nKey), p_nValue)};

@@ -68,6 +68,9 @@ class LocalApi : public Api {
     void watchSwitches();
     std::optional<Error> findKey(const std::string& p_strOp, const Given& p_stKey,
                                  uint32_t& p_nKey);
+    // Every key, or the first that names none.
+    std::optional<Error> findKeys(const std::string& p_strOp, const std::vector<Given>& p_vecKeys,
+                                  std::vector<uint32_t>& p_vecOut);
     KeyValue keyValue(uint32_t p_nKey, int32_t p_nValue);
     SchemeState schemeState();
     void collectLogs();

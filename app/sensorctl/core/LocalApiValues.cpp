@@ -14,12 +14,8 @@ Result<std::vector<StyleParam>> LocalApi::list() {
 Result<GetOutcome> LocalApi::get(const std::vector<Given>& p_vecKeys) {
     Held held(*this);
     std::vector<uint32_t> vecKeys;
-    for (const Given& stKey : p_vecKeys) {
-        uint32_t nKey = 0;
-        if (std::optional<Error> optError = findKey("get", stKey, nKey))
-            return refusal<GetOutcome>(*optError);
-        vecKeys.push_back(nKey);
-    }
+    if (std::optional<Error> optError = findKeys("get", p_vecKeys, vecKeys))
+        return refusal<GetOutcome>(*optError);
     GetOutcome stOut;
     for (uint32_t nKey : vecKeys) {
         int nValue = 0;
@@ -76,12 +72,8 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
 Result<SetOutcome> LocalApi::restore(const std::vector<Given>& p_vecKeys) {
     Held held(*this);
     std::vector<uint32_t> vecKeys;
-    for (const Given& stKey : p_vecKeys) {
-        uint32_t nKey = 0;
-        if (std::optional<Error> optError = findKey("restore", stKey, nKey))
-            return refusal<SetOutcome>(*optError);
-        vecKeys.push_back(nKey);
-    }
+    if (std::optional<Error> optError = findKeys("restore", p_vecKeys, vecKeys))
+        return refusal<SetOutcome>(*optError);
     SetOutcome stOut;
     for (uint32_t nKey : vecKeys) {
         const int nResult = m_objSession.controller().restore((int)nKey);
