@@ -170,6 +170,41 @@ TEST_F(ApiTest, EveryChangeReachesSubscribersWhoeverMadeIt) {
     EXPECT_TRUE(bSwitched) << kinds();
 }
 
+TEST_F(ApiTest, ClientsOnThreadsAndTheSensorThreadLoseNoChange) {
+    const char* const kKeys[] = {"brightness", "contrast", "saturation", "sharpness"};
+    const int kRounds = 60;
+    std::vector<std::thread> vecThreads;
+    std::vector<std::unique_ptr<RemoteApi>> vecRemotes;
+    for (size_t i = 0; i < 4; ++i) {
+        // Half of the writers attach, half call the owner's API directly.
+        Api* pApi = local.get();
+        if (i % 2) {
+            vecRemotes.push_back(std::make_unique<RemoteApi>());
+            std::string strWhy;
+            ASSERT_EQ(vecRemotes.back()->attach(session.root(), getpid(), strWhy),
+                      RemoteApi::Attach::Attached);
+            pApi = vecRemotes.back().get();
+        }
+        vecThreads.emplace_back([pApi, i, &kKeys] {
+            for (int n = 1; n <= kRounds; ++n) {
+                pApi->set({{given(kKeys[i]), given(n)}}, true);
+                if (n % 10 == 0) pApi->flush();
+                pApi->status();
+            }
+        });
+    }
+    // Mode changes meanwhile: the sensor thread judges the scheme on each of its turns.
+    for (int n = 0; n < 10; ++n) remote.setMode(given(n % 2 ? "auto" : "fixed"));
+    for (std::thread& thr : vecThreads) thr.join();
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(0));
+    Result<GetOutcome> got =
+        remote.get({given(kKeys[0]), given(kKeys[1]), given(kKeys[2]), given(kKeys[3])});
+    ASSERT_TRUE(got.ok());
+    for (const KeyValue& stValue : got.value.values)
+        EXPECT_EQ(stValue.value, kRounds) << stValue.name;
+}
+
 // A raw connection to the owner's socket.
 int connectTo(const std::string& p_strRoot) {
     const int nFd = socket(AF_UNIX, SOCK_STREAM, 0);

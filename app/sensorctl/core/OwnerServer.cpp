@@ -71,7 +71,7 @@ void OwnerServer::acceptLoop() {
             getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, &stPeer, &nLen) == 0 && stPeer.uid == geteuid();
         std::unique_lock<std::mutex> lock(m_mtx);
         const char* szRefusal = !bSameUser ? "only the owner's own user may attach"
-                                : m_setClients.size() >= kMaxClients ? "too many clients attached"
+                                : m_mapClients.size() >= kMaxClients ? "too many clients attached"
                                                                      : nullptr;
         if (szRefusal) {
             lock.unlock();
@@ -79,12 +79,28 @@ void OwnerServer::acceptLoop() {
             close(nFd);
             continue;
         }
-        m_setClients.insert(nFd);
-        std::thread([this, nFd] { serve(nFd); }).detach();
+        const int nId = ++m_nNextId;
+        m_mapClients.emplace(nId, nFd);
+        m_mapThreads.emplace(nId, std::thread([this, nId, nFd] { serve(nId, nFd); }));
+        lock.unlock();
+        reap();
     }
 }
 
-void OwnerServer::serve(int p_nFd) {
+void OwnerServer::reap() {
+    std::vector<std::thread> vecDone;
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        for (int nId : m_vecLeft) {
+            vecDone.push_back(std::move(m_mapThreads[nId]));
+            m_mapThreads.erase(nId);
+        }
+        m_vecLeft.clear();
+    }
+    for (std::thread& thr : vecDone) thr.join();
+}
+
+void OwnerServer::serve(int p_nId, int p_nFd) {
     LineIo io(p_nFd, kMaxRequest);
     nlohmann::json request;
     std::string strWhy;
@@ -94,7 +110,8 @@ void OwnerServer::serve(int p_nFd) {
         io.write(nlohmann::json(refusal<Done>(failure("attach", "refused " + strWhy))));
     std::lock_guard<std::mutex> lock(m_mtx);
     close(p_nFd);
-    m_setClients.erase(p_nFd);
+    m_mapClients.erase(p_nId);
+    m_vecLeft.push_back(p_nId);
     m_cvIdle.notify_all();
 }
 
@@ -111,9 +128,10 @@ void OwnerServer::stop(bool p_bWait) {
     m_nListen = -1;
     std::unique_lock<std::mutex> lock(m_mtx);
     if (!p_bWait)
-        for (int nFd : m_setClients) shutdown(nFd, SHUT_RDWR);
-    m_cvIdle.wait(lock, [this] { return m_setClients.empty(); });
+        for (const auto& client : m_mapClients) shutdown(client.second, SHUT_RDWR);
+    m_cvIdle.wait(lock, [this] { return m_mapClients.empty(); });
     lock.unlock();
+    reap();
     for (int& nFd : m_nWake) {
         if (nFd >= 0) close(nFd);
         nFd = -1;

@@ -5,8 +5,9 @@
 #define SENSORCTL_OWNERSERVER_H
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <set>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -38,7 +39,9 @@ class OwnerServer {
 
   private:
     void acceptLoop();
-    void serve(int p_nFd);
+    void serve(int p_nId, int p_nFd);
+    // Joins the threads of clients that left.
+    void reap();
 
     Api& m_objApi;
     std::string m_strPath;
@@ -47,7 +50,10 @@ class OwnerServer {
     std::thread m_thrAccept;
     std::mutex m_mtx;
     std::condition_variable m_cvIdle;
-    std::set<int> m_setClients;
+    std::map<int, int> m_mapClients;  // id -> descriptor, while attached
+    std::map<int, std::thread> m_mapThreads;
+    std::vector<int> m_vecLeft;
+    int m_nNextId = 0;
 };
 
 }  // namespace sensorctl

@@ -51,7 +51,12 @@ RemoteApi::Attach RemoteApi::attach(const std::string& p_strRoot, int p_nOwner,
     m_nFd = nFd;
     m_nOwner = stPeer.pid ? stPeer.pid : p_nOwner;
     m_pIo = std::make_unique<LineIo>(nFd, OwnerServer::kMaxAnswer);
-    return Attach::Attached;
+    // An owner that is just ending, or has no room, answers nothing here:
+    // nothing ran yet, so the caller may try the lock again.
+    if (root().ok()) return Attach::Attached;
+    close(m_nFd);
+    m_nFd = -1;
+    return Attach::NotYet;
 }
 
 template <class T, class... A>

@@ -20,8 +20,9 @@ class RemoteApi : public Api {
     RemoteApi(const RemoteApi&) = delete;
     RemoteApi& operator=(const RemoteApi&) = delete;
 
-    // Connects to the owner that holds the root's lock. NotYet: no socket
-    // answers (the owner is starting or has just ended; take the lock again).
+    // Connects to the owner that holds the root's lock and asks it for its
+    // root. NotYet: no socket answers (the owner is starting, ending or full;
+    // take the lock again).
     // Refused with the reason: what stands at the socket's path may not be
     // used (not a socket, another user's).
     Attach attach(const std::string& p_strRoot, int p_nOwner, std::string& p_strWhy);
