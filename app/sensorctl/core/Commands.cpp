@@ -43,42 +43,69 @@ std::string trim(const std::string& p_str) {
     return p_str.substr(nFirst, p_str.find_last_not_of(" \t") - nFirst + 1);
 }
 
-const std::vector<CommandInfo>& commandList() {
-    static const std::vector<CommandInfo> kList = {
-        {"list", "list [--json]",
-         "every key of the current style: id, name, type, value, factory value, range or choices"},
-        {"get", "get KEY... [--json]", "the current values (also the id list form (34,2384))"},
-        {"set", "set KEY=VALUE...", "apply and keep in the current scheme (also (34,70)(2384,1))"},
-        {"preview", "preview KEY=VALUE...",
-         "apply without keeping; restore puts the kept value back"},
-        {"restore", "restore KEY...", "put the current scheme's value back on the ISP"},
-        {"all", "all", "every parameter of the current scheme as a pair list"},
-        {"flush", "flush", "write the current scheme to flash"},
-        {"mode", "mode fixed|auto", "hold the selected scheme, or follow the time of day"},
-        {"scheme", "scheme [N]",
-         "show or select the scheme in force (the last number is the factory set)"},
-        {"schemes", "schemes [--json]", "every scheme's window, and which one is in force and why"},
-        {"clock", "clock [HH:MM[:SS]|real]",
-         "show or set the simulated time of day, or follow this machine's clock"},
-        {"wait", "wait SECONDS [--fast]",
-         "let the sensor thread run that long (--fast: simulated seconds)"},
-        {"reset", "reset", "back to the factory state (every scheme file is removed)"},
-        {"last", "last", "drop the unsaved changes of the current scheme"},
-        {"zoom", "zoom in|out|POSITION", "move the zoom lens"},
-        {"focus", "focus near|far|POSITION", "move the focus lens"},
-        {"iris", "iris up|down", "open or close the iris one step"},
-        {"ae", "ae", "put the stored exposure and focus modes back"},
-        {"style", "style [--raw]", "the UI style the host draws its page from, pretty-printed"},
-        {"isp-log", "isp-log [--follow|--clear]",
-         "what reached the ISP since the last look: option, command, values"},
-        {"video-log", "video-log [--follow|--clear]",
-         "what reached the video module since the last look"},
-        {"debug", "debug LEVEL [abort]",
-         "write the debug sign file: verbosity 0-7, abort on a failed check"},
-        {"status", "status [--json]", "the module, the simulated sensor and the scheme in force"},
-        {"help", "help [COMMAND]", "the commands, or one command"},
-        {"quit", "quit", "leave (also exit)"},
+// One row a command: what help and the man page say of it, and what runs it.
+const std::vector<Commands::Entry>& Commands::table() {
+    static const std::vector<Entry> kTable = {
+        {{"list", "list [--json]",
+          "every key of the current style: id, name, type, value, factory value, range or choices"},
+         &Commands::list},
+        {{"get", "get KEY... [--json]", "the current values (also the id list form (34,2384))"},
+         &Commands::get},
+        {{"set", "set KEY=VALUE...", "apply and keep in the current scheme (also (34,70)(2384,1))"},
+         &Commands::set},
+        {{"preview", "preview KEY=VALUE...",
+          "apply without keeping; restore puts the kept value back"},
+         &Commands::set},
+        {{"restore", "restore KEY...", "put the current scheme's value back on the ISP"},
+         &Commands::restore},
+        {{"all", "all", "every parameter of the current scheme as a pair list"}, &Commands::all},
+        {{"flush", "flush", "write the current scheme to flash"}, &Commands::flush},
+        {{"mode", "mode fixed|auto", "hold the selected scheme, or follow the time of day"},
+         &Commands::mode},
+        {{"scheme", "scheme [N]",
+          "show or select the scheme in force (the last number is the factory set)"},
+         &Commands::scheme},
+        {{"schemes", "schemes [--json]",
+          "every scheme's window, and which one is in force and why"},
+         &Commands::schemes},
+        {{"clock", "clock [HH:MM[:SS]|real]",
+          "show or set the simulated time of day, or follow this machine's clock"},
+         &Commands::clock},
+        {{"wait", "wait SECONDS [--fast]",
+          "let the sensor thread run that long (--fast: simulated seconds)"},
+         &Commands::wait},
+        {{"reset", "reset", "back to the factory state (every scheme file is removed)"},
+         &Commands::reset},
+        {{"last", "last", "drop the unsaved changes of the current scheme"}, &Commands::last},
+        {{"zoom", "zoom in|out|POSITION", "move the zoom lens"}, &Commands::lens},
+        {{"focus", "focus near|far|POSITION", "move the focus lens"}, &Commands::lens},
+        {{"iris", "iris up|down", "open or close the iris one step"}, &Commands::lens},
+        {{"ae", "ae", "put the stored exposure and focus modes back"}, &Commands::ae},
+        {{"style", "style [--raw]", "the UI style the host draws its page from, pretty-printed"},
+         &Commands::style},
+        {{"isp-log", "isp-log [--follow|--clear]",
+          "what reached the ISP since the last look: option, command, values"},
+         &Commands::ispLog},
+        {{"video-log", "video-log [--follow|--clear]",
+          "what reached the video module since the last look"},
+         &Commands::videoLog},
+        {{"debug", "debug LEVEL [abort]",
+          "write the debug sign file: verbosity 0-7, abort on a failed check"},
+         &Commands::debug},
+        {{"status", "status [--json]", "the module, the simulated sensor and the scheme in force"},
+         &Commands::status},
+        {{"help", "help [COMMAND]", "the commands, or one command"}, &Commands::help},
+        {{"quit", "quit", "leave (also exit)"}, &Commands::quit},
     };
+    return kTable;
+}
+
+const std::vector<CommandInfo>& commandList() {
+    static const std::vector<CommandInfo> kList = [] {
+        std::vector<CommandInfo> vecList;
+        for (const Commands::Entry& stEntry : Commands::table()) vecList.push_back(stEntry.info);
+        return vecList;
+    }();
     return kList;
 }
 
@@ -103,36 +130,10 @@ void Commands::markLogs() {
 }
 
 Commands::Handler Commands::handlerOf(const std::string& p_strName) const {
-    static const std::map<std::string, Handler> kHandlers = {
-        {"list", &Commands::list},
-        {"get", &Commands::get},
-        {"set", &Commands::set},
-        {"preview", &Commands::set},
-        {"restore", &Commands::restore},
-        {"all", &Commands::all},
-        {"flush", &Commands::flush},
-        {"mode", &Commands::mode},
-        {"scheme", &Commands::scheme},
-        {"schemes", &Commands::schemes},
-        {"clock", &Commands::clock},
-        {"wait", &Commands::wait},
-        {"reset", &Commands::reset},
-        {"last", &Commands::last},
-        {"zoom", &Commands::lens},
-        {"focus", &Commands::lens},
-        {"iris", &Commands::lens},
-        {"ae", &Commands::ae},
-        {"style", &Commands::style},
-        {"isp-log", &Commands::ispLog},
-        {"video-log", &Commands::videoLog},
-        {"debug", &Commands::debug},
-        {"status", &Commands::status},
-        {"help", &Commands::help},
-        {"quit", &Commands::quit},
-        {"exit", &Commands::quit},
-    };
-    auto it = kHandlers.find(p_strName);
-    return it == kHandlers.end() ? nullptr : it->second;
+    if (p_strName == "exit") return &Commands::quit;
+    for (const Entry& stEntry : table())
+        if (p_strName == stEntry.info.name) return stEntry.handler;
+    return nullptr;
 }
 
 Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::ostream& p_err) {

@@ -74,6 +74,15 @@ class Commands {
     Outcome quit(Call&);
     Handler handlerOf(const std::string& p_strName) const;
 
+  public:
+    // The one command table; commandList() is drawn from it.
+    struct Entry {
+        CommandInfo info;
+        Handler handler;
+    };
+    static const std::vector<Entry>& table();
+
+  private:
     // KEY=VALUE words or pair lists to pairs, key names or id lists to keys;
     // a usage error has been reported when they are empty.
     Outcome readPairs(Call& p_call, std::vector<Pair>& p_vecPairs);
