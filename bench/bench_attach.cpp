@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "CameraOptions.h"
 #include "DeviceRoot.h"
 #include "FloorRatio.h"
 #include "LocalApi.h"
@@ -17,13 +18,9 @@ using namespace sensorctl;
 
 struct Owner {
     Owner() {
-        SessionOptions stOptions;
-        stOptions.root = root.dir() + "/camera";
-        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-        stOptions.clock = ClockTime{12, 0, 0};
         std::vector<std::string> vecNotes;
         std::string strError;
-        if (!session.open(stOptions, vecNotes, strError)) abort();
+        if (!session.open(cameraOptions(root.dir() + "/camera"), vecNotes, strError)) abort();
         local = std::make_unique<LocalApi>(session, "bench");
         server = std::make_unique<OwnerServer>(*local);
         if (!server->listen(session.root(), strError) ||

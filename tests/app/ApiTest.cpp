@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ApiWire.h"
+#include "CameraOptions.h"
 #include "Commands.h"
 #include "DeviceRoot.h"
 #include "LocalApi.h"
@@ -30,13 +31,10 @@ class ApiTest : public ::testing::Test {
     void SetUp() override {
         host_sim::reset();
         isp_sim::reset();
-        SessionOptions stOptions;
-        stOptions.root = root.dir() + "/camera";
-        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-        stOptions.clock = ClockTime{12, 0, 0};
         std::vector<std::string> vecNotes;
         std::string strError;
-        ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
+        ASSERT_TRUE(session.open(cameraOptions(root.dir() + "/camera"), vecNotes, strError))
+            << strError;
         host_sim::setTimeScale(0.01);
         local = std::make_unique<LocalApi>(session, "shell");
         server = std::make_unique<OwnerServer>(*local);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "LocalApi.h"
+#include "CameraOptions.h"
 #include "DeviceRoot.h"
 #include "TreeSnapshot.h"
 #include "WebApi.h"
@@ -35,11 +36,7 @@ class WebApiTest : public ::testing::Test {
     void SetUp() override {
         host_sim::reset();
         isp_sim::reset();
-        SessionOptions stOptions;
-        stOptions.root = root.dir() + "/camera";
-        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-        open(stOptions);
+        open(cameraOptions(root.dir() + "/camera"));
     }
     void TearDown() override { close(); }
 
@@ -177,11 +174,7 @@ TEST_F(WebApiTest, FlushKeepsTheSchemeForTheNextStartAndLastDropsUnsavedChanges)
 
     const std::string strRoot = session.root();
     close();
-    SessionOptions stOptions;
-    stOptions.root = strRoot;
-    stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-    stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-    open(stOptions);
+    open(cameraOptions(strRoot));
     EXPECT_EQ(70, value("brightness"));
 }
 

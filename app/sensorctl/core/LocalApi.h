@@ -63,6 +63,7 @@ class LocalApi : public Api {
     struct Held;
     void refresh();
     void publish(const Change& p_stChange);
+    void publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept);
     // Publishes a change of the scheme in force since the last look.
     void noteScheme(bool p_bAutomatic);
     void watchSwitches();

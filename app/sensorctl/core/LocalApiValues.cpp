@@ -3,6 +3,15 @@
 
 namespace sensorctl {
 
+void LocalApi::publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept) {
+    if (p_vecValues.empty()) return;
+    Change stChange;
+    stChange.kind = "values";
+    stChange.params = p_vecValues;
+    stChange.kept = p_bKept;
+    publish(stChange);
+}
+
 Result<std::vector<StyleParam>> LocalApi::list() {
     Held held(*this);
     m_objStyle.readValues(m_objSession.controller());
@@ -59,13 +68,7 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         }
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
     }
-    if (!stOut.applied.empty()) {
-        Change stChange;
-        stChange.kind = "values";
-        stChange.params = stOut.applied;
-        stChange.kept = p_bKeep;
-        publish(stChange);
-    }
+    publishValues(stOut.applied, p_bKeep);
     return success(stOut);
 }
 
@@ -86,13 +89,7 @@ Result<SetOutcome> LocalApi::restore(const std::vector<Given>& p_vecKeys) {
         m_objSession.controller().getParameter((int)nKey, nValue);
         stOut.applied.push_back(keyValue(nKey, nValue));
     }
-    if (!stOut.applied.empty()) {
-        Change stChange;
-        stChange.kind = "values";
-        stChange.params = stOut.applied;
-        stChange.kept = true;
-        publish(stChange);
-    }
+    publishValues(stOut.applied, true);
     return success(stOut);
 }
 
