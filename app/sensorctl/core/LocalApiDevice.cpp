@@ -3,7 +3,7 @@
 
 #include "CallLogs.h"
 #include "LocalApiHeld.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 #include "isp_sim.h"
 
 namespace sensorctl {

@@ -7,7 +7,7 @@
 #include "Numbers.h"
 #include "SystemInfoParser.h"
 #include "TalvexTime.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 #include "host_sim.h"
 #include "isp_sim_file.h"
 
