@@ -55,10 +55,11 @@ char** complete(const char* p_szText, int p_nStart, int) {
         const size_t nEq = strText.find('=');
         const bool bPairs = strCommand == "set" || strCommand == "preview";
         if (bPairs && nEq != std::string::npos) {
-            for (const std::string& strChoice : g_pCommands->choiceNames(strText.substr(0, nEq)))
+            for (const std::string& strChoice :
+                 g_pCommands->api().choiceNames(given(strText.substr(0, nEq))).value)
                 g_vecCandidates.push_back(strText.substr(0, nEq + 1) + strChoice);
         } else {
-            g_vecCandidates = g_pCommands->names().names();
+            g_vecCandidates = g_pCommands->api().keyNames().value;
             if (bPairs) {
                 for (std::string& strName : g_vecCandidates) strName += "=";
                 rl_completion_append_character = '\0';
@@ -84,7 +85,8 @@ bool stillFollowing() {
 
 Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_err) {
     g_pCommands = &p_objCommands;
-    const std::string strHistory = p_objCommands.session().root() + "/.sensorctl_history";
+    const std::string strRoot = p_objCommands.api().root().value;
+    const std::string strHistory = strRoot + "/.sensorctl_history";
     rl_readline_name = "sensorctl";
     rl_attempted_completion_function = complete;
     // Words break at blanks only, so that "mirror=bo" completes as one word.
@@ -94,8 +96,7 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
     stifle_history(1000);
     read_history(strHistory.c_str());
     p_objCommands.setFollow(stillFollowing);
-    p_err << "sensorctl: " << p_objCommands.session().root()
-          << " — help lists the commands, Tab completes, quit leaves\n";
+    p_err << "sensorctl: " << strRoot << " — help lists the commands, Tab completes, quit leaves\n";
     p_err.flush();
     Outcome eWorst = Outcome::Ok;
     while (!p_objCommands.quitRequested()) {

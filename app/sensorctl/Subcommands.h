@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
+#include "LocalApi.h"
 
 namespace sensorctl {
 
@@ -14,10 +14,9 @@ struct Subcommand {
     const char* name;
     const char* usage;    // "serve [--port N]"
     const char* summary;  // one line for --help
-    // Runs on the opened session with the words after the name, its results on
-    // p_out (standard output); gives the exit status.
-    int (*run)(Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
-               std::ostream& p_out);
+    // Runs in the owner of the root, on its API, with the words after the
+    // name, its results on p_out (standard output); gives the exit status.
+    int (*run)(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out);
 };
 
 // The table lives in Subcommands.cpp: a subcommand is one entry there.

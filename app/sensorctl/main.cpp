@@ -6,14 +6,13 @@
 
 #include <ext/stdio_filebuf.h>
 
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "ModuleOutput.h"
 #include "Options.h"
-#include "Script.h"
-#include "Shell.h"
+#include "Commands.h"
+#include "Owner.h"
 #include "Subcommands.h"
 
 using namespace sensorctl;
@@ -35,44 +34,6 @@ std::string usageText() {
     strText.replace(strText.find("%COMMANDS%"), 10, strCommands + "\n");
     strText.replace(strText.find("%SUBCOMMANDS%"), 13, strSubs);
     return strText;
-}
-
-int run(const Options& p_stOptions, std::ostream& p_out) {
-    Session objSession;
-    std::vector<std::string> vecNotes;
-    std::string strError;
-    const bool bOpened = objSession.open(p_stOptions.session, vecNotes, strError);
-    for (const std::string& strNote : vecNotes) std::cerr << "sensorctl: " << strNote << "\n";
-    if (!bOpened) {
-        std::cerr << "sensorctl: " << strError << "\n";
-        return 1;
-    }
-    Commands objCommands(objSession);
-    objCommands.setJson(p_stOptions.json);
-    if (!p_stOptions.subcommand.empty()) {
-        const Subcommand* pSub = findSubcommand(p_stOptions.subcommand[0]);
-        return pSub->run(objCommands,
-                         std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
-                                                  p_stOptions.subcommand.end()),
-                         p_out);
-    }
-    Outcome eOutcome;
-    if (!p_stOptions.commands.empty()) {
-        eOutcome = runCommands(objCommands, p_stOptions.commands, p_out, std::cerr);
-    } else if (!p_stOptions.scriptFile.empty() && p_stOptions.scriptFile != "-") {
-        std::ifstream in(p_stOptions.scriptFile);
-        if (!in) {
-            std::cerr << "sensorctl: cannot read " << p_stOptions.scriptFile << "\n";
-            return 2;
-        }
-        eOutcome = runScript(objCommands, in, p_stOptions.scriptFile, p_out, std::cerr);
-    } else if (p_stOptions.scriptFile.empty() && isatty(STDIN_FILENO)) {
-        eOutcome = runShell(objCommands, p_out, std::cerr);
-    } else {
-        // -i on a pipe is a script too: prompts would only land in the output.
-        eOutcome = runScript(objCommands, std::cin, "stdin", p_out, std::cerr);
-    }
-    return (int)eOutcome;
 }
 
 }  // namespace
@@ -104,7 +65,7 @@ int main(int argc, char** argv) {
     {
         __gnu_cxx::stdio_filebuf<char> objBuf(nResults, std::ios::out);
         std::ostream out(&objBuf);
-        nStatus = run(stOptions, out);
+        nStatus = runOnRoot(stOptions, out);
         out.flush();
     }
     objModule.stop();

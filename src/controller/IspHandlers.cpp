@@ -25,8 +25,7 @@ int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 }
 
 bool ISensorController::getCmdExecStatus(int p_nCmd, int& p_nStatus) {
-    if (SNS_SUCCESS != ispQueryStatus((u32)p_nCmd, p_nStatus))
-        return false;
+    if (SNS_SUCCESS != ispQueryStatus((u32)p_nCmd, p_nStatus)) return false;
     SNS_DBG(
         "=================  get exec status cmd(0x%x)       value(%d)   ======================\n",
         (unsigned)p_nCmd, p_nStatus);

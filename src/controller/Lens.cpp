@@ -66,8 +66,7 @@ bool ISensorController::setZoomValue(int p_nPos) {
 }
 
 bool ISensorController::getZoomValue(int& p_nPos, int& p_nRatio) {
-    if (SNS_SUCCESS != ispQueryValue(IA_CMD_MZ_POSITION, IA_CMD_OPT_GET, p_nPos))
-        return false;
+    if (SNS_SUCCESS != ispQueryValue(IA_CMD_MZ_POSITION, IA_CMD_OPT_GET, p_nPos)) return false;
     zoomRatio((u32)p_nPos, p_nRatio);
     return true;
 }

@@ -113,9 +113,9 @@ class SnsReportCall {
 #define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...) \
     (static_cast<bool>(cond) || sns_check(site, false, exprText, detailFmt, ##__VA_ARGS__))
 #define SNS_CHECK(cond, exprText, detailFmt, ...)                                             \
-    (static_cast<bool>(cond) || sns_check_failed(SNS_UNIT, __func__, __LINE__,                \
-                                                 __PRETTY_FUNCTION__, exprText, detailFmt, \
-                                                 ##__VA_ARGS__))
+    (static_cast<bool>(cond) ||                                                               \
+     sns_check_failed(SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__, exprText, detailFmt, \
+                      ##__VA_ARGS__))
 #define SNS_ASSERT_AT(site, cond, detailFmt, ...) \
     SNS_CHECK_AT(site, cond, #cond, detailFmt, ##__VA_ARGS__)
 #define SNS_ASSERT(cond, detailFmt, ...) SNS_CHECK(cond, #cond, detailFmt, ##__VA_ARGS__)

@@ -19,6 +19,12 @@ std::ostream& operator<<(std::ostream& p_os, const AppResult& p_stResult) {
 
 AppResult runApp(const std::vector<std::string>& p_vecArgs, const std::string& p_strInput,
                  const std::string& p_strEnvRoot) {
+    AppProcess stProcess = startApp(p_vecArgs, p_strInput, p_strEnvRoot);
+    return finishApp(stProcess);
+}
+
+AppProcess startApp(const std::vector<std::string>& p_vecArgs, const std::string& p_strInput,
+                    const std::string& p_strEnvRoot) {
     int nIn[2], nOut[2], nErr[2];
     if (pipe(nIn) || pipe(nOut) || pipe(nErr)) return {};
     std::vector<std::string> vecEnv;
@@ -47,8 +53,30 @@ AppResult runApp(const std::vector<std::string>& p_vecArgs, const std::string& p
     if (!p_strInput.empty() && write(nIn[1], p_strInput.data(), p_strInput.size()) < 0) {
     }
     close(nIn[1]);
+    return AppProcess{nPid, nOut[0], nErr[0]};
+}
+
+std::string firstLine(AppProcess& p_stProcess, std::string& p_strRest) {
+    const auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (p_strRest.find('\n') == std::string::npos && std::chrono::steady_clock::now() < tLimit) {
+        struct pollfd stFd = {p_stProcess.out, POLLIN, 0};
+        if (poll(&stFd, 1, 100) <= 0) continue;
+        char szBuf[256];
+        const ssize_t nRead = read(p_stProcess.out, szBuf, sizeof szBuf);
+        if (nRead <= 0) break;
+        p_strRest.append(szBuf, (size_t)nRead);
+    }
+    const size_t nEnd = p_strRest.find('\n');
+    if (nEnd == std::string::npos) return "";
+    const std::string strLine = p_strRest.substr(0, nEnd);
+    p_strRest.erase(0, nEnd + 1);
+    return strLine;
+}
+
+AppResult finishApp(AppProcess& p_stProcess) {
+    const pid_t nPid = p_stProcess.pid;
     AppResult stResult;
-    struct pollfd stFds[2] = {{nOut[0], POLLIN, 0}, {nErr[0], POLLIN, 0}};
+    struct pollfd stFds[2] = {{p_stProcess.out, POLLIN, 0}, {p_stProcess.err, POLLIN, 0}};
     std::string* pTexts[2] = {&stResult.out, &stResult.err};
     const auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int nOpen = 2;

@@ -22,4 +22,16 @@ std::ostream& operator<<(std::ostream& p_os, const AppResult& p_stResult);
 AppResult runApp(const std::vector<std::string>& p_vecArgs, const std::string& p_strInput = "",
                  const std::string& p_strEnvRoot = "");
 
+// The same, started and left running: finishApp() collects what it said.
+struct AppProcess {
+    int pid = -1;
+    int out = -1;
+    int err = -1;
+};
+AppProcess startApp(const std::vector<std::string>& p_vecArgs, const std::string& p_strInput = "",
+                    const std::string& p_strEnvRoot = "");
+AppResult finishApp(AppProcess& p_stProcess);
+// The first line of its standard output (waits up to 20 s; empty if none came).
+std::string firstLine(AppProcess& p_stProcess, std::string& p_strRest);
+
 #endif

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-#include "Commands.h"
 #include "DeviceRoot.h"
 #include "OnvifService.h"
 #include "host_sim.h"
@@ -52,16 +51,14 @@ class OnvifServiceTest : public ::testing::Test {
         std::string strError;
         ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
         host_sim::setTimeScale(0);
-        commands = std::make_unique<sensorctl::Commands>(session);
         onvif::ImagingMap objMap;
         ASSERT_TRUE(objMap.load(ONVIF_MAP_FILE, strError)) << strError;
         service = std::make_unique<onvif::OnvifService>(
-            *commands, objMap, onvif::Users{{"admin", "secret"}},
+            session, objMap, onvif::Users{{"admin", "secret"}},
             [this] { return onvif::sessionClock(session); });
     }
     void TearDown() override {
         service.reset();
-        commands.reset();
         session.close();
     }
 
@@ -118,7 +115,6 @@ class OnvifServiceTest : public ::testing::Test {
 
     DeviceRoot root{DeviceRoot::Empty};
     Session session;
-    std::unique_ptr<sensorctl::Commands> commands;
     std::unique_ptr<onvif::OnvifService> service;
     int nonces = 0;
 };

@@ -7,7 +7,8 @@
 #include <map>
 #include <thread>
 
-#include "Commands.h"
+#include "LocalApi.h"
+#include "CameraOptions.h"
 #include "DeviceRoot.h"
 #include "TreeSnapshot.h"
 #include "WebApi.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-using sensorctl::Commands;
+using sensorctl::LocalApi;
 using sensorctl::Session;
 using sensorctl::SessionOptions;
 
@@ -35,11 +36,7 @@ class WebApiTest : public ::testing::Test {
     void SetUp() override {
         host_sim::reset();
         isp_sim::reset();
-        SessionOptions stOptions;
-        stOptions.root = root.dir() + "/camera";
-        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-        open(stOptions);
+        open(cameraOptions(root.dir() + "/camera"));
     }
     void TearDown() override { close(); }
 
@@ -49,8 +46,8 @@ class WebApiTest : public ::testing::Test {
         ASSERT_TRUE(session.open(p_stOptions, vecNotes, strError)) << strError;
         // The sensor thread's turns need not take real seconds here.
         host_sim::setTimeScale(0.01);
-        commands = std::make_unique<Commands>(session);
-        server = std::make_unique<WebServer>(apiRoutes(*commands));
+        api = std::make_unique<LocalApi>(session, "serve");
+        server = std::make_unique<WebServer>(apiRoutes(*api));
         ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;
         thread = std::thread([this] { server->run(); });
         while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -61,7 +58,7 @@ class WebApiTest : public ::testing::Test {
         if (thread.joinable()) thread.join();
         client.reset();
         server.reset();
-        commands.reset();
+        api.reset();
         session.close();
     }
 
@@ -91,7 +88,7 @@ class WebApiTest : public ::testing::Test {
 
     DeviceRoot root;
     Session session;
-    std::unique_ptr<Commands> commands;
+    std::unique_ptr<LocalApi> api;
     std::unique_ptr<WebServer> server;
     std::thread thread;
     std::unique_ptr<httplib::Client> client;
@@ -177,11 +174,7 @@ TEST_F(WebApiTest, FlushKeepsTheSchemeForTheNextStartAndLastDropsUnsavedChanges)
 
     const std::string strRoot = session.root();
     close();
-    SessionOptions stOptions;
-    stOptions.root = strRoot;
-    stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-    stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-    open(stOptions);
+    open(cameraOptions(strRoot));
     EXPECT_EQ(70, value("brightness"));
 }
 
@@ -253,16 +246,16 @@ const BadRequest kBadRequests[] = {
      pairs("{\"key\":\"brightness\",\"value\":70},{\"key\":\"contrast\",\"value\":101}"), 400,
      "contrast"},
     {"a second pair hidden in a key", "POST", "/api/params",
-     pairs("{\"key\":\"brightness=70 contrast\",\"value\":1}"), 400, "not a name"},
+     pairs("{\"key\":\"brightness=70 contrast\",\"value\":1}"), 400, "unknown key"},
     {"a flag as a key", "POST", "/api/params", pairs("{\"key\":\"--json\",\"value\":1}"), 400,
-     "not a name"},
+     "unknown key"},
     {"no pairs", "POST", "/api/params", pairs(""), 400, "pairs"},
     {"unknown field", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"kep\":true}",
      400, "unknown field"},
     {"pair without value", "POST", "/api/params", pairs("{\"key\":34}"), 400, "value"},
     {"keep not a flag", "POST", "/api/params", "{\"pairs\":[{\"key\":34,\"value\":1}],\"keep\":1}",
      400, "keep"},
-    {"keys not UTF-8", "GET", "/api/params?keys=%FF", "", 400, "not a name"},
+    {"keys not UTF-8", "GET", "/api/params?keys=%FF", "", 400, "unknown key"},
     {"unknown key to read", "GET", "/api/params?keys=brightness,nothing", "", 400, "unknown key"},
     {"restore outside the map", "POST", "/api/restore", "{\"key\":99999}", 400, "unknown key"},
     {"mode sideways", "POST", "/api/mode", "{\"mode\":\"sideways\"}", 400, "sideways"},

@@ -34,6 +34,7 @@ struct Commands::Call {
         return Outcome::Failed;
     }
     Outcome usage(const std::string& p_strWhy);
+    Outcome fail(const Error& p_stError) { return fail(p_stError.message); }
 };
 
 // The command's row of commandList(), or null.

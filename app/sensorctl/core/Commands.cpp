@@ -10,16 +10,6 @@
 
 namespace sensorctl {
 
-namespace {
-
-std::string joinNames(const std::vector<std::string>& p_vecNames) {
-    std::string strOut;
-    for (const std::string& strName : p_vecNames) strOut += (strOut.empty() ? "" : ", ") + strName;
-    return strOut;
-}
-
-}  // namespace
-
 std::vector<std::string> splitWords(const std::string& p_strLine) {
     std::vector<std::string> vecWords;
     std::string strWord;
@@ -53,47 +43,77 @@ std::string trim(const std::string& p_str) {
     return p_str.substr(nFirst, p_str.find_last_not_of(" \t") - nFirst + 1);
 }
 
-const std::vector<CommandInfo>& commandList() {
-    static const std::vector<CommandInfo> kList = {
-        {"list", "list [--json]",
-         "every key of the current style: id, name, type, value, factory value, range or choices"},
-        {"get", "get KEY... [--json]", "the current values (also the id list form (34,2384))"},
-        {"set", "set KEY=VALUE...", "apply and keep in the current scheme (also (34,70)(2384,1))"},
-        {"preview", "preview KEY=VALUE...",
-         "apply without keeping; restore puts the kept value back"},
-        {"restore", "restore KEY...", "put the current scheme's value back on the ISP"},
-        {"all", "all", "every parameter of the current scheme as a pair list"},
-        {"flush", "flush", "write the current scheme to flash"},
-        {"mode", "mode fixed|auto", "hold the selected scheme, or follow the time of day"},
-        {"scheme", "scheme [N]",
-         "show or select the scheme in force (the last number is the factory set)"},
-        {"schemes", "schemes [--json]", "every scheme's window, and which one is in force and why"},
-        {"clock", "clock [HH:MM[:SS]|real]",
-         "show or set the simulated time of day, or follow this machine's clock"},
-        {"wait", "wait SECONDS [--fast]",
-         "let the sensor thread run that long (--fast: simulated seconds)"},
-        {"reset", "reset", "back to the factory state (every scheme file is removed)"},
-        {"last", "last", "drop the unsaved changes of the current scheme"},
-        {"zoom", "zoom in|out|POSITION", "move the zoom lens"},
-        {"focus", "focus near|far|POSITION", "move the focus lens"},
-        {"iris", "iris up|down", "open or close the iris one step"},
-        {"ae", "ae", "put the stored exposure and focus modes back"},
-        {"style", "style [--raw]", "the UI style the host draws its page from, pretty-printed"},
-        {"isp-log", "isp-log [--follow|--clear]",
-         "what reached the ISP since the last look: option, command, values"},
-        {"video-log", "video-log [--follow|--clear]",
-         "what reached the video module since the last look"},
-        {"debug", "debug LEVEL [abort]",
-         "write the debug sign file: verbosity 0-7, abort on a failed check"},
-        {"status", "status [--json]", "the module, the simulated sensor and the scheme in force"},
-        {"export", "export [FILE] [--saved]", "every scheme as a preset (JSON), to FILE or here"},
-        {"import", "import FILE [--dry-run] [--schemes LIST] [--force]",
-         "a checked preset, all schemes or none; --dry-run shows the changes"},
-        {"diff", "diff [FILE|factory|flash] [--all]",
-         "the scheme in force (--all: every one) against a preset, the factory set or flash"},
-        {"help", "help [COMMAND]", "the commands, or one command"},
-        {"quit", "quit", "leave (also exit)"},
+// One row a command: what help and the man page say of it, and what runs it.
+const std::vector<Commands::Entry>& Commands::table() {
+    static const std::vector<Entry> kTable = {
+        {{"list", "list [--json]",
+          "every key of the current style: id, name, type, value, factory value, range or choices"},
+         &Commands::list},
+        {{"get", "get KEY... [--json]", "the current values (also the id list form (34,2384))"},
+         &Commands::get},
+        {{"set", "set KEY=VALUE...", "apply and keep in the current scheme (also (34,70)(2384,1))"},
+         &Commands::set},
+        {{"preview", "preview KEY=VALUE...",
+          "apply without keeping; restore puts the kept value back"},
+         &Commands::set},
+        {{"restore", "restore KEY...", "put the current scheme's value back on the ISP"},
+         &Commands::restore},
+        {{"all", "all", "every parameter of the current scheme as a pair list"}, &Commands::all},
+        {{"flush", "flush", "write the current scheme to flash"}, &Commands::flush},
+        {{"mode", "mode fixed|auto", "hold the selected scheme, or follow the time of day"},
+         &Commands::mode},
+        {{"scheme", "scheme [N]",
+          "show or select the scheme in force (the last number is the factory set)"},
+         &Commands::scheme},
+        {{"schemes", "schemes [--json]",
+          "every scheme's window, and which one is in force and why"},
+         &Commands::schemes},
+        {{"clock", "clock [HH:MM[:SS]|real]",
+          "show or set the simulated time of day, or follow this machine's clock"},
+         &Commands::clock},
+        {{"wait", "wait SECONDS [--fast]",
+          "let the sensor thread run that long (--fast: simulated seconds)"},
+         &Commands::wait},
+        {{"reset", "reset", "back to the factory state (every scheme file is removed)"},
+         &Commands::reset},
+        {{"last", "last", "drop the unsaved changes of the current scheme"}, &Commands::last},
+        {{"zoom", "zoom in|out|POSITION", "move the zoom lens"}, &Commands::lens},
+        {{"focus", "focus near|far|POSITION", "move the focus lens"}, &Commands::lens},
+        {{"iris", "iris up|down", "open or close the iris one step"}, &Commands::lens},
+        {{"ae", "ae", "put the stored exposure and focus modes back"}, &Commands::ae},
+        {{"style", "style [--raw]", "the UI style the host draws its page from, pretty-printed"},
+         &Commands::style},
+        {{"isp-log", "isp-log [--follow|--clear]",
+          "what reached the ISP since the last look: option, command, values"},
+         &Commands::ispLog},
+        {{"video-log", "video-log [--follow|--clear]",
+          "what reached the video module since the last look"},
+         &Commands::videoLog},
+        {{"debug", "debug LEVEL [abort]",
+          "write the debug sign file: verbosity 0-7, abort on a failed check"},
+         &Commands::debug},
+        {{"status", "status [--json]", "the module, the simulated sensor and the scheme in force"},
+         &Commands::status},
+        {{"export", "export [FILE] [--saved]", "every scheme as a preset (JSON), to FILE or here"},
+         &Commands::exportPreset},
+        {{"import", "import FILE [--dry-run] [--schemes LIST] [--force]",
+          "a checked preset, all schemes or none; --dry-run shows the changes"},
+         &Commands::importPreset},
+        {{"diff", "diff [FILE|factory|flash] [--all]",
+          "the scheme in force (--all: every one) against a preset, the factory set or flash"},
+         &Commands::diffPreset},
+        {{"help", "help [COMMAND]", "the commands, or one command"}, &Commands::help},
+        {{"quit", "quit", "leave (also exit)"}, &Commands::quit},
     };
+    return kTable;
+}
+
+const std::vector<CommandInfo>& commandList() {
+    static const std::vector<CommandInfo> kList = [] {
+        std::vector<CommandInfo> vecList;
+        for (const Commands::Entry& stEntry : Commands::table()) vecList.push_back(stEntry.info);
+        return vecList;
+    }();
     return kList;
 }
 
@@ -110,72 +130,18 @@ Outcome Commands::Call::usage(const std::string& p_strWhy) {
     return Outcome::Usage;
 }
 
-// The style is read at once, so that its ISP queries come before anything a person asks for.
-Commands::Commands(Session& p_objSession) : m_objSession(p_objSession) { refresh(); }
+Commands::Commands(Api& p_objApi) : m_objApi(p_objApi) {}
 
-void Commands::refresh() {
-    if (m_bFresh) return;
-    std::string strError;
-    if (!m_objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
-        m_objStyle = StyleModel();
-    m_objNames.build(m_objStyle);
-    m_bFresh = true;
-}
-
-const StyleModel& Commands::style() {
-    refresh();
-    return m_objStyle;
-}
-
-const KeyNames& Commands::names() {
-    refresh();
-    return m_objNames;
-}
-
-std::vector<std::string> Commands::choiceNames(const std::string& p_strKey) {
-    std::vector<std::string> vecOut;
-    std::optional<uint32_t> optKey = names().find(p_strKey);
-    const StyleParam* pParam = optKey ? m_objStyle.find(*optKey) : nullptr;
-    if (pParam)
-        for (const Choice& stChoice : pParam->choices)
-            if (!stChoice.name.empty()) vecOut.push_back(stChoice.name);
-    return vecOut;
+void Commands::markLogs() {
+    m_nIspSeen = m_objApi.ispLog(0).value.next;
+    m_nVideoSeen = m_objApi.videoLog(0).value.next;
 }
 
 Commands::Handler Commands::handlerOf(const std::string& p_strName) const {
-    static const std::map<std::string, Handler> kHandlers = {
-        {"list", &Commands::list},
-        {"get", &Commands::get},
-        {"set", &Commands::set},
-        {"preview", &Commands::set},
-        {"restore", &Commands::restore},
-        {"all", &Commands::all},
-        {"flush", &Commands::flush},
-        {"mode", &Commands::mode},
-        {"scheme", &Commands::scheme},
-        {"schemes", &Commands::schemes},
-        {"clock", &Commands::clock},
-        {"wait", &Commands::wait},
-        {"reset", &Commands::reset},
-        {"last", &Commands::last},
-        {"zoom", &Commands::lens},
-        {"focus", &Commands::lens},
-        {"iris", &Commands::lens},
-        {"ae", &Commands::ae},
-        {"style", &Commands::style},
-        {"isp-log", &Commands::ispLog},
-        {"video-log", &Commands::videoLog},
-        {"debug", &Commands::debug},
-        {"status", &Commands::status},
-        {"export", &Commands::exportPreset},
-        {"import", &Commands::importPreset},
-        {"diff", &Commands::diffPreset},
-        {"help", &Commands::help},
-        {"quit", &Commands::quit},
-        {"exit", &Commands::quit},
-    };
-    auto it = kHandlers.find(p_strName);
-    return it == kHandlers.end() ? nullptr : it->second;
+    if (p_strName == "exit") return &Commands::quit;
+    for (const Entry& stEntry : table())
+        if (p_strName == stEntry.info.name) return stEntry.handler;
+    return nullptr;
 }
 
 Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::ostream& p_err) {
@@ -211,34 +177,20 @@ Outcome Commands::run(const std::string& p_strLine, std::ostream& p_out, std::os
     return (this->*pHandler)(call);
 }
 
-Outcome Commands::unknownKey(Call& p_call, const std::string& p_strKey) {
-    std::vector<std::string> vecNear = names().nearest(p_strKey);
-    return p_call.fail("unknown key \"" + p_strKey + "\"" +
-                       (vecNear.empty() ? "" : " (nearest: " + joinNames(vecNear) + ")"));
-}
-
-Outcome Commands::readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys) {
+std::vector<Given> Commands::readKeys(Call& p_call) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
-    std::vector<std::string> vecNames;
     // The id list form "(34,2384)" names the same keys.
     for (char& c : strText)
         if (c == '(' || c == ')' || c == ',') c = ' ';
-    vecNames = splitWords(strText);
-    for (const std::string& strName : vecNames) {
-        std::optional<uint32_t> optKey = names().find(strName);
-        if (!optKey) {
-            return unknownKey(p_call, strName);
-        }
-        p_vecKeys.push_back(*optKey);
-    }
-    return Outcome::Ok;
+    std::vector<Given> vecKeys;
+    for (const std::string& strName : splitWords(strText)) vecKeys.push_back(given(strName));
+    return vecKeys;
 }
 
-Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs) {
+Outcome Commands::readPairs(Call& p_call, std::vector<Pair>& p_vecPairs) {
     std::string strText;
     for (const std::string& strArg : p_call.args) strText += strArg + " ";
-    std::vector<std::pair<std::string, std::string>> vecRaw;
     if (strText.find('(') != std::string::npos) {
         // The pair list form: items "(KEY,VALUE)", with only blanks or commas between them.
         size_t nPos = 0;
@@ -250,8 +202,8 @@ Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32
                 return p_call.usage("\"" + trim(strText.substr(nPos)) +
                                     "\" is not a pair list item (KEY,VALUE)");
             }
-            vecRaw.emplace_back(trim(strText.substr(nPos + 1, nComma - nPos - 1)),
-                                trim(strText.substr(nComma + 1, nClose - nComma - 1)));
+            p_vecPairs.push_back({given(trim(strText.substr(nPos + 1, nComma - nPos - 1))),
+                                  given(trim(strText.substr(nComma + 1, nClose - nComma - 1)))});
             nPos = nClose + 1;
         }
     } else {
@@ -260,24 +212,11 @@ Outcome Commands::readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32
             if (nEq == std::string::npos) {
                 return p_call.usage("\"" + strArg + "\" is not KEY=VALUE");
             }
-            vecRaw.emplace_back(strArg.substr(0, nEq), strArg.substr(nEq + 1));
+            p_vecPairs.push_back({given(strArg.substr(0, nEq)), given(strArg.substr(nEq + 1))});
         }
     }
-    if (vecRaw.empty()) {
+    if (p_vecPairs.empty()) {
         return p_call.usage("no KEY=VALUE given");
-    }
-    // Every pair is checked before any is applied, so a bad one changes nothing.
-    for (const auto& raw : vecRaw) {
-        std::optional<uint32_t> optKey = names().find(raw.first);
-        if (!optKey) {
-            return unknownKey(p_call, raw.first);
-        }
-        uint32_t nValue = 0;
-        std::string strWhy;
-        if (!parseValue(m_objStyle.find(*optKey), raw.second, nValue, strWhy)) {
-            return p_call.fail(m_objNames.nameOf(*optKey) + ": " + strWhy);
-        }
-        p_vecPairs.emplace_back(*optKey, nValue);
     }
     return Outcome::Ok;
 }

@@ -1,5 +1,6 @@
-// The command language of sensorctl, shared by -c, script mode, the shell and
-// the web page: one line in, results on `out`, errors with their reason on `err`.
+// The command language of sensorctl, shared by -c, script mode and the shell:
+// one line in, parsed into a call of the typed API, its result printed on
+// `out` and its errors with their reason on `err`.
 #ifndef SENSORCTL_COMMANDS_H
 #define SENSORCTL_COMMANDS_H
 
@@ -8,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "KeyNames.h"
-#include "Session.h"
-#include "StyleModel.h"
+#include "Api.h"
+#include "ISensorController.h"
 
 namespace sensorctl {
 
@@ -28,7 +28,7 @@ const std::vector<CommandInfo>& commandList();
 
 class Commands {
   public:
-    explicit Commands(Session& p_objSession);
+    explicit Commands(Api& p_objApi);
 
     // Runs one line; a blank line or a '#' comment does nothing. `quit` sets quitRequested().
     Outcome run(const std::string& p_strLine, std::ostream& p_out, std::ostream& p_err);
@@ -42,13 +42,11 @@ class Commands {
         m_fnFollow = std::move(p_fnStillFollowing);
     }
 
-    // The style and names as they stand now (read again after a reset).
-    const StyleModel& style();
-    const KeyNames& names();
-    // Completion: choice names of the key a text names (empty when none).
-    std::vector<std::string> choiceNames(const std::string& p_strKey);
+    // The logs show only what reaches the ISP and the video module from now
+    // on (a client that attaches to a running owner).
+    void markLogs();
 
-    Session& session() { return m_objSession; }
+    Api& api() { return m_objApi; }
 
   private:
     struct Call;
@@ -76,23 +74,31 @@ class Commands {
     Outcome exportPreset(Call&);
     Outcome importPreset(Call&);
     Outcome diffPreset(Call&);
+    // Presets drive the module's own operations on the session: false, with the
+    // reason reported, in a client attached to another process's owner.
+    bool onController(Call& p_call, const std::function<void(ISensorController&)>& p_fn);
     Outcome help(Call&);
     Outcome quit(Call&);
     Handler handlerOf(const std::string& p_strName) const;
 
-    Outcome unknownKey(Call& p_call, const std::string& p_strKey);
-    // KEY=VALUE words or pair lists to checked pairs, key names or id lists
-    // to keys; anything but Ok has been reported.
-    Outcome readPairs(Call& p_call, std::vector<std::pair<uint32_t, uint32_t>>& p_vecPairs);
-    Outcome readKeys(Call& p_call, std::vector<uint32_t>& p_vecKeys);
-    Outcome follow(Call& p_call, const std::function<void(std::ostream&)>& p_fnPrintNew);
-    void invalidate() { m_bFresh = false; }
-    void refresh();
+  public:
+    // The one command table; commandList() is drawn from it.
+    struct Entry {
+        CommandInfo info;
+        Handler handler;
+    };
+    static const std::vector<Entry>& table();
 
-    Session& m_objSession;
-    StyleModel m_objStyle;
-    KeyNames m_objNames;
-    bool m_bFresh = false;
+  private:
+    // KEY=VALUE words or pair lists to pairs, key names or id lists to keys;
+    // a usage error has been reported when they are empty.
+    Outcome readPairs(Call& p_call, std::vector<Pair>& p_vecPairs);
+    std::vector<Given> readKeys(Call& p_call);
+    using LogRead = Result<LogLines> (Api::*)(uint64_t);
+    Outcome follow(Call& p_call, LogRead p_fnRead, uint64_t& p_nSeen, const char* p_szWhat);
+
+    Api& m_objApi;
+    uint64_t m_nIspSeen = 0, m_nVideoSeen = 0;
     bool m_bJson = false;
     bool m_bQuit = false;
     std::function<bool()> m_fnFollow;

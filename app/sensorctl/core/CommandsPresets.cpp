@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "CommandCall.h"
+#include "Session.h"
 #include "Presets.h"
 
 namespace sensorctl {
@@ -20,12 +21,24 @@ bool isSchemeList(const std::string& p_strWord) {
 
 }  // namespace
 
+bool Commands::onController(Call& p_call, const std::function<void(ISensorController&)>& p_fn) {
+    if (m_objApi.onSession([&](Session& p_objSession) { p_fn(p_objSession.controller()); }))
+        return true;
+    p_call.fail(p_call.name + " runs in the process that owns the root, and this one is attached "
+                              "to another: stop that one first");
+    return false;
+}
+
 Outcome Commands::exportPreset(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one file");
     presets::Preset stPreset;
     std::string strWhy;
-    if (!presets::exportPreset(m_objSession.controller(), {p_call.saved}, stPreset, strWhy))
-        return p_call.fail(strWhy);
+    bool bExported = false;
+    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
+            bExported = presets::exportPreset(p_objCtrl, {p_call.saved}, stPreset, strWhy);
+        }))
+        return Outcome::Failed;
+    if (!bExported) return p_call.fail(strWhy);
     const std::string strText = presets::writePreset(stPreset);
     if (p_call.args.empty()) {
         p_call.out << strText;
@@ -61,9 +74,11 @@ Outcome Commands::importPreset(Call& p_call) {
     presets::Preset stPreset;
     std::string strWhy;
     if (!presets::readPresetFile(vecFiles[0], stPreset, strWhy)) return p_call.fail(strWhy);
-    invalidate();
-    const presets::ImportResult stResult =
-        presets::importPreset(m_objSession.controller(), stPreset, stOptions);
+    presets::ImportResult stResult;
+    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
+            stResult = presets::importPreset(p_objCtrl, stPreset, stOptions);
+        }))
+        return Outcome::Failed;
     for (const std::string& strLine : stResult.skipped) p_call.out << "skipped " << strLine << "\n";
     if (!stResult.ok) return p_call.fail(stResult.why + " (nothing imported)");
     for (const std::string& strLine : stResult.changes) p_call.out << strLine << "\n";
@@ -94,7 +109,11 @@ Outcome Commands::diffPreset(Call& p_call) {
         stOptions.source = presets::DiffSource::File;
         stOptions.preset = &stPreset;
     }
-    const presets::DiffResult stResult = presets::diffPreset(m_objSession.controller(), stOptions);
+    presets::DiffResult stResult;
+    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
+            stResult = presets::diffPreset(p_objCtrl, stOptions);
+        }))
+        return Outcome::Usage;
     if (!stResult.ok) {
         p_call.fail(stResult.why);
         return Outcome::Usage;

@@ -25,22 +25,27 @@ std::string rangeText(const StyleParam& p_stParam) {
 std::string optionalText(const std::optional<int64_t>& p_optValue) {
     return p_optValue ? std::to_string(*p_optValue) : "?";
 }
+
+void printValues(std::ostream& p_out, const std::vector<KeyValue>& p_vecValues) {
+    for (const KeyValue& stValue : p_vecValues)
+        p_out << stValue.name << "=" << stValue.shown << "\n";
+}
+
 }  // namespace
 
 Outcome Commands::list(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
-    refresh();
-    m_objStyle.readValues(m_objSession.controller());
+    Result<std::vector<StyleParam>> res = m_objApi.list();
+    if (!res.ok()) return p_call.fail(*res.error);
     if (p_call.json) {
         nlohmann::json j = nlohmann::json::array();
-        for (const StyleParam& stParam : m_objStyle.params()) j.push_back(toJson(stParam));
+        for (const StyleParam& stParam : res.value) j.push_back(toJson(stParam));
         p_call.out << j.dump() << "\n";
         return Outcome::Ok;
     }
-    for (const StyleParam& stParam : m_objStyle.params()) {
-        p_call.out << std::setw(22) << m_objNames.nameOf(stParam.id) << " " << std::setw(5)
-                   << stParam.id << " (" << stParam.type
-                   << ") value=" << optionalText(stParam.current)
+    for (const StyleParam& stParam : res.value) {
+        p_call.out << std::setw(22) << stParam.shownName << " " << std::setw(5) << stParam.id
+                   << " (" << stParam.type << ") value=" << optionalText(stParam.current)
                    << " default=" << optionalText(stParam.factory);
         const std::string strRange = rangeText(stParam);
         if (!strRange.empty()) p_call.out << " " << strRange;
@@ -50,80 +55,56 @@ Outcome Commands::list(Call& p_call) {
 }
 
 Outcome Commands::get(Call& p_call) {
-    std::vector<uint32_t> vecKeys;
     if (p_call.args.empty()) return p_call.usage("no KEY given");
-    if (Outcome eRead = readKeys(p_call, vecKeys); eRead != Outcome::Ok) return eRead;
-    Outcome eOutcome = Outcome::Ok;
-    nlohmann::json j = nlohmann::json::array();
-    for (uint32_t nKey : vecKeys) {
-        int nValue = 0;
-        if (!m_objSession.controller().getParameter((int)nKey, nValue)) {
-            eOutcome = p_call.fail(m_objNames.nameOf(nKey) + ": the ISP gave no value");
-            continue;
-        }
-        if (p_call.json)
-            j.push_back({{"id", nKey}, {"name", m_objNames.nameOf(nKey)}, {"value", nValue}});
-        else
-            p_call.out << m_objNames.nameOf(nKey) << "="
-                       << describeValue(m_objStyle.find(nKey), nValue) << "\n";
+    Result<GetOutcome> res = m_objApi.get(readKeys(p_call));
+    if (!res.ok()) return p_call.fail(*res.error);
+    for (const Error& stError : res.value.failed) p_call.fail(stError);
+    if (p_call.json) {
+        nlohmann::json j = nlohmann::json::array();
+        for (const KeyValue& stValue : res.value.values)
+            j.push_back({{"id", stValue.id}, {"name", stValue.name}, {"value", stValue.value}});
+        p_call.out << j.dump() << "\n";
+    } else {
+        printValues(p_call.out, res.value.values);
     }
-    if (p_call.json) p_call.out << j.dump() << "\n";
-    return eOutcome;
+    return res.value.failed.empty() ? Outcome::Ok : Outcome::Failed;
 }
 
 Outcome Commands::set(Call& p_call) {
-    const bool bKeep = p_call.name == "set";
-    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+    std::vector<Pair> vecPairs;
     if (Outcome eRead = readPairs(p_call, vecPairs); eRead != Outcome::Ok) return eRead;
-    Outcome eOutcome = Outcome::Ok;
-    for (const auto& pair : vecPairs) {
-        const std::string strName = m_objNames.nameOf(pair.first);
-        int nResult =
-            m_objSession.controller().setParameter((int)pair.first, (int)pair.second, bKeep);
-        if (nResult != 0) {
-            eOutcome =
-                p_call.fail(strName + ": the ISP refused " + std::to_string((int32_t)pair.second) +
-                            " (result " + std::to_string(nResult) + ")");
-            break;
-        }
-        p_call.out << strName << "="
-                   << describeValue(m_objStyle.find(pair.first), (int32_t)pair.second) << "\n";
-    }
-    return eOutcome;
+    Result<SetOutcome> res = m_objApi.set(vecPairs, p_call.name == "set");
+    if (!res.ok()) return p_call.fail(*res.error);
+    printValues(p_call.out, res.value.applied);
+    return res.value.refused ? p_call.fail(*res.value.refused) : Outcome::Ok;
 }
 
 Outcome Commands::restore(Call& p_call) {
-    std::vector<uint32_t> vecKeys;
     if (p_call.args.empty()) return p_call.usage("no KEY given");
-    if (Outcome eRead = readKeys(p_call, vecKeys); eRead != Outcome::Ok) return eRead;
-    for (uint32_t nKey : vecKeys) {
-        if (m_objSession.controller().restore((int)nKey) != 0)
-            return p_call.fail(m_objNames.nameOf(nKey) + ": the current scheme does not hold it");
-        int nValue = 0;
-        m_objSession.controller().getParameter((int)nKey, nValue);
-        p_call.out << m_objNames.nameOf(nKey) << "=" << describeValue(m_objStyle.find(nKey), nValue)
-                   << "\n";
-    }
-    return Outcome::Ok;
+    Result<SetOutcome> res = m_objApi.restore(readKeys(p_call));
+    if (!res.ok()) return p_call.fail(*res.error);
+    printValues(p_call.out, res.value.applied);
+    return res.value.refused ? p_call.fail(*res.value.refused) : Outcome::Ok;
 }
 
 Outcome Commands::all(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
-    std::string strOut;
-    m_objSession.controller().getAllParameters(strOut);
-    p_call.out << strOut << "\n";
+    Result<std::string> res = m_objApi.all();
+    if (!res.ok()) return p_call.fail(*res.error);
+    p_call.out << res.value << "\n";
     return Outcome::Ok;
 }
 
 Outcome Commands::style(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
-    const std::string strStyle = m_objSession.controller().getUIStyleFile();
+    Result<std::string> res = m_objApi.style();
+    if (!res.ok()) return p_call.fail(*res.error);
     if (p_call.raw) {
-        p_call.out << strStyle << "\n";
+        p_call.out << res.value << "\n";
         return Outcome::Ok;
     }
     TiXmlDocument objDoc;
-    objDoc.Parse(strStyle.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    objDoc.Parse(res.value.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (objDoc.Error())
         return p_call.fail(std::string("the UI style does not parse: ") + objDoc.ErrorDesc());
     TiXmlPrinter objPrinter;

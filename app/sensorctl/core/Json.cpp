@@ -50,6 +50,7 @@ json toJson(const StatusReport& p_stReport) {
         {"version", p_stReport.version},
         {"dn_mode", p_stReport.dnMode},
         {"zoom", {{"position", p_stReport.zoomPosition}, {"ratio", p_stReport.zoomRatio / 1000.0}}},
+        {"owner", {{"pid", p_stReport.ownerPid}, {"role", p_stReport.ownerRole}}},
         {"schemes", toJson(p_stReport.schemes)}};
 }
 

@@ -63,8 +63,13 @@ std::optional<uint32_t> KeyNames::find(const std::string& p_strText) const {
     if (it != m_mapByName.end()) return it->second;
     int64_t nKey = 0;
     std::string strWhy;
-    if (parseNumber(p_strText, 0, UINT32_MAX, nKey, strWhy) && m_mapShort.count((uint32_t)nKey))
-        return (uint32_t)nKey;
+    if (parseNumber(p_strText, 0, UINT32_MAX, nKey, strWhy)) return find(nKey);
+    return {};
+}
+
+std::optional<uint32_t> KeyNames::find(int64_t p_nKey) const {
+    if (p_nKey >= 0 && p_nKey <= UINT32_MAX && m_mapShort.count((uint32_t)p_nKey))
+        return (uint32_t)p_nKey;
     return {};
 }
 

@@ -22,6 +22,8 @@ class KeyNames {
     // The key a text names: one of the names, or a number (decimal or 0x hex)
     // that the map or the style knows.
     std::optional<uint32_t> find(const std::string& p_strText) const;
+    // The key of that number, when the map or the style knows it.
+    std::optional<uint32_t> find(int64_t p_nKey) const;
     // Up to three known names closest in spelling, for "did you mean".
     std::vector<std::string> nearest(const std::string& p_strText) const;
     // A key as people call it: the style's name, the map's short name, or the number.

@@ -1,5 +1,7 @@
 #include "Reports.h"
 
+#include <unistd.h>
+
 #include "sensor.h"
 
 namespace sensorctl {
@@ -71,7 +73,7 @@ SchemeReport schemeReport(Session& p_objSession) {
     return stRep;
 }
 
-StatusReport statusReport(Session& p_objSession) {
+StatusReport statusReport(Session& p_objSession, const std::string& p_strRole) {
     ISensorController& objCtrl = p_objSession.controller();
     StatusReport stRep;
     stRep.sensorType = objCtrl.getSensorType();
@@ -83,6 +85,8 @@ StatusReport statusReport(Session& p_objSession) {
     objCtrl.getCameraVerInf(stRep.version);
     objCtrl.getDNMode(stRep.dnMode);
     objCtrl.getZoomValue(stRep.zoomPosition, stRep.zoomRatio);
+    stRep.ownerPid = (int)getpid();
+    stRep.ownerRole = p_strRole;
     stRep.schemes = schemeReport(p_objSession);
     return stRep;
 }

@@ -44,10 +44,13 @@ struct StatusReport {
     int dnMode = -1;
     int zoomPosition = -1;
     int zoomRatio = -1;  // x1000
+    int ownerPid = 0;    // the process that owns the root and runs the controller
+    std::string ownerRole;
     SchemeReport schemes;
 };
 
-StatusReport statusReport(Session& p_objSession);
+// p_strRole: what the owning process is ("serve", "shell", "commands").
+StatusReport statusReport(Session& p_objSession, const std::string& p_strRole);
 
 }  // namespace sensorctl
 

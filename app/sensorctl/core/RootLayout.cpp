@@ -110,12 +110,26 @@ bool layOut(const LayoutRequest& p_stReq, const fs::path& p_root, LayoutResult& 
     return true;
 }
 
+// The owner's lock and socket stand in the root before it is laid out, and
+// stay: another process may be waiting on that very lock.
+bool isOwnerFile(const fs::path& p_name) {
+    return p_name == kOwnerLockFile || p_name == kOwnerSocketFile;
+}
+
+bool holdsNothing(const fs::path& p_root) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(p_root, ec); !ec && it != fs::end(it); it.increment(ec))
+        if (!isOwnerFile(it->path().filename())) return false;
+    return !ec;
+}
+
 // Everything in a root of ours goes, the marker last, so that an interrupted
 // removal still leaves a root that a later --fresh may remove.
 bool clearRoot(const fs::path& p_root, std::string& p_strError) {
     std::error_code ec;
     for (auto it = fs::directory_iterator(p_root, ec); !ec && it != fs::end(it); it.increment(ec))
-        if (it->path().filename() != kRootMarker) fs::remove_all(it->path(), ec);
+        if (it->path().filename() != kRootMarker && !isOwnerFile(it->path().filename()))
+            fs::remove_all(it->path(), ec);
     if (!ec) fs::remove(p_root / kRootMarker, ec);
     if (ec) p_strError = "cannot clear " + p_root.string() + ": " + ec.message();
     return !ec;
@@ -135,13 +149,20 @@ bool parseDevice(const std::string& p_strText, Device& p_eDevice) {
     return true;
 }
 
-bool prepareRoot(const LayoutRequest& p_stReq, LayoutResult& p_stResult, std::string& p_strError) {
+bool usableRoot(const std::string& p_strRoot, std::string& p_strError) {
     std::error_code ec;
-    const fs::path root = fs::absolute(p_stReq.root, ec);
-    if (ec || p_stReq.root.empty() || root == root.root_path()) {
-        p_strError = "\"" + p_stReq.root + "\" cannot be a device root";
+    const fs::path root = fs::absolute(p_strRoot, ec);
+    if (ec || p_strRoot.empty() || root == root.root_path()) {
+        p_strError = "\"" + p_strRoot + "\" cannot be a device root";
         return false;
     }
+    return true;
+}
+
+bool prepareRoot(const LayoutRequest& p_stReq, LayoutResult& p_stResult, std::string& p_strError) {
+    if (!usableRoot(p_stReq.root, p_strError)) return false;
+    std::error_code ec;
+    const fs::path root = fs::absolute(p_stReq.root, ec);
     const bool bOurs = fs::is_regular_file(root / kRootMarker, ec);
     Device eMarked = Device::Camera;
     if (bOurs) {
@@ -154,14 +175,14 @@ bool prepareRoot(const LayoutRequest& p_stReq, LayoutResult& p_stResult, std::st
     }
     p_stResult.device = p_stReq.deviceGiven ? p_stReq.device : eMarked;
     if (p_stReq.fresh) {
-        if (!bOurs && fs::exists(root, ec) && !fs::is_empty(root, ec)) {
+        if (!bOurs && fs::exists(root, ec) && !holdsNothing(root)) {
             p_strError = root.string() + " was not laid out by sensorctl; --fresh leaves it alone";
             return false;
         }
         if (bOurs && !clearRoot(root, p_strError)) return false;
         return layOut(p_stReq, root, p_stResult, p_strError);
     }
-    if (!fs::exists(root, ec) || (fs::is_directory(root, ec) && fs::is_empty(root, ec)))
+    if (!fs::exists(root, ec) || (fs::is_directory(root, ec) && holdsNothing(root)))
         return layOut(p_stReq, root, p_stResult, p_strError);
     if (!fs::is_directory(root, ec)) {
         p_strError = root.string() + " is not a folder";

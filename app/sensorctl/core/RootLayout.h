@@ -17,6 +17,11 @@ bool parseDevice(const std::string& p_strText, Device& p_eDevice);
 // such a root is ever laid out again or refreshed.
 constexpr const char* kRootMarker = ".sensorctl";
 
+// The owner of a root holds a lock on the first and serves attached clients
+// on the second (see RootOwner.h); a root holding only these counts as empty.
+constexpr const char* kOwnerLockFile = ".sensorctl.lock";
+constexpr const char* kOwnerSocketFile = ".sensorctl.sock";
+
 struct LayoutRequest {
     std::string root;     // absolute or relative folder
     std::string dataDir;  // the sample tree (data/device)
@@ -29,6 +34,9 @@ struct LayoutResult {
     Device device = Device::Camera;
     std::vector<std::string> notes;  // what was done, for standard error
 };
+
+// False with the reason for a text that cannot name a root (empty, "/").
+bool usableRoot(const std::string& p_strRoot, std::string& p_strError);
 
 // Lays out a missing or empty root (the sample tree, the machine information
 // of the device, the folders every camera has); in a root of ours, refreshes

@@ -1,6 +1,6 @@
 // One simulated camera: its device root, the module record it starts with, the
 // simulated clock and sensor, and the sensor controller brought up on them.
-// The shell, script mode and the web server each drive one Session.
+// The owner of a device root drives its one Session through LocalApi.
 #ifndef SENSORCTL_SESSION_H
 #define SENSORCTL_SESSION_H
 
@@ -78,8 +78,8 @@ class Session {
     // The language texts this host handed to the module.
     UiLanguages& languages() { return m_objLanguages; }
 
-    // Hosts that drive a session from several threads (the web server) hold
-    // this around each command.
+    // The typed API (LocalApi) holds this around each operation, whichever
+    // client's thread runs it.
     std::mutex& mutex() { return m_mtx; }
 
   private:

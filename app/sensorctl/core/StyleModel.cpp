@@ -104,8 +104,44 @@ const StyleParam* StyleModel::find(uint32_t p_nId) const {
     return nullptr;
 }
 
+namespace {
+
+std::pair<int64_t, int64_t> valueRange(const StyleParam* p_pParam) {
+    if (p_pParam && p_pParam->range) return *p_pParam->range;
+    return {INT32_MIN, UINT32_MAX};
+}
+
+std::string choicesRefusal(const StyleParam& p_stParam, const std::string& p_strShown) {
+    return "\"" + p_strShown + "\" is not one of the choices " + choiceList(p_stParam);
+}
+
+}  // namespace
+
+bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
+                std::string& p_strWhy) {
+    if (p_pParam && !p_pParam->choices.empty()) {
+        for (const Choice& stChoice : p_pParam->choices) {
+            if (stChoice.index == p_nValue) {
+                p_nOut = (uint32_t)p_nValue;
+                return true;
+            }
+        }
+        p_strWhy = choicesRefusal(*p_pParam, std::to_string(p_nValue));
+        return false;
+    }
+    const auto range = valueRange(p_pParam);
+    if (p_nValue < range.first || p_nValue > range.second) {
+        p_strWhy = std::to_string(p_nValue) + " is out of range " + std::to_string(range.first) +
+                   ".." + std::to_string(range.second);
+        return false;
+    }
+    p_nOut = (uint32_t)p_nValue;
+    return true;
+}
+
 bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32_t& p_nValue,
                 std::string& p_strWhy) {
+    int64_t nNumber = 0;
     if (p_pParam && !p_pParam->choices.empty()) {
         for (const Choice& stChoice : p_pParam->choices) {
             if (!stChoice.name.empty() &&
@@ -114,22 +150,14 @@ bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32
                 return true;
             }
         }
-        int64_t nNumber = 0;
-        if (parseNumber(p_strText, INT32_MIN, UINT32_MAX, nNumber, p_strWhy)) {
-            for (const Choice& stChoice : p_pParam->choices) {
-                if (stChoice.index == nNumber) {
-                    p_nValue = (uint32_t)nNumber;
-                    return true;
-                }
-            }
-        }
-        p_strWhy = "\"" + p_strText + "\" is not one of the choices " + choiceList(*p_pParam);
+        if (parseNumber(p_strText, INT32_MIN, UINT32_MAX, nNumber, p_strWhy) &&
+            checkValue(p_pParam, nNumber, p_nValue, p_strWhy))
+            return true;
+        p_strWhy = choicesRefusal(*p_pParam, p_strText);
         return false;
     }
-    int64_t nMin = INT32_MIN, nMax = UINT32_MAX;
-    if (p_pParam && p_pParam->range) std::tie(nMin, nMax) = *p_pParam->range;
-    int64_t nNumber = 0;
-    if (!parseNumber(p_strText, nMin, nMax, nNumber, p_strWhy)) return false;
+    const auto range = valueRange(p_pParam);
+    if (!parseNumber(p_strText, range.first, range.second, nNumber, p_strWhy)) return false;
     p_nValue = (uint32_t)nNumber;
     return true;
 }

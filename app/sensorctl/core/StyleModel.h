@@ -22,6 +22,7 @@ struct Choice {
 struct StyleParam {
     uint32_t id = 0;
     std::string name;  // the style's "name", may be empty
+    std::string shownName;  // as people call the key (the style's name or the map's)
     std::string type;  // "slider", "combo", "switch", "hidden", ...
     std::string tab;   // "key" of the tab that holds it
     int64_t styleValue = 0;
@@ -52,6 +53,10 @@ class StyleModel {
 // any 32-bit number passes. False with the reason, which names the range or
 // the choices.
 bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32_t& p_nValue,
+                std::string& p_strWhy);
+
+// The same check for a value given as a number.
+bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
                 std::string& p_strWhy);
 
 // The value as a person reads it: the number, with the choice's name if any.

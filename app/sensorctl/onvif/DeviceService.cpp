@@ -43,7 +43,7 @@ std::optional<SoapFault> getSystemDateAndTime(OnvifContext& p_ctx, pugi::xml_nod
 
 std::optional<SoapFault> getDeviceInformation(OnvifContext& p_ctx, pugi::xml_node,
                                               pugi::xml_node p_body) {
-    sensorctl::Session& objSession = p_ctx.commands.session();
+    sensorctl::Session& objSession = p_ctx.session;
     std::string strVersion;
     if (!objSession.controller().getCameraVerInf(strVersion)) strVersion = "unknown";
     pugi::xml_node info = p_body.append_child("tds:GetDeviceInformationResponse");

@@ -73,7 +73,7 @@ std::optional<SoapFault> focusMove(OnvifContext& p_ctx, pugi::xml_node p_request
                            std::string(kind.name()) + " needs a number " + szValue);
     const std::string strKind = localName(kind.name());
     const double dSpan = pLens->high - pLens->low;
-    ISensorController& objCtrl = p_ctx.commands.session().controller();
+    ISensorController& objCtrl = p_ctx.session.controller();
     if (strKind == "Continuous") {
         if (!inRange(dValue, -1, 1)) return outOfRange("Speed", -1, 1);
         if (dValue == 0) {
@@ -102,7 +102,7 @@ std::optional<SoapFault> focusStop(OnvifContext& p_ctx, pugi::xml_node p_request
                                    pugi::xml_node p_body) {
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     if (!lensOf(p_ctx)) return noFocus();
-    if (!p_ctx.commands.session().controller().setPTZRunState(0)) return lensFailed("the stop");
+    if (!p_ctx.session.controller().setPTZRunState(0)) return lensFailed("the stop");
     p_body.append_child("timg:StopResponse");
     return {};
 }
@@ -111,7 +111,7 @@ std::optional<SoapFault> focusStatus(OnvifContext& p_ctx, pugi::xml_node p_reque
                                      pugi::xml_node p_body) {
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     if (!lensOf(p_ctx)) return noFocus();
-    ISensorController& objCtrl = p_ctx.commands.session().controller();
+    ISensorController& objCtrl = p_ctx.session.controller();
     int nPosition = 0, nState = 0;
     if (!objCtrl.getFocusValue(nPosition)) return lensFailed("to report its position");
     const bool bState = objCtrl.getParameter(kPtzRunStateCmd, nState);

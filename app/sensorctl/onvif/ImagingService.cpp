@@ -51,7 +51,7 @@ std::vector<Offered> offeredFields(OnvifContext& p_ctx) {
     std::set<std::string> setSeen, setOpen;
     for (const MapField& stField : p_ctx.map.fields()) {
         if (stField.kind == MapField::Lens) continue;
-        const StyleParam* pParam = p_ctx.commands.style().find(stField.key);
+        const StyleParam* pParam = p_ctx.style.find(stField.key);
         const Place stPlace = placeOf(stField.field);
         const bool bFirst = setSeen.insert(stPlace.group).second;
         if (!offered(stField, pParam)) continue;
@@ -82,7 +82,7 @@ std::optional<SoapFault> getImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
         if (setModeless.count(stPlace.group)) continue;
         int nValue = 0;
         std::optional<std::string> optText;
-        if (p_ctx.commands.session().controller().getParameter((int)stOffered.field->key, nValue)) {
+        if (p_ctx.session.controller().getParameter((int)stOffered.field->key, nValue)) {
             if (stOffered.field->kind == MapField::Range)
                 optText = floatText(toOnvif(*stOffered.field, *stOffered.param, nValue));
             else
@@ -207,7 +207,7 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
     if (std::optional<SoapFault> optFault = readSettings(p_ctx, settings, vecPairs))
         return optFault;
 
-    ISensorController& objCtrl = p_ctx.commands.session().controller();
+    ISensorController& objCtrl = p_ctx.session.controller();
     std::vector<std::pair<uint32_t, int>> vecApplied;
     for (const auto& pair : vecPairs) {
         int nOld = 0;

@@ -60,9 +60,9 @@ int64_t sessionClock(const sensorctl::Session& p_objSession) {
     return (int64_t)time(nullptr);
 }
 
-OnvifService::OnvifService(sensorctl::Commands& p_objCommands, ImagingMap p_objMap,
+OnvifService::OnvifService(sensorctl::Session& p_objSession, ImagingMap p_objMap,
                            Users p_mapUsers, std::function<int64_t()> p_fnClock)
-    : m_objCommands(p_objCommands),
+    : m_objSession(p_objSession),
       m_objMap(std::move(p_objMap)),
       m_mapUsers(std::move(p_mapUsers)),
       m_fnClock(std::move(p_fnClock)) {}
@@ -88,8 +88,14 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
                                          "this service does not answer " + stRequest.operation +
                                              " of " + stRequest.operationNs));
 
-    std::lock_guard<std::mutex> guard(m_objCommands.session().mutex());
-    OnvifContext stContext{m_objCommands, m_objMap, addressOf(p_mapHeaders), m_fnClock()};
+    std::lock_guard<std::mutex> guard(m_objSession.mutex());
+    // Read for each request: a reset or another client may have changed the style.
+    sensorctl::StyleModel objStyle;
+    std::string strError;
+    if (!objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
+        objStyle = sensorctl::StyleModel();
+    OnvifContext stContext{m_objSession, objStyle, m_objMap, addressOf(p_mapHeaders),
+                           m_fnClock()};
     if (!pOperation->open)
         if (std::optional<SoapFault> optFault =
                 m_objTokens.check(stRequest.token, m_mapUsers, stContext.now))

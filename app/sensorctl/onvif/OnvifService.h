@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
+#include "Session.h"
 #include "ImagingMap.h"
 #include "OnvifUsers.h"
 #include "WsSecurity.h"
@@ -33,7 +33,7 @@ int64_t sessionClock(const sensorctl::Session& p_objSession);
 
 class OnvifService {
   public:
-    OnvifService(sensorctl::Commands& p_objCommands, ImagingMap p_objMap, Users p_mapUsers,
+    OnvifService(sensorctl::Session& p_objSession, ImagingMap p_objMap, Users p_mapUsers,
                  std::function<int64_t()> p_fnClock);
 
     // Header names in lower case. Any request gets an answer, a SOAP fault
@@ -43,7 +43,7 @@ class OnvifService {
                       const std::string& p_strBody);
 
   private:
-    sensorctl::Commands& m_objCommands;
+    sensorctl::Session& m_objSession;
     ImagingMap m_objMap;
     Users m_mapUsers;
     std::function<int64_t()> m_fnClock;

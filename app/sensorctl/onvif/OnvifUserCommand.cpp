@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "Commands.h"
+#include "LocalApi.h"
 #include "OnvifUsers.h"
 
 namespace {
@@ -31,7 +31,7 @@ bool readPassword(std::string& p_strPassword) {
 
 }  // namespace
 
-int runOnvifUser(sensorctl::Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
+int runOnvifUser(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
                  std::ostream& p_out) {
     const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
     if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
@@ -44,7 +44,7 @@ int runOnvifUser(sensorctl::Commands& p_objCommands, const std::vector<std::stri
         fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
         return 2;
     }
-    const std::string& strRoot = p_objCommands.session().root();
+    const std::string& strRoot = p_objApi.session().root();
     onvif::Users mapUsers;
     if (!onvif::loadUsers(strRoot, mapUsers, strError)) {
         fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());

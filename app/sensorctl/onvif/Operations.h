@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
+#include "Session.h"
 #include "ImagingMap.h"
 #include "SoapFault.h"
 
@@ -21,7 +21,8 @@ extern const char* const kVideoSourceToken;
 extern const char* const kProfileToken;
 
 struct OnvifContext {
-    sensorctl::Commands& commands;
+    sensorctl::Session& session;
+    const sensorctl::StyleModel& style;  // as the module gives it for this request
     const ImagingMap& map;
     std::string address;  // "http://host:port", as the client reached us
     int64_t now;          // the clock the digest check uses

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Commands.h"
 #include "LangRoutes.h"
+#include "LocalApi.h"
 #include "Numbers.h"
 #include "OnvifService.h"
 #include "WebServer.h"
@@ -92,7 +92,7 @@ std::string urlOf(const std::string& p_strAddress, int p_nPort) {
 
 }  // namespace
 
-int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
+int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
              std::ostream& p_out) {
     ServeOptions stOptions;
     std::string strError;
@@ -103,7 +103,7 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
                 strError.c_str());
         return 2;
     }
-    sensorctl::Session& objSession = p_objCommands.session();
+    sensorctl::Session& objSession = p_objApi.session();
     if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
         fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
                 stOptions.lang.c_str());
@@ -119,7 +119,7 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<ApiRoute> vecRoutes = apiRoutes(p_objCommands);
+    std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
     for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
     WebServer objServer(std::move(vecRoutes));
@@ -133,7 +133,7 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
             return 1;
         }
         pOnvif = std::make_unique<onvif::OnvifService>(
-            p_objCommands, std::move(objMap), std::move(mapUsers),
+            objSession, std::move(objMap), std::move(mapUsers),
             [&objSession] { return onvif::sessionClock(objSession); });
         for (const std::string& strPath : onvif::servicePaths())
             objServer.addRawRoute(

@@ -1,47 +1,29 @@
 #include "WebApi.h"
 
-#include <ctype.h>
-#include <string.h>
-
-#include <algorithm>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <set>
-#include <sstream>
 
-#include "Commands.h"
+#include "Answers.h"
+#include "Api.h"
+#include "Json.h"
 
 namespace {
 
-using sensorctl::Commands;
-using sensorctl::Outcome;
+using namespace sensorctl;
 
 constexpr size_t kMaxPairs = 100;
-constexpr size_t kMaxWord = 64;
-
-// A request's texts become words of a command line: names, numbers, choice
-// names such as "1/25" and times of day. Nothing else may pass, so a text can
-// neither split the line, nor add a flag, nor quote.
-bool isPlainWord(const std::string& p_str) {
-    if (p_str.empty() || p_str.size() > kMaxWord || p_str.compare(0, 2, "--") == 0) return false;
-    return std::all_of(p_str.begin(), p_str.end(), [](unsigned char c) {
-        return isalnum(c) || (c != 0 && strchr("_./+:-", c));
-    });
-}
 
 std::string shortText(const Json& p_json) {
     std::string strText = p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
     return strText.size() > 40 ? strText.substr(0, 40) + "..." : strText;
 }
 
-std::string word(const Json& p_json, const std::string& p_strWhat) {
-    if (p_json.is_number_integer()) return p_json.dump();
-    if (p_json.is_string()) {
-        const std::string& strText = p_json.get_ref<const std::string&>();
-        if (isPlainWord(strText)) return strText;
-        throw ApiError(400, p_strWhat + " " + shortText(p_json) + " is not a name or a number");
-    }
+// A key or value of a request: a whole number or a text, as the API takes it.
+Given givenOf(const Json& p_json, const std::string& p_strWhat) {
+    if (p_json.is_number_integer() &&
+        (!p_json.is_number_unsigned() || p_json.get<uint64_t>() <= (uint64_t)INT64_MAX))
+        return given(p_json.get<int64_t>());
+    if (p_json.is_string()) return given(p_json.get<std::string>());
     throw ApiError(400, p_strWhat + " must be a name or a whole number, not " + shortText(p_json));
 }
 
@@ -56,54 +38,26 @@ void expectFields(const Json& p_body, const std::set<std::string>& p_setRequired
             throw ApiError(400, "unknown field " + shortText(item.key()));
 }
 
-std::string reasonOf(const std::string& p_strErr) {
-    std::string strOut;
-    std::istringstream in(p_strErr);
-    for (std::string strLine; std::getline(in, strLine);)
-        if (!strLine.empty()) strOut += (strOut.empty() ? "" : "; ") + strLine;
-    return strOut.empty() ? "the command failed" : strOut;
+std::string reasonOf(const Error& p_stError) { return p_stError.op + ": " + p_stError.message; }
+
+// The value of a result; a refusal is a bad request with the API's own reason.
+template <class T>
+T valueOf(Result<T> p_res) {
+    if (!p_res.ok()) throw ApiError(400, reasonOf(*p_res.error));
+    return std::move(p_res.value);
 }
 
-// What a line printed; a refused line is a bad request with the command's own reason.
-std::string run(Commands& p_objCmds, const std::string& p_strLine) {
-    std::ostringstream out, err;
-    if (p_objCmds.run(p_strLine, out, err) != Outcome::Ok) throw ApiError(400, reasonOf(err.str()));
-    return out.str();
+Json paramsOf(const std::vector<KeyValue>& p_vecValues) {
+    Json out = Json::array();
+    for (const KeyValue& stValue : p_vecValues)
+        out.push_back({{"id", stValue.id}, {"name", stValue.name}, {"value", stValue.value}});
+    return {{"params", out}};
 }
 
-Json runJson(Commands& p_objCmds, const std::string& p_strLine) {
-    return Json::parse(run(p_objCmds, p_strLine + " --json"));
+Json applied(const SetOutcome& p_stOut) {
+    if (p_stOut.refused) throw ApiError(400, reasonOf(*p_stOut.refused));
+    return paramsOf(p_stOut.applied);
 }
-
-// Numbered log lines, so that each page asks only for what it has not seen
-// while the log itself is read once, by this server.
-class LogLines {
-  public:
-    static constexpr size_t kKept = 1000;
-
-    void add(const std::string& p_strText) {
-        std::istringstream in(p_strText);
-        for (std::string strLine; std::getline(in, strLine);) {
-            if (strLine.empty()) continue;
-            m_deqLines.push_back(strLine);
-            ++m_nLast;
-            if (m_deqLines.size() > kKept) m_deqLines.pop_front();
-        }
-    }
-    Json after(uint64_t p_nSeen) const {
-        // A page that counted lines of an earlier server starts again from the first.
-        if (p_nSeen > m_nLast) p_nSeen = 0;
-        Json entries = Json::array();
-        const uint64_t nFirst = m_nLast - m_deqLines.size() + 1;
-        for (uint64_t n = std::max(p_nSeen + 1, nFirst); n <= m_nLast; ++n)
-            entries.push_back(m_deqLines[n - nFirst]);
-        return {{"entries", entries}, {"next", m_nLast}};
-    }
-
-  private:
-    std::deque<std::string> m_deqLines;
-    uint64_t m_nLast = 0;
-};
 
 uint64_t seenLines(const ApiRequest& p_req) {
     auto it = p_req.query.find("after");
@@ -115,146 +69,140 @@ uint64_t seenLines(const ApiRequest& p_req) {
     return std::stoull(strText);
 }
 
-struct Api {
-    explicit Api(Commands& p_objCmds) : cmds(p_objCmds) {}
-    Commands& cmds;
-    LogLines isp, video;
+Json logOf(Result<LogLines> p_res) {
+    const LogLines stLines = valueOf(std::move(p_res));
+    return {{"entries", stLines.entries}, {"next", stLines.next}};
+}
 
-    // The style as tabs of parameters, in the style's order.
-    Json style() {
-        Json tabs = Json::array();
-        for (Json& param : runJson(cmds, "list")) {
-            if (tabs.empty() || tabs.back()["key"] != param["tab"])
-                tabs.push_back({{"key", param["tab"]}, {"params", Json::array()}});
-            tabs.back()["params"].push_back(std::move(param));
-        }
-        Json status = runJson(cmds, "status");
-        return {{"device", status["device"]}, {"detail", status["detail"]}, {"tabs", tabs}};
+// The style as tabs of parameters, in the style's order.
+Json style(Api& p_objApi) {
+    Json tabs = Json::array();
+    for (const StyleParam& stParam : valueOf(p_objApi.list())) {
+        if (tabs.empty() || tabs.back()["key"] != stParam.tab)
+            tabs.push_back({{"key", stParam.tab}, {"params", Json::array()}});
+        tabs.back()["params"].push_back(toJson(stParam));
     }
+    const StatusReport stStatus = valueOf(p_objApi.status());
+    return {{"device", stStatus.device}, {"detail", stStatus.detail}, {"tabs", tabs}};
+}
 
-    Json params(const ApiRequest& p_req) {
-        auto it = p_req.query.find("keys");
-        if (it == p_req.query.end()) {
-            Json out = Json::array();
-            for (const Json& param : runJson(cmds, "list"))
-                out.push_back(
-                    {{"id", param["id"]}, {"name", param["name"]}, {"value", param["current"]}});
-            return {{"params", out}};
-        }
-        std::string strLine = "get";
-        std::istringstream in(it->second);
-        for (std::string strKey; std::getline(in, strKey, ',');)
-            strLine += " " + word(strKey, "key");
-        if (strLine == "get") throw ApiError(400, "keys names no key");
-        return {{"params", runJson(cmds, strLine)}};
-    }
-
-    Json setParams(const ApiRequest& p_req) {
-        expectFields(p_req.body, {"pairs"}, {"keep"});
-        const Json& pairs = p_req.body["pairs"];
-        const Json keep = p_req.body.value("keep", Json(true));
-        if (!keep.is_boolean()) throw ApiError(400, "keep must be true or false");
-        if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
-            throw ApiError(400, "pairs must be a list of 1 to " + std::to_string(kMaxPairs) +
-                                    " {\"key\", \"value\"} objects");
-        std::string strLine = keep.get<bool>() ? "set" : "preview";
-        std::string strKeys = "get";
-        for (const Json& pair : pairs) {
-            if (!pair.is_object())
-                throw ApiError(400, "each pair must be a {\"key\", \"value\"} object");
-            expectFields(pair, {"key", "value"});
-            const std::string strKey = word(pair["key"], "key");
-            strLine += " " + strKey + "=" + word(pair["value"], "value");
-            strKeys += " " + strKey;
-        }
-        run(cmds, strLine);
-        if (keep.get<bool>()) return {{"params", runJson(cmds, strKeys)}};
-        // A preview is not stored, so what was applied is the value as the style reads it.
+Json params(Api& p_objApi, const ApiRequest& p_req) {
+    auto it = p_req.query.find("keys");
+    if (it == p_req.query.end()) {
         Json out = Json::array();
-        for (const Json& pair : pairs) {
-            const uint32_t nKey = *cmds.names().find(word(pair["key"], "key"));
-            uint32_t nValue = 0;
-            std::string strWhy;
-            sensorctl::parseValue(cmds.style().find(nKey), word(pair["value"], "value"), nValue,
-                                  strWhy);
-            out.push_back(
-                {{"id", nKey}, {"name", cmds.names().nameOf(nKey)}, {"value", (int32_t)nValue}});
+        for (const StyleParam& stParam : valueOf(p_objApi.list())) {
+            Json value = stParam.current ? Json(*stParam.current) : Json();
+            out.push_back({{"id", stParam.id}, {"name", stParam.name}, {"value", value}});
         }
         return {{"params", out}};
     }
-
-    Json restore(const ApiRequest& p_req) {
-        expectFields(p_req.body, {"key"});
-        const std::string strKey = word(p_req.body["key"], "key");
-        run(cmds, "restore " + strKey);
-        return {{"params", runJson(cmds, "get " + strKey)}};
+    std::vector<Given> vecKeys;
+    for (size_t nStart = 0, nComma; nStart <= it->second.size(); nStart = nComma + 1) {
+        nComma = std::min(it->second.find(',', nStart), it->second.size());
+        if (nComma > nStart) vecKeys.push_back(given(it->second.substr(nStart, nComma - nStart)));
     }
-
-    Json action(const ApiRequest& p_req, const std::string& p_strLine) {
-        expectFields(p_req.body, {});
-        return {{"answer", reasonOf(run(cmds, p_strLine))}};
+    if (vecKeys.empty()) throw ApiError(400, "keys names no key");
+    const GetOutcome stGot = valueOf(p_objApi.get(vecKeys));
+    if (!stGot.failed.empty()) {
+        std::string strReason;
+        for (const Error& stError : stGot.failed)
+            strReason += (strReason.empty() ? "" : "; ") + reasonOf(stError);
+        throw ApiError(400, strReason);
     }
+    return paramsOf(stGot.values);
+}
 
-    // A command that takes one word, the body's one field.
-    Json setOne(const ApiRequest& p_req, const std::string& p_strCommand,
-                const std::string& p_strField) {
-        expectFields(p_req.body, {p_strField});
-        const std::string strWord = word(p_req.body[p_strField], p_strField);
-        return {{"answer", reasonOf(run(cmds, p_strCommand + " " + strWord))}};
+Json setParams(Api& p_objApi, const ApiRequest& p_req) {
+    expectFields(p_req.body, {"pairs"}, {"keep"});
+    const Json& pairs = p_req.body["pairs"];
+    const Json keep = p_req.body.value("keep", Json(true));
+    if (!keep.is_boolean()) throw ApiError(400, "keep must be true or false");
+    if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
+        throw ApiError(400, "pairs must be a list of 1 to " + std::to_string(kMaxPairs) +
+                                " {\"key\", \"value\"} objects");
+    std::vector<Pair> vecPairs;
+    for (const Json& pair : pairs) {
+        if (!pair.is_object())
+            throw ApiError(400, "each pair must be a {\"key\", \"value\"} object");
+        expectFields(pair, {"key", "value"});
+        vecPairs.push_back({givenOf(pair["key"], "key"), givenOf(pair["value"], "value")});
     }
+    return applied(valueOf(p_objApi.set(vecPairs, keep.get<bool>())));
+}
 
-    Json log(const ApiRequest& p_req, LogLines& p_lines, const std::string& p_strCommand) {
-        const uint64_t nSeen = seenLines(p_req);
-        p_lines.add(run(cmds, p_strCommand));
-        return p_lines.after(nSeen);
+Json restore(Api& p_objApi, const ApiRequest& p_req) {
+    expectFields(p_req.body, {"key"});
+    return applied(valueOf(p_objApi.restore({givenOf(p_req.body["key"], "key")})));
+}
+
+Json answer(const std::string& p_strAnswer) { return {{"answer", p_strAnswer}}; }
+
+Json setClock(Api& p_objApi, const ApiRequest& p_req) {
+    expectFields(p_req.body, {"time"});
+    const Json& time = p_req.body["time"];
+    if (!time.is_string())
+        throw ApiError(400, "time must be a time of day such as \"09:30\", not " + shortText(time));
+    const std::string& strTime = time.get_ref<const std::string&>();
+    std::optional<ClockTime> optTime;
+    if (strTime != "real") {
+        ClockTime stTime;
+        std::string strWhy;
+        if (!parseClock(strTime, stTime, strWhy)) throw ApiError(400, "clock: " + strWhy);
+        optTime = stTime;
     }
-};
+    return answer(clockAnswer(valueOf(p_objApi.setClock(optTime))));
+}
 
 }  // namespace
 
-std::vector<ApiRoute> apiRoutes(Commands& p_objCommands) {
-    auto pApi = std::make_shared<Api>(p_objCommands);
-    // The session is driven by one request at a time, as a shell drives it.
-    auto locked = [pApi](std::function<Json(Api&, const ApiRequest&)> p_fn) {
+std::vector<ApiRoute> apiRoutes(Api& p_objApi) {
+    Api* pApi = &p_objApi;
+    using Handler = std::function<Json(Api&, const ApiRequest&)>;
+    auto on = [pApi](Handler p_fn) {
+        return [pApi, p_fn](const ApiRequest& p_req) { return p_fn(*pApi, p_req); };
+    };
+    // A change without arguments: its body must be {}.
+    auto action = [pApi](std::function<std::string(Api&)> p_fn) {
         return [pApi, p_fn](const ApiRequest& p_req) {
-            std::lock_guard<std::mutex> guard(pApi->cmds.session().mutex());
-            return p_fn(*pApi, p_req);
+            expectFields(p_req.body, {});
+            return answer(p_fn(*pApi));
         };
     };
     return {
-        {"GET", "/api/style", locked([](Api& a, const ApiRequest&) { return a.style(); })},
-        {"GET", "/api/style/raw", locked([](Api& a, const ApiRequest&) {
-             return Json{{"xml", run(a.cmds, "style --raw")}};
+        {"GET", "/api/style", on([](Api& a, const ApiRequest&) { return style(a); })},
+        {"GET", "/api/style/raw", on([](Api& a, const ApiRequest&) {
+             return Json{{"xml", valueOf(a.style()) + "\n"}};
          })},
-        {"GET", "/api/params", locked([](Api& a, const ApiRequest& r) { return a.params(r); })},
-        {"POST", "/api/params", locked([](Api& a, const ApiRequest& r) { return a.setParams(r); })},
-        {"POST", "/api/restore", locked([](Api& a, const ApiRequest& r) { return a.restore(r); })},
-        {"POST", "/api/flush",
-         locked([](Api& a, const ApiRequest& r) { return a.action(r, "flush"); })},
-        {"POST", "/api/reset",
-         locked([](Api& a, const ApiRequest& r) { return a.action(r, "reset"); })},
-        {"POST", "/api/last",
-         locked([](Api& a, const ApiRequest& r) { return a.action(r, "last"); })},
-        {"GET", "/api/mode", locked([](Api& a, const ApiRequest&) {
-             return Json{{"mode", runJson(a.cmds, "schemes")["mode"]}};
+        {"GET", "/api/params", on(params)},
+        {"POST", "/api/params", on(setParams)},
+        {"POST", "/api/restore", on(restore)},
+        {"POST", "/api/flush", action([](Api& a) { return flushAnswer(valueOf(a.flush())); })},
+        {"POST", "/api/reset", action([](Api& a) { return valueOf(a.reset()), kResetAnswer; })},
+        {"POST", "/api/last", action([](Api& a) { return valueOf(a.last()), kLastAnswer; })},
+        {"GET", "/api/mode", on([](Api& a, const ApiRequest&) {
+             return Json{{"mode", valueOf(a.mode()).automatic ? "auto" : "fixed"}};
          })},
-        {"POST", "/api/mode",
-         locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "mode", "mode"); })},
-        {"GET", "/api/scheme", locked([](Api& a, const ApiRequest&) {
-             const Json schemes = runJson(a.cmds, "schemes");
-             return Json{{"scheme", schemes["current"]}, {"factory", schemes["factory"]}};
+        {"POST", "/api/mode", on([](Api& a, const ApiRequest& r) {
+             expectFields(r.body, {"mode"});
+             return answer(modeAnswer(valueOf(a.setMode(givenOf(r.body["mode"], "mode")))));
          })},
-        {"POST", "/api/scheme",
-         locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "scheme", "scheme"); })},
-        {"POST", "/api/clock",
-         locked([](Api& a, const ApiRequest& r) { return a.setOne(r, "clock", "time"); })},
+        {"GET", "/api/scheme", on([](Api& a, const ApiRequest&) {
+             const SchemeReport stRep = valueOf(a.schemes());
+             return Json{{"scheme", stRep.current}, {"factory", stRep.schemeSum}};
+         })},
+        {"POST", "/api/scheme", on([](Api& a, const ApiRequest& r) {
+             expectFields(r.body, {"scheme"});
+             return answer(
+                 schemeAnswer(valueOf(a.selectScheme(givenOf(r.body["scheme"], "scheme")))));
+         })},
+        {"POST", "/api/clock", on(setClock)},
         {"GET", "/api/schemes",
-         locked([](Api& a, const ApiRequest&) { return runJson(a.cmds, "schemes"); })},
+         on([](Api& a, const ApiRequest&) { return toJson(valueOf(a.schemes())); })},
         {"GET", "/api/status",
-         locked([](Api& a, const ApiRequest&) { return runJson(a.cmds, "status"); })},
+         on([](Api& a, const ApiRequest&) { return toJson(valueOf(a.status())); })},
         {"GET", "/api/isp-log",
-         locked([](Api& a, const ApiRequest& r) { return a.log(r, a.isp, "isp-log"); })},
+         on([](Api& a, const ApiRequest& r) { return logOf(a.ispLog(seenLines(r))); })},
         {"GET", "/api/video-log",
-         locked([](Api& a, const ApiRequest& r) { return a.log(r, a.video, "video-log"); })},
+         on([](Api& a, const ApiRequest& r) { return logOf(a.videoLog(seenLines(r))); })},
     };
 }

@@ -1,5 +1,5 @@
-// The JSON API of the settings page: one route per operation, each applied
-// through the session's controller, with nothing cached here.
+// The JSON API of the settings page: one route per operation of the typed
+// session API, with nothing cached here.
 #ifndef WEBAPI_H
 #define WEBAPI_H
 
@@ -31,12 +31,12 @@ struct ApiRoute {
 };
 
 namespace sensorctl {
-class Commands;
+class Api;
 }
 
-// The routes over the command language of sensorctl, so that the page is held
-// to the same checks and messages as the shell. The caller keeps p_objCommands
-// alive while the routes are served.
-std::vector<ApiRoute> apiRoutes(sensorctl::Commands& p_objCommands);
+// The routes over the typed session API, so that the page is held to the same
+// checks and messages as the shell. The caller keeps p_objApi alive while the
+// routes are served.
+std::vector<ApiRoute> apiRoutes(sensorctl::Api& p_objApi);
 
 #endif

@@ -1,0 +1,36 @@
+#include "Api.h"
+
+#include "Numbers.h"
+
+namespace sensorctl {
+
+Error failure(const std::string& p_strOp, const std::string& p_strReason, int p_nResult) {
+    return Error{p_strOp, "", p_strReason, p_nResult, p_strReason};
+}
+
+Error keyFailure(const std::string& p_strOp, const std::string& p_strKey,
+                 const std::string& p_strReason, int p_nResult) {
+    return Error{p_strOp, p_strKey, p_strReason, p_nResult, p_strKey + ": " + p_strReason};
+}
+
+Given given(const std::string& p_strText) { return Given{std::nullopt, p_strText}; }
+
+Given given(int64_t p_nNumber) { return Given{p_nNumber, ""}; }
+
+std::string shownText(const Given& p_stGiven) {
+    return p_stGiven.number ? std::to_string(*p_stGiven.number) : p_stGiven.text;
+}
+
+bool parseGiven(const Given& p_stGiven, int64_t p_nMin, int64_t p_nMax, int64_t& p_nOut,
+                std::string& p_strWhy) {
+    if (!p_stGiven.number) return parseNumber(p_stGiven.text, p_nMin, p_nMax, p_nOut, p_strWhy);
+    if (*p_stGiven.number < p_nMin || *p_stGiven.number > p_nMax) {
+        p_strWhy = std::to_string(*p_stGiven.number) + " is out of range " +
+                   std::to_string(p_nMin) + ".." + std::to_string(p_nMax);
+        return false;
+    }
+    p_nOut = *p_stGiven.number;
+    return true;
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,210 @@
+// The typed session API: every operation that the shell, scripts, one-shot
+// commands and the settings page offer on one camera, with structured requests
+// and results. A refusal is a value (Error), never text to be parsed.
+//
+// LocalApi runs the operations on the process's own Session; RemoteApi (in
+// Attach.h) sends them to the process that owns the device root. The command
+// language and the web JSON API are drawn on top of this interface only.
+#ifndef SENSORCTL_API_H
+#define SENSORCTL_API_H
+
+#include <stdint.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Reports.h"
+#include "StyleModel.h"
+
+namespace sensorctl {
+
+// What failed, the key at fault (its name; empty when none), why, and the
+// module's result when it gave one. `message` is the reason as one line for
+// people, with the key's name in front where one key is at fault.
+struct Error {
+    std::string op;  // the operation: "set", "preview", "flush", "scheme", ...
+    std::string key;
+    std::string reason;
+    int result = 0;
+    std::string message;
+};
+
+template <class T>
+struct Result {
+    T value{};
+    std::optional<Error> error;
+    bool ok() const { return !error; }
+};
+
+Error failure(const std::string& p_strOp, const std::string& p_strReason, int p_nResult = 0);
+Error keyFailure(const std::string& p_strOp, const std::string& p_strKey,
+                 const std::string& p_strReason, int p_nResult = 0);
+template <class T>
+Result<T> refusal(Error p_stError) {
+    Result<T> res;
+    res.error = std::move(p_stError);
+    return res;
+}
+template <class T>
+Result<T> success(T p_value) {
+    Result<T> res;
+    res.value = std::move(p_value);
+    return res;
+}
+
+// A key or a value as a client gives it: a whole number, or a text (a key's
+// or choice's name, a mode, or a number written out as a person types it).
+struct Given {
+    std::optional<int64_t> number;
+    std::string text;
+};
+Given given(const std::string& p_strText);
+Given given(int64_t p_nNumber);
+// The given as a person wrote it, for messages.
+std::string shownText(const Given& p_stGiven);
+// A whole number within [p_nMin, p_nMax], given as one or written out; false
+// with the reason (the same for both forms).
+bool parseGiven(const Given& p_stGiven, int64_t p_nMin, int64_t p_nMax, int64_t& p_nOut,
+                std::string& p_strWhy);
+
+struct Pair {
+    Given key;
+    Given value;
+};
+
+struct KeyValue {
+    uint32_t id = 0;
+    std::string name;   // as people call the key
+    int32_t value = 0;  // on the ISP
+    std::string shown;  // the value with its choice's name: "3 (both)"
+};
+
+struct GetOutcome {
+    std::vector<KeyValue> values;  // the keys read, in the order asked
+    std::vector<Error> failed;     // keys the ISP gave no value for
+};
+
+// Pairs are checked before any is applied; a bad one is the Result's error
+// and nothing changed. Then they are applied in order up to the first that
+// the ISP refuses.
+struct SetOutcome {
+    std::vector<KeyValue> applied;
+    std::optional<Error> refused;
+};
+
+struct Done {};
+
+struct FlushOutcome {
+    int scheme = -1;
+    bool factory = false;  // the factory set is in force: nothing written
+};
+
+struct SchemeState {
+    int scheme = -1;
+    bool factory = false;    // the factory set is in force
+    bool automatic = false;  // mode auto: the time of day may switch away
+};
+
+struct ClockState {
+    ClockTime time;
+    bool simulated = false;
+};
+
+struct LensState {
+    std::string axis;  // "zoom", "focus", "iris"
+    std::string move;  // "in", "out", "near", "far", "up", "down" or the position asked
+    int position = -1;
+    int ratio = -1;  // zoom, x1000
+};
+
+// Numbered log lines: a client asks for those after the last number it saw.
+struct LogLines {
+    std::vector<std::string> entries;
+    uint64_t next = 0;    // the number of the last line; ask after it next time
+    uint64_t missed = 0;  // lines lost to the bound since the number asked after
+};
+
+struct DebugState {
+    int level = 0;
+    bool abort = false;
+};
+
+// A change pushed to subscribers. `kind` names the event, `data` its fields
+// (the JSON form of ChangeData in ApiWire.h):
+//   "values"  {"params":[{"id","name","value","shown"}...], "kept":bool}  set, preview, restore
+//   "reload"  {"why":"last"|"reset"|"switch"}  many values changed: read them again
+//   "scheme"  {"scheme":N, "previous":M, "automatic":bool}  a client selected a scheme (or a
+//             reset did); "automatic" true when the sensor thread switched by the time of day
+//   "mode"    {"mode":"auto"|"fixed"}
+//   "flush"   {"scheme":N, "factory":bool}
+//   "reset"   {}
+//   "clock"   {"time":"HH:MM:SS", "simulated":bool}
+struct Change {
+    std::string kind;
+    std::vector<KeyValue> params;
+    bool kept = false;
+    std::string why;
+    int scheme = -1;
+    int previous = -1;
+    bool automatic = false;
+    bool factory = false;
+    std::string mode;
+    ClockState clock;
+};
+
+class Session;
+
+class Api {
+  public:
+    virtual ~Api() = default;
+
+    // Every key of the style with its current and factory values.
+    virtual Result<std::vector<StyleParam>> list() = 0;
+    virtual Result<GetOutcome> get(const std::vector<Given>& p_vecKeys) = 0;
+    // p_bKeep false: a preview, applied without keeping.
+    virtual Result<SetOutcome> set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) = 0;
+    // The current scheme's values back on the ISP, up to the first key it does not hold.
+    virtual Result<SetOutcome> restore(const std::vector<Given>& p_vecKeys) = 0;
+    // Every parameter of the current scheme as the module's pair list.
+    virtual Result<std::string> all() = 0;
+    // The UI style text as the module hands it out.
+    virtual Result<std::string> style() = 0;
+    virtual Result<FlushOutcome> flush() = 0;
+    // Drops the unsaved changes of the current scheme.
+    virtual Result<Done> last() = 0;
+    virtual Result<Done> reset() = 0;
+    virtual Result<SchemeState> mode() = 0;
+    virtual Result<SchemeState> setMode(const Given& p_stMode) = 0;
+    virtual Result<SchemeState> scheme() = 0;
+    virtual Result<SchemeState> selectScheme(const Given& p_stScheme) = 0;
+    virtual Result<SchemeReport> schemes() = 0;
+    virtual Result<StatusReport> status() = 0;
+    virtual Result<ClockState> clock() = 0;
+    // No time: this machine's clock.
+    virtual Result<ClockState> setClock(const std::optional<ClockTime>& p_optTime) = 0;
+    // Lets the sensor thread run that many seconds (simulated ones when fast).
+    virtual Result<Done> wait(const Given& p_stSeconds, bool p_bFast) = 0;
+    virtual Result<LensState> lens(const std::string& p_strAxis, const Given& p_stMove) = 0;
+    virtual Result<Done> restoreAe() = 0;
+    virtual Result<LogLines> ispLog(uint64_t p_nAfter) = 0;
+    virtual Result<LogLines> videoLog(uint64_t p_nAfter) = 0;
+    virtual Result<DebugState> debug(const Given& p_stLevel, bool p_bAbort) = 0;
+    // Every key name a person may type, and the choice names of one key (completion).
+    virtual Result<std::vector<std::string>> keyNames() = 0;
+    virtual Result<std::vector<std::string>> choiceNames(const Given& p_stKey) = 0;
+    virtual Result<std::string> root() = 0;
+
+    // Runs p_fn on this process's own session, held as every operation holds
+    // it, and tells subscribers that the values may all have changed (a preset
+    // import); false, without running it, in a client of another owner.
+    virtual bool onSession(const std::function<void(Session&)>& p_fn) {
+        (void)p_fn;
+        return false;
+    }
+};
+
+}  // namespace sensorctl
+
+#endif

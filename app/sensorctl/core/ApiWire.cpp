@@ -1,0 +1,95 @@
+#include "ApiWire.h"
+
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace sensorctl {
+
+using nlohmann::json;
+
+void to_json(json& p_json, const Done&) { p_json = json::object(); }
+void from_json(const json&, Done&) {}
+
+namespace {
+
+using Handler = std::function<json(Api&, const json&)>;
+
+// An operation's arguments come as a JSON array in the order of its parameters.
+template <class R, class... A>
+Handler handlerFor(R (Api::*p_fn)(A...)) {
+    return [p_fn](Api& p_objApi, const json& p_args) {
+        std::tuple<std::decay_t<A>...> args;
+        if constexpr (sizeof...(A) > 0) args = p_args.get<std::tuple<std::decay_t<A>...>>();
+        return json(std::apply([&](auto&... p_a) { return (p_objApi.*p_fn)(p_a...); }, args));
+    };
+}
+
+const std::map<std::string, Handler>& handlers() {
+    static const std::map<std::string, Handler> kHandlers = {
+        {"list", handlerFor(&Api::list)},
+        {"get", handlerFor(&Api::get)},
+        {"set", handlerFor(&Api::set)},
+        {"restore", handlerFor(&Api::restore)},
+        {"all", handlerFor(&Api::all)},
+        {"style", handlerFor(&Api::style)},
+        {"flush", handlerFor(&Api::flush)},
+        {"last", handlerFor(&Api::last)},
+        {"reset", handlerFor(&Api::reset)},
+        {"mode", handlerFor(&Api::mode)},
+        {"setMode", handlerFor(&Api::setMode)},
+        {"scheme", handlerFor(&Api::scheme)},
+        {"selectScheme", handlerFor(&Api::selectScheme)},
+        {"schemes", handlerFor(&Api::schemes)},
+        {"status", handlerFor(&Api::status)},
+        {"clock", handlerFor(&Api::clock)},
+        {"setClock", handlerFor(&Api::setClock)},
+        {"wait", handlerFor(&Api::wait)},
+        {"lens", handlerFor(&Api::lens)},
+        {"restoreAe", handlerFor(&Api::restoreAe)},
+        {"ispLog", handlerFor(&Api::ispLog)},
+        {"videoLog", handlerFor(&Api::videoLog)},
+        {"debug", handlerFor(&Api::debug)},
+        {"keyNames", handlerFor(&Api::keyNames)},
+        {"choiceNames", handlerFor(&Api::choiceNames)},
+        {"root", handlerFor(&Api::root)},
+    };
+    return kHandlers;
+}
+
+json refused(const std::string& p_strWhy) {
+    return json(refusal<Done>(failure("attach", p_strWhy)));
+}
+
+}  // namespace
+
+json dispatch(Api& p_objApi, const json& p_request) {
+    if (!p_request.is_object() || !p_request.contains("op") || !p_request["op"].is_string())
+        return refused("a request is an object with an \"op\"");
+    auto it = handlers().find(p_request["op"].get<std::string>());
+    if (it == handlers().end())
+        return refused("no operation " + p_request["op"].dump());
+    try {
+        return it->second(p_objApi, p_request.value("args", json::array()));
+    } catch (const json::exception&) {
+        return refused("the arguments do not fit the operation " + it->first);
+    }
+}
+
+json changeData(const Change& p_stChange) {
+    const std::string& strKind = p_stChange.kind;
+    if (strKind == "values") return {{"params", p_stChange.params}, {"kept", p_stChange.kept}};
+    if (strKind == "reload") return {{"why", p_stChange.why}};
+    if (strKind == "scheme")
+        return {{"scheme", p_stChange.scheme},
+                {"previous", p_stChange.previous},
+                {"automatic", p_stChange.automatic}};
+    if (strKind == "mode") return {{"mode", p_stChange.mode}};
+    if (strKind == "flush") return {{"scheme", p_stChange.scheme}, {"factory", p_stChange.factory}};
+    if (strKind == "clock")
+        return {{"time", formatClock(p_stChange.clock.time)},
+                {"simulated", p_stChange.clock.simulated}};
+    return json::object();
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,80 @@
+// The typed API as JSON: each request one line {"op": NAME, "args": [...]},
+// each answer one line, the Result as {"value": ..., "error": {...}}. Attached
+// clients speak it to the owner of the root; the change events use its forms.
+#ifndef SENSORCTL_APIWIRE_H
+#define SENSORCTL_APIWIRE_H
+
+#include <nlohmann/json.hpp>
+
+#include "Api.h"
+
+namespace nlohmann {
+
+template <class T>
+struct adl_serializer<std::optional<T>> {
+    static void to_json(json& p_json, const std::optional<T>& p_opt) {
+        p_json = p_opt ? json(*p_opt) : json();
+    }
+    static void from_json(const json& p_json, std::optional<T>& p_opt) {
+        if (p_json.is_null())
+            p_opt.reset();
+        else
+            p_opt = p_json.get<T>();
+    }
+};
+
+}  // namespace nlohmann
+
+namespace sensorctl {
+
+// Runs one request on the API; a request that does not fit its operation is
+// answered with an error, never thrown.
+nlohmann::json dispatch(Api& p_objApi, const nlohmann::json& p_request);
+
+// The data of a change event, in the form Api.h documents.
+nlohmann::json changeData(const Change& p_stChange);
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Error, op, key, reason, result, message)
+
+template <class T>
+void to_json(nlohmann::json& p_json, const Result<T>& p_res) {
+    p_json = {{"value", p_res.value}};
+    if (p_res.error) p_json["error"] = *p_res.error;
+}
+
+template <class T>
+void from_json(const nlohmann::json& p_json, Result<T>& p_res) {
+    p_json.at("value").get_to(p_res.value);
+    p_res.error.reset();
+    if (p_json.contains("error")) p_res.error = p_json["error"].get<Error>();
+}
+
+void to_json(nlohmann::json& p_json, const Done&);
+void from_json(const nlohmann::json& p_json, Done&);
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Given, number, text)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Pair, key, value)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyValue, id, name, value, shown)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GetOutcome, values, failed)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SetOutcome, applied, refused)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FlushOutcome, scheme, factory)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeState, scheme, factory, automatic)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ClockTime, hour, minute, second)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ClockState, time, simulated)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LensState, axis, move, position, ratio)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LogLines, entries, next, missed)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DebugState, level, abort)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Choice, index, name)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StyleParam, id, name, shownName, type, tab, styleValue,
+                                   current, factory, range, choices)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, startMinute, endHour,
+                                   endMinute, valid, covers)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,
+                                   simulatedClock, windows, reason)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StatusReport, sensorType, started, root, device, detail,
+                                   sensorFile, version, dnMode, zoomPosition, zoomRatio, ownerPid,
+                                   ownerRole, schemes)
+
+}  // namespace sensorctl
+
+#endif

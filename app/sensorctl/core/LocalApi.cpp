@@ -1,0 +1,142 @@
+// The owner's API: the session held around each operation, the style read
+// again after a reset, and the changes pushed to subscribers.
+#include "LocalApi.h"
+
+#include <chrono>
+
+#include "LocalApiHeld.h"
+
+namespace sensorctl {
+
+namespace {
+
+// How often the scheme in force is looked at for the sensor thread's switches.
+constexpr auto kSwitchLook = std::chrono::milliseconds(50);
+
+}  // namespace
+
+LocalApi::LocalApi(Session& p_objSession, std::string p_strRole)
+    : m_objSession(p_objSession), m_strRole(std::move(p_strRole)) {
+    Held held(*this);
+    refresh();
+    m_objSession.controller().getParamScheme(m_nScheme);
+    m_thrWatch = std::thread([this] { watchSwitches(); });
+}
+
+LocalApi::~LocalApi() {
+    {
+        std::lock_guard<std::mutex> guard(m_mtxStop);
+        m_bStop = true;
+    }
+    m_cvStop.notify_all();
+    m_thrWatch.join();
+}
+
+// The style is read at once, so that its ISP queries come before anything a person asks for.
+void LocalApi::refresh() {
+    if (m_bFresh) return;
+    std::string strError;
+    if (!m_objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
+        m_objStyle = StyleModel();
+    m_objNames.build(m_objStyle);
+    m_bFresh = true;
+}
+
+int LocalApi::subscribe(Subscriber p_fnSubscriber) {
+    std::lock_guard<std::mutex> guard(m_mtxSubscribers);
+    m_mapSubscribers.emplace(++m_nNextId, std::move(p_fnSubscriber));
+    return m_nNextId;
+}
+
+void LocalApi::unsubscribe(int p_nId) {
+    std::lock_guard<std::mutex> guard(m_mtxSubscribers);
+    m_mapSubscribers.erase(p_nId);
+}
+
+void LocalApi::publish(const Change& p_stChange) {
+    std::lock_guard<std::mutex> guard(m_mtxSubscribers);
+    for (const auto& entry : m_mapSubscribers) entry.second(p_stChange);
+}
+
+void LocalApi::noteScheme(bool p_bAutomatic) {
+    int nScheme = -1;
+    m_objSession.controller().getParamScheme(nScheme);
+    if (nScheme == m_nScheme) return;
+    Change stChange;
+    stChange.kind = "scheme";
+    stChange.scheme = nScheme;
+    stChange.previous = m_nScheme;
+    stChange.automatic = p_bAutomatic;
+    m_nScheme = nScheme;
+    publish(stChange);
+    if (p_bAutomatic) {
+        Change stReload;
+        stReload.kind = "reload";
+        stReload.why = "switch";
+        publish(stReload);
+    }
+}
+
+// The module has no notice of its own switches: a host operation in progress
+// is waited for rather than mistaken for one, so a look never blocks a client.
+void LocalApi::watchSwitches() {
+    std::unique_lock<std::mutex> stop(m_mtxStop);
+    while (!m_cvStop.wait_for(stop, kSwitchLook, [this] { return m_bStop; })) {
+        std::unique_lock<std::mutex> held(m_objSession.mutex(), std::try_to_lock);
+        if (held.owns_lock()) noteScheme(true);
+    }
+}
+
+std::optional<Error> LocalApi::findKey(const std::string& p_strOp, const Given& p_stKey,
+                                       uint32_t& p_nKey) {
+    std::optional<uint32_t> optKey =
+        p_stKey.number ? m_objNames.find(*p_stKey.number) : m_objNames.find(p_stKey.text);
+    if (optKey) {
+        p_nKey = *optKey;
+        return std::nullopt;
+    }
+    const std::string strShown = shownText(p_stKey);
+    std::string strNear;
+    for (const std::string& strName : m_objNames.nearest(strShown))
+        strNear += (strNear.empty() ? "" : ", ") + strName;
+    Error stError = failure(p_strOp, "unknown key \"" + strShown + "\"" +
+                                         (strNear.empty() ? "" : " (nearest: " + strNear + ")"));
+    stError.key = strShown;
+    return stError;
+}
+
+std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
+                                        const std::vector<Given>& p_vecKeys,
+                                        std::vector<uint32_t>& p_vecOut) {
+    for (const Given& stKey : p_vecKeys) {
+        uint32_t nKey = 0;
+        if (std::optional<Error> optError = findKey(p_strOp, stKey, nKey)) return optError;
+        p_vecOut.push_back(nKey);
+    }
+    return std::nullopt;
+}
+
+KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
+    return KeyValue{p_nKey, m_objNames.nameOf(p_nKey), p_nValue,
+                    describeValue(m_objStyle.find(p_nKey), p_nValue)};
+}
+
+Result<std::vector<std::string>> LocalApi::keyNames() {
+    Held held(*this);
+    return success(m_objNames.names());
+}
+
+Result<std::vector<std::string>> LocalApi::choiceNames(const Given& p_stKey) {
+    Held held(*this);
+    std::vector<std::string> vecOut;
+    uint32_t nKey = 0;
+    const StyleParam* pParam = findKey("", p_stKey, nKey) ? nullptr : m_objStyle.find(nKey);
+    if (pParam)
+        for (const Choice& stChoice : pParam->choices)
+            if (!stChoice.name.empty()) vecOut.push_back(stChoice.name);
+    return success(vecOut);
+}
+
+Result<std::string> LocalApi::root() { return success(m_objSession.root()); }
+
+}  // namespace sensorctl

@@ -1,0 +1,91 @@
+// The owner's operations on the camera itself: the lens, the logs, the debug level.
+#include <fstream>
+
+#include "CallLogs.h"
+#include "LocalApiHeld.h"
+#include "DeviceRootPath.h"
+#include "isp_sim.h"
+
+namespace sensorctl {
+
+Result<LensState> LocalApi::lens(const std::string& p_strAxis, const Given& p_stMove) {
+    Held held(*this);
+    ISensorController& objCtrl = m_objSession.controller();
+    const isp_sim::Lens stLens = isp_sim::lens();
+    LensState stState;
+    stState.axis = p_strAxis;
+    stState.move = shownText(p_stMove);
+    const std::string& strMove = stState.move;
+    std::string strWhy;
+    auto position = [&](uint32_t p_nMin, uint32_t p_nMax, bool (ISensorController::*p_fnSet)(int)) {
+        int64_t nPos = 0;
+        return parseGiven(p_stMove, p_nMin, p_nMax, nPos, strWhy) && (objCtrl.*p_fnSet)((int)nPos);
+    };
+    bool bOk = false;
+    if (p_strAxis == "zoom") {
+        bOk = strMove == "in" ? objCtrl.zoomIn()
+              : strMove == "out"
+                  ? objCtrl.zoomOut()
+                  : position(stLens.zoomMin, stLens.zoomMax, &ISensorController::setZoomValue);
+        if (bOk && !objCtrl.getZoomValue(stState.position, stState.ratio)) stState.position = -1;
+    } else if (p_strAxis == "focus") {
+        bOk = strMove == "near" ? objCtrl.focusNear()
+              : strMove == "far"
+                  ? objCtrl.focusFar()
+                  : position(stLens.focusMin, stLens.focusMax, &ISensorController::setFocusValue);
+        if (bOk && !objCtrl.getFocusValue(stState.position)) stState.position = -1;
+    } else if (p_strAxis == "iris" && (strMove == "up" || strMove == "down")) {
+        bOk = strMove == "up" ? objCtrl.irisUp() : objCtrl.irisDown();
+    } else {
+        strWhy = "\"" + strMove + "\" is not a move of the " + p_strAxis;
+    }
+    if (!strWhy.empty()) return refusal<LensState>(failure(p_strAxis, strWhy));
+    if (!bOk) return refusal<LensState>(failure(p_strAxis, "the ISP refused " + strMove));
+    return success(stState);
+}
+
+Result<Done> LocalApi::restoreAe() {
+    Held held(*this);
+    if (!m_objSession.controller().restoreAeMode())
+        return refusal<Done>(failure("ae", "the stored modes could not be put back"));
+    return success(Done{});
+}
+
+void LocalApi::collectLogs() {
+    uint64_t nDropped = 0;
+    std::vector<isp_sim::Call> vecCalls = takeIspCalls(nDropped);
+    m_objIspLog.skip(nDropped);
+    for (const isp_sim::Call& stCall : vecCalls)
+        m_objIspLog.add(describeIspCall(stCall, m_objNames));
+    std::vector<VideoNote> vecNotes = m_objSession.videoLog().take(nDropped);
+    m_objVideoLog.skip(nDropped);
+    for (const VideoNote& stNote : vecNotes)
+        m_objVideoLog.add(describeVideoNote(stNote, m_objNames));
+}
+
+Result<LogLines> LocalApi::ispLog(uint64_t p_nAfter) {
+    Held held(*this);
+    collectLogs();
+    return success(m_objIspLog.after(p_nAfter));
+}
+
+Result<LogLines> LocalApi::videoLog(uint64_t p_nAfter) {
+    Held held(*this);
+    collectLogs();
+    return success(m_objVideoLog.after(p_nAfter));
+}
+
+Result<DebugState> LocalApi::debug(const Given& p_stLevel, bool p_bAbort) {
+    Held held(*this);
+    int64_t nLevel = 0;
+    std::string strWhy;
+    if (!parseGiven(p_stLevel, 0, 7, nLevel, strWhy))
+        return refusal<DebugState>(failure("debug", strWhy));
+    const std::string strPath = sns_path("/mnt/mtd/sign/Debug.sign");
+    std::ofstream file(strPath, std::ios::trunc);
+    file << nLevel << "\n" << (p_bAbort ? 1 : 0) << "\n";
+    if (!file.flush()) return refusal<DebugState>(failure("debug", "cannot write " + strPath));
+    return success(DebugState{(int)nLevel, p_bAbort});
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,191 @@
+// The owner's operations on schemes and time: flush, last, reset, mode,
+// scheme, schemes, status, clock and wait.
+#include <chrono>
+#include <thread>
+
+#include "LocalApiHeld.h"
+#include "host_sim.h"
+#include "sensor.h"
+
+namespace sensorctl {
+
+namespace {
+
+// Long enough for any window test, short enough that a typo does not hang a script.
+const int64_t kMaxWaitSeconds = 3600;
+// The simulated second of a fast wait, in real time.
+const double kFastScale = 0.002;
+
+std::string flushRefusal(int p_nResult, int p_nScheme) {
+    const std::string strScheme = "scheme " + std::to_string(p_nScheme);
+    switch (p_nResult) {
+        case 505:
+            return strScheme + "'s start time lies past 24:00; nothing written";
+        case 506:
+            return strScheme + "'s end time lies past 24:00; nothing written";
+        case 507:
+            return strScheme + "'s start is not before its end; nothing written";
+        default:
+            return "the parameter file of " + strScheme + " was not written (result " +
+                   std::to_string(p_nResult) + ")";
+    }
+}
+
+}  // namespace
+
+SchemeState LocalApi::schemeState() {
+    SchemeState stState;
+    m_objSession.controller().getParamScheme(stState.scheme);
+    stState.factory = (u32)stState.scheme == g_stSysConf.nSchemeSum;
+    int nMode = 0;
+    m_objSession.controller().getParamMode(nMode);
+    stState.automatic = nMode != 0;
+    return stState;
+}
+
+Result<FlushOutcome> LocalApi::flush() {
+    Held held(*this);
+    FlushOutcome stOut;
+    m_objSession.controller().getParamScheme(stOut.scheme);
+    const int nResult = m_objSession.controller().flush();
+    if (nResult != 0)
+        return refusal<FlushOutcome>(
+            failure("flush", flushRefusal(nResult, stOut.scheme), nResult));
+    stOut.factory = stOut.scheme < 0 || (u32)stOut.scheme >= g_stSysConf.nSchemeSum;
+    Change stChange;
+    stChange.kind = "flush";
+    stChange.scheme = stOut.scheme;
+    stChange.factory = stOut.factory;
+    publish(stChange);
+    return success(stOut);
+}
+
+Result<Done> LocalApi::last() {
+    Held held(*this);
+    if (!m_objSession.controller().resetToLastParameters())
+        return refusal<Done>(failure("last", "the stored values could not be put back"));
+    Change stChange;
+    stChange.kind = "reload";
+    stChange.why = "last";
+    publish(stChange);
+    return success(Done{});
+}
+
+bool LocalApi::onSession(const std::function<void(Session&)>& p_fn) {
+    Held held(*this);
+    p_fn(m_objSession);
+    m_bFresh = false;
+    Change stChange;
+    stChange.kind = "reload";
+    stChange.why = "session";
+    publish(stChange);
+    noteScheme(false);
+    return true;
+}
+
+Result<Done> LocalApi::reset() {
+    Held held(*this);
+    m_bFresh = false;
+    const bool bDone = m_objSession.controller().resetParameters();
+    refresh();
+    Change stChange;
+    stChange.kind = "reset";
+    publish(stChange);
+    stChange.kind = "reload";
+    stChange.why = "reset";
+    publish(stChange);
+    noteScheme(false);
+    if (!bDone) return refusal<Done>(failure("reset", "the factory reset failed"));
+    return success(Done{});
+}
+
+Result<SchemeState> LocalApi::mode() {
+    Held held(*this);
+    return success(schemeState());
+}
+
+Result<SchemeState> LocalApi::setMode(const Given& p_stMode) {
+    Held held(*this);
+    const std::string strMode = shownText(p_stMode);
+    const int nMode = strMode == "auto" || strMode == "1"    ? 1
+                      : strMode == "fixed" || strMode == "0" ? 0
+                                                             : -1;
+    if (nMode < 0)
+        return refusal<SchemeState>(
+            failure("mode", "\"" + strMode + "\" is not a mode (fixed or auto)"));
+    m_objSession.controller().setParamMode(nMode);
+    Change stChange;
+    stChange.kind = "mode";
+    stChange.mode = nMode ? "auto" : "fixed";
+    publish(stChange);
+    return success(schemeState());
+}
+
+Result<SchemeState> LocalApi::scheme() {
+    Held held(*this);
+    return success(schemeState());
+}
+
+Result<SchemeState> LocalApi::selectScheme(const Given& p_stScheme) {
+    Held held(*this);
+    int64_t nScheme = 0;
+    std::string strWhy;
+    if (!parseGiven(p_stScheme, 0, g_stSysConf.nSchemeSum, nScheme, strWhy))
+        return refusal<SchemeState>(failure(
+            "scheme",
+            strWhy + " (" + std::to_string(g_stSysConf.nSchemeSum) + " is the factory set)"));
+    m_objSession.controller().setParamScheme((int)nScheme);
+    noteScheme(false);
+    return success(schemeState());
+}
+
+Result<SchemeReport> LocalApi::schemes() {
+    Held held(*this);
+    return success(schemeReport(m_objSession));
+}
+
+Result<StatusReport> LocalApi::status() {
+    Held held(*this);
+    return success(statusReport(m_objSession, m_strRole));
+}
+
+Result<ClockState> LocalApi::clock() {
+    Held held(*this);
+    return success(ClockState{m_objSession.now(), m_objSession.clock().has_value()});
+}
+
+Result<ClockState> LocalApi::setClock(const std::optional<ClockTime>& p_optTime) {
+    Held held(*this);
+    if (p_optTime)
+        m_objSession.setClock(*p_optTime);
+    else
+        m_objSession.useRealClock();
+    Change stChange;
+    stChange.kind = "clock";
+    stChange.clock = ClockState{m_objSession.now(), m_objSession.clock().has_value()};
+    publish(stChange);
+    return success(stChange.clock);
+}
+
+// The session is not held: the sensor thread and the other clients go on meanwhile.
+Result<Done> LocalApi::wait(const Given& p_stSeconds, bool p_bFast) {
+    int64_t nSeconds = 0;
+    std::string strWhy;
+    if (!parseGiven(p_stSeconds, 0, kMaxWaitSeconds, nSeconds, strWhy))
+        return refusal<Done>(failure("wait", strWhy));
+    if (!p_bFast) {
+        std::this_thread::sleep_for(std::chrono::seconds(nSeconds));
+        return success(Done{});
+    }
+    // The sensor thread waits one second per turn: count its waits on a fast
+    // scale, which a wait under way follows too.
+    host_sim::setTimeScale(kFastScale);
+    const uint64_t nTarget = host_sim::waitCount() + (uint64_t)nSeconds + 1;
+    const auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(2 + nSeconds);
+    while (host_sim::waitCount() < nTarget && std::chrono::steady_clock::now() < tLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    host_sim::setTimeScale(1);
+    return success(Done{});
+}
+
+}  // namespace sensorctl

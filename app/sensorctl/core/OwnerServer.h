@@ -1,0 +1,61 @@
+// The owner's side of attaching: a Unix socket in the root (0600, peers of
+// other users refused) on which later sensorctl processes run the typed API
+// as JSON lines, each client on a thread of its own.
+#ifndef SENSORCTL_OWNERSERVER_H
+#define SENSORCTL_OWNERSERVER_H
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
+#include <string>
+#include <thread>
+
+#include "Api.h"
+
+namespace sensorctl {
+
+class OwnerServer {
+  public:
+    // A request line is small; larger ones end the client's connection.
+    static constexpr size_t kMaxRequest = 64 * 1024;
+    // An answer may hold the whole style.
+    static constexpr size_t kMaxAnswer = 16 * 1024 * 1024;
+    static constexpr size_t kMaxClients = 32;
+
+    explicit OwnerServer(Api& p_objApi) : m_objApi(p_objApi) {}
+    ~OwnerServer() { stop(false); }
+    OwnerServer(const OwnerServer&) = delete;
+    OwnerServer& operator=(const OwnerServer&) = delete;
+
+    // With the root's lock held: a socket of ours at the path was left by an
+    // owner that died and is removed (p_bReplaced); anything else there is
+    // refused with the reason.
+    static bool clearPath(const std::string& p_strRoot, bool& p_bReplaced, std::string& p_strError);
+    bool listen(const std::string& p_strRoot, std::string& p_strError);
+    // Takes no more clients; p_bWait: lets the attached ones finish and leave,
+    // else cuts them off at once.
+    void stop(bool p_bWait);
+
+  private:
+    void acceptLoop();
+    void serve(int p_nId, int p_nFd);
+    // Joins the threads of clients that left.
+    void reap();
+
+    Api& m_objApi;
+    std::string m_strPath;
+    int m_nListen = -1;
+    int m_nWake[2] = {-1, -1};
+    std::thread m_thrAccept;
+    std::mutex m_mtx;
+    std::condition_variable m_cvIdle;
+    std::map<int, int> m_mapClients;  // id -> descriptor, while attached
+    std::map<int, std::thread> m_mapThreads;
+    std::vector<int> m_vecLeft;
+    int m_nNextId = 0;
+};
+
+}  // namespace sensorctl
+
+#endif

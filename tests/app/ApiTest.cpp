@@ -1,0 +1,244 @@
+// The typed session API in process: an attached client prints what the owner
+// prints, every change reaches subscribers whoever made it, and the owner's
+// socket refuses requests it cannot take without ending the owner.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "ApiWire.h"
+#include "CameraOptions.h"
+#include "Commands.h"
+#include "DeviceRoot.h"
+#include "LocalApi.h"
+#include "OwnerServer.h"
+#include "RemoteApi.h"
+#include "RootOwner.h"
+#include "host_sim.h"
+#include "isp_sim.h"
+
+namespace {
+
+using namespace sensorctl;
+
+class ApiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_sim::reset();
+        isp_sim::reset();
+        std::vector<std::string> vecNotes;
+        std::string strError;
+        ASSERT_TRUE(session.open(cameraOptions(root.dir() + "/camera"), vecNotes, strError))
+            << strError;
+        host_sim::setTimeScale(0.01);
+        local = std::make_unique<LocalApi>(session, "shell");
+        server = std::make_unique<OwnerServer>(*local);
+        ASSERT_TRUE(server->listen(session.root(), strError)) << strError;
+        ASSERT_EQ(remote.attach(session.root(), getpid(), strError), RemoteApi::Attach::Attached)
+            << strError;
+    }
+    void TearDown() override {
+        if (server) server->stop(false);
+    }
+
+    DeviceRoot root;
+    Session session;
+    std::unique_ptr<LocalApi> local;
+    std::unique_ptr<OwnerServer> server;
+    RemoteApi remote;
+};
+
+struct Printed {
+    Outcome outcome;
+    std::string out, err;
+};
+
+Printed runLine(Commands& p_objCommands, const std::string& p_strLine) {
+    std::ostringstream out, err;
+    const Outcome eOutcome = p_objCommands.run(p_strLine, out, err);
+    return {eOutcome, out.str(), err.str()};
+}
+
+TEST_F(ApiTest, AnAttachedClientPrintsWhatTheOwnerPrints) {
+    Commands objLocal(*local), objRemote(remote);
+    // Each line runs on the owner first, then attached: a change made twice prints the same.
+    for (const char* szLine : {"list",
+                               "list --json",
+                               "get brightness mirror",
+                               "get (34,2384) --json",
+                               "set brightness=70 mirror=both",
+                               "set (34,60)",
+                               "preview contrast=20",
+                               "restore contrast",
+                               "set brightnes=1",
+                               "set brightness=999",
+                               "set mirror=sideways",
+                               "get nothing",
+                               "restore 010",
+                               "all",
+                               "style",
+                               "style --raw",
+                               "flush",
+                               "last",
+                               "mode",
+                               "mode fixed",
+                               "mode 7",
+                               "scheme 1",
+                               "scheme 99",
+                               "scheme",
+                               "schemes",
+                               "schemes --json",
+                               "clock 10:00",
+                               "clock 25:00",
+                               "status --json",
+                               "zoom 20000",
+                               "zoom banana",
+                               "focus 5100",
+                               "iris up",
+                               "iris banana",
+                               "ae",
+                               "debug 9",
+                               "wait -1",
+                               "wait 0 --fast",
+                               "reset",
+                               "frobnicate",
+                               "help set"}) {
+        const Printed stLocal = runLine(objLocal, szLine), stRemote = runLine(objRemote, szLine);
+        EXPECT_EQ(stLocal.outcome, stRemote.outcome) << szLine;
+        EXPECT_EQ(stLocal.out, stRemote.out) << szLine;
+        EXPECT_EQ(stLocal.err, stRemote.err) << szLine;
+    }
+}
+
+TEST_F(ApiTest, EveryChangeReachesSubscribersWhoeverMadeIt) {
+    std::mutex mtx;
+    std::vector<Change> vecChanges;
+    local->subscribe([&](const Change& p_stChange) {
+        std::lock_guard<std::mutex> guard(mtx);
+        vecChanges.push_back(p_stChange);
+    });
+    auto kinds = [&] {
+        std::lock_guard<std::mutex> guard(mtx);
+        std::string strKinds;
+        for (const Change& stChange : vecChanges) strKinds += stChange.kind + " ";
+        vecChanges.clear();
+        return strKinds;
+    };
+
+    ASSERT_TRUE(remote.set({{given("brightness"), given(70)}}, true).ok());
+    {
+        std::lock_guard<std::mutex> guard(mtx);
+        ASSERT_EQ(vecChanges.size(), 1u);
+        EXPECT_EQ(changeData(vecChanges[0]),
+                  nlohmann::json::parse(R"({"kept":true,"params":[{"id":34,"name":"brightness",
+                                         "shown":"70","value":70}]})"));
+    }
+    kinds();
+    EXPECT_TRUE(local->set({{given("contrast"), given("20")}}, false).ok());
+    EXPECT_TRUE(remote.set({{given("brightness"), given(999)}}, true).error) << "refused";
+    EXPECT_EQ(kinds(), "values ") << "a refused set changes nothing and tells nobody";
+
+    remote.flush();
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(1));
+    remote.setClock(ClockTime{13, 0, 0});
+    remote.last();
+    remote.reset();
+    EXPECT_EQ(kinds(), "flush mode scheme clock reload reset reload scheme ");
+
+    // In fixed mode on scheme 1, auto mode hands the choice to the sensor
+    // thread, which switches back to scheme 0 (its window holds the day).
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(1));
+    kinds();
+    remote.setMode(given("auto"));
+    bool bSwitched = false;
+    for (int i = 0; i < 500 && !bSwitched; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard<std::mutex> guard(mtx);
+        for (const Change& stChange : vecChanges)
+            bSwitched |= stChange.kind == "scheme" && stChange.automatic && stChange.scheme == 0 &&
+                         stChange.previous == 1;
+    }
+    EXPECT_TRUE(bSwitched) << kinds();
+}
+
+TEST_F(ApiTest, ClientsOnThreadsAndTheSensorThreadLoseNoChange) {
+    const char* const kKeys[] = {"brightness", "contrast", "saturation", "sharpness"};
+    const int kRounds = 60;
+    std::vector<std::thread> vecThreads;
+    std::vector<std::unique_ptr<RemoteApi>> vecRemotes;
+    for (size_t i = 0; i < 4; ++i) {
+        // Half of the writers attach, half call the owner's API directly.
+        Api* pApi = local.get();
+        if (i % 2) {
+            vecRemotes.push_back(std::make_unique<RemoteApi>());
+            std::string strWhy;
+            ASSERT_EQ(vecRemotes.back()->attach(session.root(), getpid(), strWhy),
+                      RemoteApi::Attach::Attached);
+            pApi = vecRemotes.back().get();
+        }
+        vecThreads.emplace_back([pApi, i, &kKeys] {
+            for (int n = 1; n <= kRounds; ++n) {
+                pApi->set({{given(kKeys[i]), given(n)}}, true);
+                if (n % 10 == 0) pApi->flush();
+                pApi->status();
+            }
+        });
+    }
+    // Mode changes meanwhile: the sensor thread judges the scheme on each of its turns.
+    for (int n = 0; n < 10; ++n) remote.setMode(given(n % 2 ? "auto" : "fixed"));
+    for (std::thread& thr : vecThreads) thr.join();
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(0));
+    Result<GetOutcome> got =
+        remote.get({given(kKeys[0]), given(kKeys[1]), given(kKeys[2]), given(kKeys[3])});
+    ASSERT_TRUE(got.ok());
+    for (const KeyValue& stValue : got.value.values)
+        EXPECT_EQ(stValue.value, kRounds) << stValue.name;
+}
+
+// A raw connection to the owner's socket.
+int connectTo(const std::string& p_strRoot) {
+    const int nFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un stAddr = {};
+    stAddr.sun_family = AF_UNIX;
+    snprintf(stAddr.sun_path, sizeof stAddr.sun_path, "%s", socketPath(p_strRoot).c_str());
+    EXPECT_EQ(connect(nFd, (sockaddr*)&stAddr, sizeof stAddr), 0);
+    return nFd;
+}
+
+TEST_F(ApiTest, TheOwnerRefusesRequestsItCannotTakeAndGoesOn) {
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"not JSON", "{\"op\":\n", "a line that is not JSON"},
+        {"no op", "{}\n", "an object with an \"op\""},
+        {"no such op", "{\"op\":\"format\"}\n", "no operation \"format\""},
+        {"wrong arguments", "{\"op\":\"set\",\"args\":[1]}\n", "do not fit the operation set"},
+        {"too deep", std::string(40, '[') + std::string(40, ']') + "\n", "nested too deep"},
+        {"too long", std::string(OwnerServer::kMaxRequest + 10, ' ') + "\n", "longer than"},
+    };
+    for (const Case& c : kCases) {
+        const int nFd = connectTo(session.root());
+        ASSERT_EQ(send(nFd, c.line.data(), c.line.size(), MSG_NOSIGNAL), (ssize_t)c.line.size());
+        LineIo io(nFd, OwnerServer::kMaxAnswer);
+        nlohmann::json answer;
+        std::string strWhy;
+        ASSERT_TRUE(io.read(answer, strWhy)) << c.what << ": " << strWhy;
+        EXPECT_NE(answer["error"]["reason"].get<std::string>().find(c.reason), std::string::npos)
+            << c.what << ": " << answer;
+        close(nFd);
+    }
+    EXPECT_TRUE(remote.status().ok()) << "the owner still answers";
+}
+
+}  // namespace
