@@ -48,11 +48,11 @@ def declared_params(root):
 class Camera:
     """One `sensorctl serve` process on a device root."""
 
-    def __init__(self, root, device='camera', clock=None):
+    def __init__(self, root, device='camera', clock=None, port=0):
         command = [args.sensorctl, '--root', root, '--device', device]
         if clock:
             command += ['--clock', clock]
-        command += ['serve', '--port', '0']
+        command += ['serve', '--port', str(port)]
         self.errors = open(os.path.join(os.path.dirname(root), 'serve-%d.err' % time.monotonic_ns()), 'w+')
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.errors, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], 20)
@@ -293,6 +293,18 @@ class PageTest(unittest.TestCase):
         self.until(lambda: in_force() == '1', 'the page showed scheme 1 in force')
         self.until(lambda: self.number(34).get_attribute('value') == '80', "the page showed scheme 1's brightness")
         self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
+
+
+    def test_a_lost_event_stream_is_shown_and_opened_again(self):
+        camera = self.start()
+        self.open(camera)
+        stream = lambda: self.driver.execute_script('return document.body.dataset.stream')
+        self.until(lambda: stream() == 'live', 'the event stream opened')
+        port = int(re.search(r':(\d+)/', camera.url).group(1))
+        self.stop(camera)
+        self.until(lambda: stream() == 'lost', 'the page showed the stream lost')
+        self.start(port=port)
+        self.until(lambda: stream() == 'live', 'the page opened the stream again')
 
 
 def main():

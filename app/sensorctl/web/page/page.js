@@ -321,7 +321,6 @@ async function poll() {
         tell('no answer from the camera: ' + e.message, false);
         document.body.classList.add('offline');
     }
-    setTimeout(poll, POLL_MS);
 }
 
 function wire() {
@@ -351,7 +350,26 @@ async function start() {
     } catch (e) {
         tell('cannot read the style: ' + e.message, false);
     }
-    poll();
+    const pollSoon = coalesce(poll);
+    pollSoon();
+    let wasLive = false;
+    // Until every change of the camera is published as an event, a live stream
+    // is polled as well.
+    const pace = {livePollMs: POLL_MS};
+    listenForChanges(
+        {
+            changed: name => (name === 'reset' ? drawStyle().then(pollSoon) : pollSoon()),
+            poll: pollSoon,
+            live: up => {
+                document.body.dataset.stream = up ? 'live' : 'lost';
+                if (!up)
+                    tell('live updates from the camera lost; trying again', false);
+                else if (wasLive)
+                    tell('live updates from the camera are back', true);
+                wasLive = wasLive || up;
+            },
+        },
+        pace);
 }
 
 start();
