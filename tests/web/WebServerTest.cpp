@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -77,6 +78,14 @@ class WebServerTest : public ::testing::Test {
         return dSeconds;
     }
 
+    // The median time of a few fresh clients, for a steadier ratio.
+    double medianServed(int p_nValue) {
+        std::vector<double> vecSeconds;
+        for (int i = 0; i < 5; ++i) vecSeconds.push_back(servedFresh(p_nValue + i));
+        std::sort(vecSeconds.begin(), vecSeconds.end());
+        return vecSeconds[vecSeconds.size() / 2];
+    }
+
     std::atomic<int> value{0};
     std::unique_ptr<WebServer> server;
     std::thread thread;
@@ -114,7 +123,7 @@ class WebServerCrowdTest : public WebServerTest, public ::testing::WithParamInte
 TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
     const Crowd& crowd = GetParam();
     start();
-    const double dUnloaded = servedFresh(1);
+    const double dUnloaded = medianServed(1);
     const size_t nBaseThreads = threadCount();
 
     std::vector<std::unique_ptr<RawClient>> vecCrowd;
@@ -123,7 +132,7 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
         ASSERT_TRUE(vecCrowd.back()->connected()) << crowd.what;
         crowd.open(*vecCrowd.back());
     }
-    const double dLoaded = servedFresh(2);
+    const double dLoaded = medianServed(10);
     // One thread for each open connection, and no more.
     EXPECT_LE(threadCount(), nBaseThreads + crowd.count + 1) << crowd.what;
     RecordProperty("loaded_to_unloaded", std::to_string(dLoaded / dUnloaded));

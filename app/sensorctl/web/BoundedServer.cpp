@@ -45,6 +45,8 @@ BoundedServer::BoundedServer(const ServerLimits& p_stLimits) : m_stLimits(p_stLi
     new_task_queue = [this] { return new ConnectionThreads(m_stLimits.connections); };
 }
 
+void BoundedServer::widenBacklog() { ::listen(svr_sock_, (int)m_stLimits.connections); }
+
 bool BoundedServer::waitForRequest(int p_nSocket) const {
     const auto tEnd = std::chrono::steady_clock::now() + m_stLimits.keepAlive;
     while (!stopping()) {

@@ -13,6 +13,11 @@ class BoundedServer : public httplib::Server {
   public:
     explicit BoundedServer(const ServerLimits& p_stLimits);
 
+    // After a bind: the library listens with a backlog of 5, so that a burst of
+    // connections (a browser opens six at once) waits for SYN retries of a second
+    // and more; the queue takes as many as may be served.
+    void widenBacklog();
+
     const ServerLimits& limits() const { return m_stLimits; }
     bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
 

@@ -236,7 +236,7 @@ WebServer::~WebServer() = default;
 
 bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError) {
     m_pImpl->bLoopback = isLoopback(p_strAddress);
-    httplib::Server& server = m_pImpl->server;
+    BoundedServer& server = m_pImpl->server;
     int nPort = p_nPort == 0 ? server.bind_to_any_port(p_strAddress)
                              : (server.bind_to_port(p_strAddress, p_nPort) ? p_nPort : -1);
     if (nPort < 0) {
@@ -244,6 +244,7 @@ bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& 
                      ": " + strerror(errno);
         return false;
     }
+    server.widenBacklog();
     m_pImpl->nPort = nPort;
     return true;
 }
