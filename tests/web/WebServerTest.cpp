@@ -123,6 +123,7 @@ class WebServerCrowdTest : public WebServerTest, public ::testing::WithParamInte
 TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
     const Crowd& crowd = GetParam();
     start();
+    servedFresh(0);  // the first connection starts a thread; later ones find it idle
     const double dUnloaded = medianServed(1);
     const size_t nBaseThreads = threadCount();
 
