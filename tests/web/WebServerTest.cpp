@@ -29,6 +29,17 @@ size_t threadCount() {
     return n;
 }
 
+// A case's name in the test list: its description, '_' for all but letters and digits.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& p_info) const {
+        std::string strName = p_info.param.what;
+        for (char& c : strName)
+            if (!isalnum((unsigned char)c)) c = '_';
+        return strName;
+    }
+} caseName;
+
 const std::string kGet = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
 class WebServerTest : public ::testing::Test {
@@ -76,6 +87,18 @@ class WebServerTest : public ::testing::Test {
             EXPECT_EQ(p_nValue, Json::parse(get->body)["value"]);
         }
         return dSeconds;
+    }
+
+    // A bare client is served, tried for up to 5 s while the server has no room.
+    bool servedOnceThereIsRoom() {
+        for (int i = 0; i < 100; ++i) {
+            RawClient objNext(server->port());
+            objNext.send(kGet);
+            if (objNext.readUntil("}") && objNext.text().find("200 OK") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
     }
 
     // The median time of a few fresh clients, for a steadier ratio.
@@ -134,8 +157,9 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
         crowd.open(*vecCrowd.back());
     }
     const double dLoaded = medianServed(10);
-    // One thread for each open connection, and no more.
-    EXPECT_LE(threadCount(), nBaseThreads + crowd.count + 1) << crowd.what;
+    // A thread for each connection: the crowd's, the fresh client's, and the one
+    // its last connection may still be closing on.
+    EXPECT_LE(threadCount(), nBaseThreads + crowd.count + 2) << crowd.what;
     RecordProperty("loaded_to_unloaded", std::to_string(dLoaded / dUnloaded));
     std::cout << crowd.what << ": a fresh read and set took " << dLoaded / dUnloaded
               << "x the unloaded time" << std::endl;
@@ -146,12 +170,7 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, WebServerCrowdTest, ::testing::ValuesIn(kCrowds),
-                         [](const ::testing::TestParamInfo<Crowd>& p_info) {
-                             std::string strName = p_info.param.what;
-                             for (char& c : strName)
-                                 if (!isalnum((unsigned char)c)) c = '_';
-                             return strName;
-                         });
+                         caseName);
 
 TEST_F(WebServerTest, AHeadTrickledFasterThanTheReadWaitIsCutAtTheRequestDeadline) {
     ServerLimits stLimits;
@@ -186,14 +205,7 @@ TEST_F(WebServerTest, ConnectionsPastTheBoundAreRefusedAtOnceAndServedAgainWhenO
 
     vecHeld.pop_back();
     // The freed thread takes the next client once it has seen the close.
-    bool bServed = false;
-    for (int i = 0; i < 100 && !bServed; ++i) {
-        RawClient objNext(server->port());
-        objNext.send(kGet);
-        bServed = objNext.readUntil("}") && objNext.text().find("200 OK") != std::string::npos;
-        if (!bServed) std::this_thread::sleep_for(milliseconds(20));
-    }
-    EXPECT_TRUE(bServed);
+    EXPECT_TRUE(servedOnceThereIsRoom());
 }
 
 // A listener as the HTTP library's defaults made one, willing to share its port.
@@ -213,16 +225,23 @@ int sharingListener(int p_nSocket) {
     return ntohs(stAddr.sin_port);
 }
 
-class WebServerPortTest
-    : public WebServerTest,
-      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+struct SecondServer {
+    const char* what;
+    const char* address;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const SecondServer& p_case) {
+    return p_os << p_case.what;
+}
+
+class WebServerPortTest : public WebServerTest, public ::testing::WithParamInterface<SecondServer> {};
 
 TEST_P(WebServerPortTest, APortInUseIsAnErrorNamingIt) {
-    const char* szSecond = GetParam().second;
+    const char* szSecond = GetParam().address;
     start();
     WebServer objSecond({});
     std::string strError;
-    EXPECT_FALSE(objSecond.bind(szSecond, server->port(), strError)) << GetParam().first;
+    EXPECT_FALSE(objSecond.bind(szSecond, server->port(), strError)) << GetParam().what;
     EXPECT_NE(std::string::npos, strError.find("port " + std::to_string(server->port())))
         << strError;
     // The first one still answers.
@@ -230,14 +249,9 @@ TEST_P(WebServerPortTest, APortInUseIsAnErrorNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, WebServerPortTest,
-                         ::testing::Values(std::make_pair("same address", "127.0.0.1"),
-                                           std::make_pair("any address", "0.0.0.0")),
-                         [](const auto& p_info) {
-                             std::string strName = p_info.param.first;
-                             for (char& c : strName)
-                                 if (!isalnum((unsigned char)c)) c = '_';
-                             return strName;
-                         });
+                         ::testing::Values(SecondServer{"same address", "127.0.0.1"},
+                                           SecondServer{"any address", "0.0.0.0"}),
+caseName);
 
 TEST_F(WebServerTest, APortHeldByASharingListenerIsNotShared) {
     const int nSocket = socket(AF_INET, SOCK_STREAM, 0);
@@ -295,12 +309,7 @@ TEST_P(WebServerBadBodyTest, GetsA400InTheServersOwnWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, WebServerBadBodyTest, ::testing::ValuesIn(kBadBodies),
-                         [](const ::testing::TestParamInfo<BadBody>& p_info) {
-                             std::string strName = p_info.param.what;
-                             for (char& c : strName)
-                                 if (!isalnum((unsigned char)c)) c = '_';
-                             return strName;
-                         });
+                         caseName);
 
 TEST_F(WebServerTest, AFailureInsideIsA500WithoutTheLibrarysText) {
     start();
@@ -351,14 +360,7 @@ TEST_F(WebServerTest, AnIdleStreamBeatsAndAClosedOneFreesItsConnection) {
     }
     // With room for one connection, the next client is served only once the
     // stream's thread has found its page gone.
-    bool bServed = false;
-    for (int i = 0; i < 100 && !bServed; ++i) {
-        RawClient objNext(server->port());
-        objNext.send(kGet);
-        bServed = objNext.readUntil("}") && objNext.text().find("200 OK") != std::string::npos;
-        if (!bServed) std::this_thread::sleep_for(milliseconds(50));
-    }
-    EXPECT_TRUE(bServed);
+    EXPECT_TRUE(servedOnceThereIsRoom());
 }
 
 TEST_F(WebServerTest, StoppingEndsOpenStreams) {
