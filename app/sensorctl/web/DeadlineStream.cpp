@@ -66,8 +66,6 @@ ssize_t DeadlineStream::read(char* p_pData, size_t p_nSize) {
 }
 
 ssize_t DeadlineStream::write(const char* p_pData, size_t p_nSize) {
-    // The answer has begun: what remains is bound by the write wait alone.
-    m_tDeadline = Clock::time_point::max();
     if (!pollFor(m_nSocket, POLLOUT, m_stLimits.write)) return -1;
     ssize_t nSent;
     do {

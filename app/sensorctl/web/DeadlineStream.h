@@ -21,7 +21,8 @@ class DeadlineStream : public httplib::Stream {
     DeadlineStream(int p_nSocket, const Limits& p_stLimits)
         : m_nSocket(p_nSocket), m_stLimits(p_stLimits) {}
 
-    // A request starts: its deadline runs from now until its answer begins.
+    // A request starts: every read for it (a body after "100 Continue" too) must
+    // be done by its deadline. Writes are bound by the write wait alone.
     void startRequest() { m_tDeadline = Clock::now() + m_stLimits.request; }
 
     bool is_readable() const override;
@@ -35,7 +36,7 @@ class DeadlineStream : public httplib::Stream {
   private:
     const int m_nSocket;
     const Limits m_stLimits;
-    Clock::time_point m_tDeadline = Clock::time_point::max();
+    Clock::time_point m_tDeadline = Clock::now();
     char m_achBuffer[4096];
     size_t m_nBufferAt = 0;
     size_t m_nBuffered = 0;
