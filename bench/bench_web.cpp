@@ -152,19 +152,23 @@ void BM_HundredClients(benchmark::State& p_objState) {
             vecClients.back()->set_read_timeout(30);
         }
         std::atomic<size_t> nAnswers{0}, nErrors{0}, nWrong{0};
-        std::atomic<bool> bStart{false};
+        std::atomic<bool> bStart{false}, bStop{false};
         std::atomic<int> nWarm{0};
-        Clock::time_point tEnd;
         std::vector<std::thread> vecThreads;
+        // Each client's times of its sets and of its reads.
+        std::vector<std::vector<double>> vecSets(kClients), vecReads(kClients);
         for (int i = 0; i < kClients; ++i)
             vecThreads.emplace_back([&, i] {
                 httplib::Client& objClient = *vecClients[i];
                 rightAnswer(ask(objClient, -1), -1);
                 ++nWarm;
                 while (!bStart) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                for (int n = 0; Clock::now() < tEnd; ++n) {
+                for (int n = 0; !bStop; ++n) {
                     const int nSet = n % 2 ? (i + n) % 101 : -1;
+                    const auto tStart = Clock::now();
                     httplib::Result res = ask(objClient, nSet);
+                    (nSet < 0 ? vecReads : vecSets)[i].push_back(
+                        std::chrono::duration<double>(Clock::now() - tStart).count());
                     if (!res || res->status != 200)
                         ++nErrors;
                     else if (!rightAnswer(res, nSet))
@@ -173,15 +177,27 @@ void BM_HundredClients(benchmark::State& p_objState) {
                 }
             });
         while (nWarm < kClients) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const size_t nBefore = residentKb();
-        tEnd = Clock::now() + std::chrono::seconds(g_nLoadSeconds);
+        // Both measured under load, after a second that fills the bounded logs
+        // and the threads' allocation arenas: what grows after it would be a leak.
         bStart = true;
-        for (std::thread& objThread : vecThreads) objThread.join();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const size_t nBefore = residentKb();
+        std::this_thread::sleep_for(std::chrono::seconds(g_nLoadSeconds));
         const size_t nAfter = residentKb();
+        bStop = true;
+        for (std::thread& objThread : vecThreads) objThread.join();
         p_objState.counters["requests"] = (double)nAnswers;
-        p_objState.counters["per_second"] = (double)nAnswers / g_nLoadSeconds;
+        p_objState.counters["per_second"] = (double)nAnswers / (g_nLoadSeconds + 1);
         p_objState.counters["errors"] = (double)nErrors;
         p_objState.counters["wrong"] = (double)nWrong;
+        std::vector<double> vecAllSets, vecAllReads;
+        for (int i = 0; i < kClients; ++i) {
+            vecAllSets.insert(vecAllSets.end(), vecSets[i].begin(), vecSets[i].end());
+            vecAllReads.insert(vecAllReads.end(), vecReads[i].begin(), vecReads[i].end());
+        }
+        p_objState.counters["set_p99_ms"] = percentile(vecAllSets, 0.99) * 1e3;
+        p_objState.counters["read_p99_ms"] = percentile(vecAllReads, 0.99) * 1e3;
+        p_objState.counters["rss_before_kb"] = (double)nBefore;
         p_objState.counters["rss_after_to_before"] = (double)nAfter / (double)nBefore;
         if (nErrors || nWrong) p_objState.SkipWithError("errors or wrong answers under load");
     }

@@ -28,15 +28,14 @@ function listenForChanges(handlers, options = {}) {
         if (up === isUp) return;
         up = isUp;
         handlers.live(isUp);
+        // What changed while the stream was down came with no event; a stream
+        // just lost may mean the camera is gone, which a read shows at once.
+        handlers.poll();
         pollEvery(isUp ? options.livePollMs : EVENTS_FALLBACK_MS);
     };
     const open = () => {
         source = new EventSource('/api/events');
-        source.onopen = () => {
-            show(true);
-            // What changed while the stream was down came with no event.
-            handlers.poll();
-        };
+        source.onopen = () => show(true);
         source.onerror = () => {
             show(false);
             // The browser retries by itself unless it closed the stream for good.

@@ -351,7 +351,6 @@ async function start() {
         tell('cannot read the style: ' + e.message, false);
     }
     const pollSoon = coalesce(poll);
-    pollSoon();
     let wasLive = false;
     // Until every change of the camera is published as an event, a live stream
     // is polled as well.
