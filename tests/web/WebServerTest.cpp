@@ -169,8 +169,7 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
         EXPECT_TRUE(pClient->closedWithin(std::chrono::seconds(10))) << crowd.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, WebServerCrowdTest, ::testing::ValuesIn(kCrowds),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Each, WebServerCrowdTest, ::testing::ValuesIn(kCrowds), caseName);
 
 TEST_F(WebServerTest, AHeadTrickledFasterThanTheReadWaitIsCutAtTheRequestDeadline) {
     ServerLimits stLimits;
@@ -234,7 +233,8 @@ std::ostream& operator<<(std::ostream& p_os, const SecondServer& p_case) {
     return p_os << p_case.what;
 }
 
-class WebServerPortTest : public WebServerTest, public ::testing::WithParamInterface<SecondServer> {};
+class WebServerPortTest : public WebServerTest,
+                          public ::testing::WithParamInterface<SecondServer> {};
 
 TEST_P(WebServerPortTest, APortInUseIsAnErrorNamingIt) {
     const char* szSecond = GetParam().address;
@@ -251,7 +251,7 @@ TEST_P(WebServerPortTest, APortInUseIsAnErrorNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Each, WebServerPortTest,
                          ::testing::Values(SecondServer{"same address", "127.0.0.1"},
                                            SecondServer{"any address", "0.0.0.0"}),
-caseName);
+                         caseName);
 
 TEST_F(WebServerTest, APortHeldByASharingListenerIsNotShared) {
     const int nSocket = socket(AF_INET, SOCK_STREAM, 0);
@@ -308,8 +308,7 @@ TEST_P(WebServerBadBodyTest, GetsA400InTheServersOwnWords) {
     EXPECT_EQ(0, value.load()) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, WebServerBadBodyTest, ::testing::ValuesIn(kBadBodies),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Each, WebServerBadBodyTest, ::testing::ValuesIn(kBadBodies), caseName);
 
 TEST_F(WebServerTest, AFailureInsideIsA500WithoutTheLibrarysText) {
     start();

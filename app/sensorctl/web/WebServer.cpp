@@ -126,7 +126,7 @@ void streamEvents(EventHub& p_hub, const BoundedServer& p_server, httplib::Respo
     // library's chunked writer shares a static buffer between its threads, a
     // race that ThreadSanitizer shows with two streams open.
     p_res.set_content_provider("text/event-stream", [&p_hub, &p_server, pAt, tBeat, tSlice](
-                                                                size_t, httplib::DataSink& p_sink) {
+                                                        size_t, httplib::DataSink& p_sink) {
         // The page waits this long before it opens a lost stream again.
         std::string strText = pAt->started ? p_hub.next(pAt->seen, tSlice) : "retry: 2000\n\n";
         pAt->started = true;
