@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,30 @@ TEST(EventHubTest, WakeEndsAWaitWithNothing) {
     EXPECT_EQ("", objHub.next(nSeen, std::chrono::hours(1)));
     bDone = true;
     objWaker.join();
+}
+
+TEST(EventHubTest, ReadersGetEveryEventOfConcurrentPublishersInOneOrder) {
+    constexpr int kPublishers = 4, kEach = 50;  // within the backlog: nothing is missed
+    EventHub objHub;
+    std::vector<std::string> vecSeen(2);
+    std::vector<std::thread> vecThreads;
+    for (std::string& strSeen : vecSeen)
+        vecThreads.emplace_back([&objHub, &strSeen] {
+            uint64_t nSeen = 0;
+            while (nSeen < kPublishers * kEach) strSeen += objHub.next(nSeen, milliseconds(100));
+        });
+    for (int p = 0; p < kPublishers; ++p)
+        vecThreads.emplace_back([&objHub, p] {
+            for (int i = 0; i < kEach; ++i) objHub.publish("n", {{"from", p}, {"i", i}});
+        });
+    for (std::thread& objThread : vecThreads) objThread.join();
+    EXPECT_EQ(vecSeen[0], vecSeen[1]);
+    EXPECT_EQ(std::string::npos, vecSeen[0].find("missed"));
+    size_t nAt = 0;
+    for (int n = 1; n <= kPublishers * kEach; ++n) {
+        nAt = vecSeen[0].find("id: " + std::to_string(n) + "\n", nAt);
+        ASSERT_NE(std::string::npos, nAt) << "event " << n;
+    }
 }
 
 }  // namespace
