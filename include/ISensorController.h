@@ -173,30 +173,9 @@ class ISensorController {
     SENSOR_API int doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal);
 
   private:
-    friend class ISensorControllerPeer;  // white-box access for the test suites
+    // The controller's own operations: src/controller/ControllerOps.h.
+    friend struct ControllerOps;
 
-    bool testFlag(u32 p_nBits) const { return (m_nFlags.load() & p_nBits) != 0; }
-    void setFlag(u32 p_nBits) { m_nFlags.fetch_or(p_nBits); }
-    void clearFlag(u32 p_nBits) { m_nFlags.fetch_and(~p_nBits); }
-    bool isBusy() const { return testFlag(resetting_flag | restoring_flag | switching_flag); }
-
-    // The lock hand-off (LockHandOff.cpp): the controller lock for a host
-    // operation, once a waiting turn has had it.
-    TXMutex& hostMutex();
-    // The sensor thread's turn takes the lock within one host operation; false,
-    // without waiting, while a reset holds it.
-    bool lockForTurn();
-    // The index of the map and the row places, made whenever the map is built.
-    // KeyCmdMap.cpp.
-    void buildKeyIndex();
-    // Place of the first pair of the row with this key, or -1. ParamApply.cpp.
-    int findPlace(const KeyVal* p_pRow, u32 p_nKey) const;
-    // Row 0..nSchemeSum, or null when there is no such row (before init, after
-    // uinit). SchemeEngine.cpp.
-    KeyVal* schemeRow(int p_nScheme) const;
-    // Sleeps in half-second steps while a reset, restore or switch is running.
-    // ModeScheme.cpp.
-    void waitForQuiet();
     // Set by an init whose style gave no trustworthy layout: no parameter file
     // is written or removed until a later init derives one.
     enum : u32 { layout_unsure_flag = 1u << 6 };

@@ -8,10 +8,15 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
-              libcpp-httplib-dev)
+              libcpp-httplib-dev libpugixml-dev libssl-dev)
 test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
-browser_packages=(chromium chromium-driver python3-selenium fonts-liberation)
+# The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
+# checks, and the ONVIF client tests run under Node: Debian's are installed only
+# where none is found (a Node.js from elsewhere may carry its own npm).
+browser_packages=(chromium chromium-driver python3-selenium fonts-liberation fonts-wqy-microhei)
+command -v node >/dev/null 2>&1 || browser_packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || browser_packages+=(npm)
 browser=()
 if [ "${1:-}" = "--run" ]; then
   shift
@@ -48,7 +53,19 @@ missing_browser=()
 for p in "${browser[@]}"; do
   installed "$p" || missing_browser+=("$p")
 done
+# axe-core at the version tests/web/axe/package-lock.json names, where npm is to be had.
+axe_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/web/axe"
+install_axe() {
+  if [ ${#browser[@]} -gt 0 ] && [ ! -f "$axe_dir/node_modules/axe-core/axe.min.js" ] &&
+     command -v npm >/dev/null; then
+    echo "setup: installing axe-core for the browser tests"
+    (cd "$axe_dir" && npm ci --no-audit --no-fund --silent) ||
+      echo "setup: could not install axe-core; the accessibility check will be skipped" >&2
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ] && [ ${#missing_extra[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ]; then
+  install_axe
   exit 0
 fi
 
@@ -78,3 +95,4 @@ if [ ${#missing_browser[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing_browser[@]}" ||
     echo "setup: could not install ${missing_browser[*]}; the browser tests will be skipped" >&2
 fi
+install_axe

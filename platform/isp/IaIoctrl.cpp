@@ -14,7 +14,7 @@ using isp_core::State;
 
 const int kFailed = -1;
 
-const int* failureOf(const State& p_stState, uint32_t p_nCmd, int p_nOpt) {
+const isp_core::Failure* failureOf(const State& p_stState, uint32_t p_nCmd, int p_nOpt) {
     auto it = p_stState.failures.find({p_nCmd, p_nOpt});
     if (it == p_stState.failures.end()) it = p_stState.failures.find({p_nCmd, -1});
     return it == p_stState.failures.end() ? nullptr : &it->second;
@@ -65,9 +65,10 @@ void doGet(State& p_stState, uint32_t p_nCmd, void* p_pData, std::vector<uint32_
 
 int dispatch(State& p_stState, uint32_t p_nCmd, int p_nOpt, void* p_pData,
              std::vector<uint32_t>& p_words) {
-    if (const int* pCode = failureOf(p_stState, p_nCmd, p_nOpt)) {
+    if (const isp_core::Failure* pFailure = failureOf(p_stState, p_nCmd, p_nOpt)) {
         if (p_pData) p_words = givenWords(p_stState, p_nCmd, p_nOpt, p_pData);
-        return *pCode;
+        if (p_pData && pFailure->left) *(uint32_t*)p_pData = *pFailure->left;
+        return pFailure->code;
     }
     if (!p_pData) return kFailed;
     switch (p_nOpt) {

@@ -33,7 +33,12 @@ void setValidIndexCount(uint32_t cmd, int32_t count) {
 
 void failCommand(uint32_t cmd, int opt, int code) {
     Guard guard(isp_core::stateLock());
-    isp_core::state().failures[{cmd, opt}] = code;
+    isp_core::state().failures[{cmd, opt}] = {code, std::nullopt};
+}
+
+void failCommandLeaving(uint32_t cmd, int opt, int code, uint32_t word) {
+    Guard guard(isp_core::stateLock());
+    isp_core::state().failures[{cmd, opt}] = {code, word};
 }
 
 void clearFailures() {

@@ -17,6 +17,12 @@
 
 namespace isp_core {
 
+// An injected failure: its code, and the word it leaves in the buffer, if any.
+struct Failure {
+    int code;
+    std::optional<uint32_t> left;
+};
+
 struct State {
     std::map<uint32_t, uint32_t> values;  // plain commands; a missing one reads 0
     uint32_t dnTime[4];                   // d2n_hour, d2n_min, n2d_hour, n2d_min
@@ -24,7 +30,7 @@ struct State {
     std::vector<isp_sim::DynamicParam> dynamicParams;
     std::optional<int32_t> cmdCount;                   // reported instead of the list's size
     std::map<uint32_t, int32_t> validIndexCounts;      // reported instead of a list's size
-    std::map<std::pair<uint32_t, int>, int> failures;  // (command, option or -1) -> code
+    std::map<std::pair<uint32_t, int>, Failure> failures;  // (command, option or -1)
     std::map<uint32_t, int32_t> execStatus;
     std::string versionText;
     isp_sim::Lens lens;

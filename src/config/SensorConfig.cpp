@@ -23,16 +23,13 @@ namespace {
 
 const u32 kDefaultSchemeSum = 4;
 
-// The text into a field of p_nSize bytes, cut to fit and terminated; a cut is
-// a failed check in the caller's name.
-void copyField(const SnsSite& p_stSite, char* p_szField, size_t p_nSize,
-               const std::string& p_strText, const char* p_szExpr, const char* p_szName) {
-    size_t nLen = p_strText.size();
-    if (!SNS_CHECK_AT(p_stSite, nLen < p_nSize, p_szExpr, "%s of %zu characters cut to %zu\n",
-                      p_szName, nLen, p_nSize - 1))
-        nLen = p_nSize - 1;
+// The text into a field of p_nSize bytes, cut to fit and terminated; false
+// when it was cut.
+bool copyField(char* p_szField, size_t p_nSize, const std::string& p_strText) {
+    const size_t nLen = p_strText.size() < p_nSize ? p_strText.size() : p_nSize - 1;
     memcpy(p_szField, p_strText.data(), nLen);
     p_szField[nLen] = '\0';
+    return nLen == p_strText.size();
 }
 
 void copyModuleRecord(const SnsSite& p_stSite, const ModuleConfigure& p_objModuleConfigure,
@@ -40,16 +37,20 @@ void copyModuleRecord(const SnsSite& p_stSite, const ModuleConfigure& p_objModul
     strcpy(p_pstConfig->szSpare1, "xxx");
     strcpy(p_pstConfig->szSpare2, "xxx");
     p_pstConfig->nModuleId = p_objModuleConfigure.getModuleId();
-    copyField(
-        p_stSite, p_pstConfig->szDetail, sizeof(p_pstConfig->szDetail),
-        p_objModuleConfigure.getDetail(),
+    const std::string strDetail = p_objModuleConfigure.getDetail();
+    SNS_CHECK_AT(
+        p_stSite, copyField(p_pstConfig->szDetail, sizeof(p_pstConfig->szDetail), strDetail),
         "p_objModuleConfigure.getDetail().size() < sizeof(p_stSysConf->moduleConfig.szDetail)",
-        "detail");
-    copyField(p_stSite, p_pstConfig->szParameters, sizeof(p_pstConfig->szParameters),
-              p_objModuleConfigure.getParameters(),
-              "p_objModuleConfigure.getParameters().size() < "
-              "sizeof(p_stSysConf->moduleConfig.szParameters)",
-              "parameters");
+        "%s of %zu characters cut to %zu\n", "detail", strDetail.size(),
+        sizeof(p_pstConfig->szDetail) - 1);
+    const std::string strParameters = p_objModuleConfigure.getParameters();
+    SNS_CHECK_AT(
+        p_stSite,
+        copyField(p_pstConfig->szParameters, sizeof(p_pstConfig->szParameters), strParameters),
+        "p_objModuleConfigure.getParameters().size() < "
+        "sizeof(p_stSysConf->moduleConfig.szParameters)",
+        "%s of %zu characters cut to %zu\n", "parameters", strParameters.size(),
+        sizeof(p_pstConfig->szParameters) - 1);
 }
 
 // The whole file as a zero-terminated heap text; null only when no buffer

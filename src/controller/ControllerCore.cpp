@@ -2,6 +2,7 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "VideoStreamModule.h"
 #include "config/SensorType.h"
 #include "controller/HostCall.h"
@@ -38,7 +39,7 @@ ISensorController::~ISensorController() {
 // Takes no lock: a reset rebuilds g_stSysConf meanwhile, so the type comes from its copy.
 int ISensorController::getSensorType() { return sns_sensor_type(); }
 
-int ISensorController::getSensorStatus() { return testFlag(inited_flag) ? 1 : 0; }
+int ISensorController::getSensorStatus() { return ops::testFlag(*this, inited_flag) ? 1 : 0; }
 
 void ISensorController::printDebugMsg() {}
 

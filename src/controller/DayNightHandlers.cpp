@@ -3,6 +3,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
@@ -69,9 +70,9 @@ int ISensorController::doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal) {
               stThr.d2n_thr, stThr.n2d_thr);
     int nRet = doIaCmd(p_nKey, p_nDir, &stThr);
     // Re-applying the last saved set must not stop at a threshold the ISP rejects.
-    return testFlag(restoring_flag) ? SNS_SUCCESS : nRet;
+    return ops::testFlag(*this, restoring_flag) ? SNS_SUCCESS : nRet;
 }
 
 bool ISensorController::getDNMode(int& p_nMode) {
-    return SNS_SUCCESS == ispQueryValue(*this, IA_CMD_DN_MODE_STATUS, IA_CMD_OPT_GET, p_nMode);
+    return SNS_SUCCESS == ispQueryValue(IA_CMD_DN_MODE_STATUS, IA_CMD_OPT_GET, p_nMode);
 }

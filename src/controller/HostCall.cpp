@@ -8,10 +8,10 @@ thread_local const ISensorController* t_pNotifying = nullptr;
 }  // namespace
 
 HostCall::HostCall(const ISensorController* p_pCtrl, const SnsSite& p_stSite)
-    : m_bRefused(!SNS_CHECK_AT(p_stSite, t_pNotifying != p_pCtrl, "!calledFromVideoNotification",
-                               "%s called from a video notification, which runs under the "
-                               "controller lock: refused\n",
-                               p_stSite.szFunc)) {}
+    : m_bRefused(!SNS_ASSERT_AT(p_stSite, t_pNotifying != p_pCtrl,
+                                "%s called from a video notification, which runs under the "
+                                "controller lock: refused\n",
+                                p_stSite.szFunc)) {}
 
 VideoNotification::VideoNotification(const ISensorController* p_pCtrl) : m_pOuter(t_pNotifying) {
     t_pNotifying = p_pCtrl;

@@ -5,34 +5,19 @@
 #include <string.h>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 
-namespace {
-
-// The value may be a byte buffer (the version text): read the word bytewise.
-u32 firstWord(const void* p_pVal) {
-    u32 nWord = 0;
-    memcpy(&nWord, p_pVal, sizeof(nWord));
-    return nWord;
-}
-
-}  // namespace
-
 int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal) {
-    if (!SNS_CHECK(p_pVal, "NULL != p_pVal", "p_nKey(%u) p_nDir(%u)\n", p_nKey, p_nDir)) return -1;
-    SNS_DBG("====================== cmd:%d dir:%d val:%d =====================begin\n", (int)p_nKey,
-            (int)p_nDir, (int)firstWord(p_pVal));
-    int nRet = ia_ioctrl((ia_cmd_e)p_nKey, (int)p_nDir, p_pVal);
-    SNS_DBG("====================== cmd:%d dir:%d val:%d =====================end\n", (int)p_nKey,
-            (int)p_nDir, (int)firstWord(p_pVal));
-    return nRet;
+    if (!SNS_ASSERT(NULL != p_pVal, "p_nKey(%u) p_nDir(%u)\n", p_nKey, p_nDir)) return -1;
+    return isp::doIaCmd(p_nKey, p_nDir, p_pVal);
 }
 
 int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     // A bulk re-application of stored values must not replay one-shot steps.
-    if (testFlag(initing_flag | resetting_flag | restoring_flag | switching_flag)) {
+    if (ops::testFlag(*this, initing_flag | resetting_flag | restoring_flag | switching_flag)) {
         SNS_DBG("ignored auto focus once !!!\n");
         return SNS_SUCCESS;
     }
@@ -40,7 +25,7 @@ int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 }
 
 bool ISensorController::getCmdExecStatus(int p_nCmd, int& p_nStatus) {
-    if (SNS_SUCCESS != ispQueryValue(*this, (u32)p_nCmd, IA_CMD_OPT_GET_EXEC_STATUS, p_nStatus))
+    if (SNS_SUCCESS != ispQueryStatus((u32)p_nCmd, p_nStatus))
         return false;
     SNS_DBG(
         "=================  get exec status cmd(0x%x)       value(%d)   ======================\n",

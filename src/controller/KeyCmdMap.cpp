@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "controller/KeyIndex.h"
 #include "diag/SensorReport.h"
 
@@ -140,7 +141,7 @@ int ISensorController::buildKeyCmdMap() {
     // Never fewer rows than the table fills, whatever the count was set to.
     u32 nRows = g_nKeyCmdNum < KEY_CMD_MAP_ROWS ? KEY_CMD_MAP_ROWS : g_nKeyCmdNum;
     keycmd* pMap = static_cast<keycmd*>(calloc(nRows, sizeof(keycmd)));
-    if (!SNS_CHECK(pMap, "NULL != m_pKeyCmdMap", "g_nKeyCmdNum(%u)\n", nRows)) return -1;
+    if (!SNS_ASSERT(nullptr != pMap, "g_nKeyCmdNum(%u)\n", nRows)) return -1;
     m_pKeyCmdMap = pMap;
     g_pKeyCmdMap = pMap;
     for (u32 i = 0; i < KEY_CMD_MAP_ROWS; ++i) {
@@ -152,13 +153,13 @@ int ISensorController::buildKeyCmdMap() {
         strncpy(pMap[i].func_name, stRow.func_name, sizeof(pMap[i].func_name) - 1);
     }
     g_nKeyCmdNum = KEY_CMD_MAP_ROWS;
-    buildKeyIndex();
+    ops::buildKeyIndex(*this);
     return SNS_SUCCESS;
 }
 
-void ISensorController::buildKeyIndex() {
-    delete m_pKeyIndex;
-    m_pKeyIndex = new KeyIndex(m_pKeyCmdMap, g_nKeyCmdNum, m_ppUserKeyVal, m_nKeyValSum);
+void ControllerOps::buildKeyIndex(Ctrl& c) {
+    delete c.m_pKeyIndex;
+    c.m_pKeyIndex = new KeyIndex(c.m_pKeyCmdMap, g_nKeyCmdNum, c.m_ppUserKeyVal, c.m_nKeyValSum);
 }
 
 void ISensorController::releaseKeyCmdMap() {

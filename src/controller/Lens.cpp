@@ -34,16 +34,16 @@ const u32 kExposeModeIris = 3;
 const u32 kFocusModeStep = 1;
 
 // Switches a mode, then sends one step; a refused mode sends no step.
-bool modeThenStep(ISensorController& p_rCtrl, u32 p_nModeCmd, u32 p_nMode, u32 p_nStepCmd) {
-    if (SNS_SUCCESS != p_rCtrl.doIaCmd(p_nModeCmd, IA_CMD_OPT_SET, &p_nMode)) return false;
+bool modeThenStep(u32 p_nModeCmd, u32 p_nMode, u32 p_nStepCmd) {
+    if (SNS_SUCCESS != isp::doIaCmd(p_nModeCmd, IA_CMD_OPT_SET, &p_nMode)) return false;
     u32 nStep = 1;
-    return SNS_SUCCESS == p_rCtrl.doIaCmd(p_nStepCmd, IA_CMD_OPT_SET, &nStep);
+    return SNS_SUCCESS == isp::doIaCmd(p_nStepCmd, IA_CMD_OPT_SET, &nStep);
 }
 
 }  // namespace
 
 bool ISensorController::getFocusMode(int& p_nMode) {
-    return SNS_SUCCESS == ispQueryValue(*this, IA_CMD_AUTO_FOCUS_MODE, IA_CMD_OPT_GET, p_nMode);
+    return SNS_SUCCESS == ispQueryValue(IA_CMD_AUTO_FOCUS_MODE, IA_CMD_OPT_GET, p_nMode);
 }
 
 bool ISensorController::setFocusMode(int p_nMode) {
@@ -52,7 +52,7 @@ bool ISensorController::setFocusMode(int p_nMode) {
 }
 
 bool ISensorController::getFocusValue(int& p_nPos) {
-    return SNS_SUCCESS == ispQueryValue(*this, IA_CMD_MF_POSITION, IA_CMD_OPT_GET, p_nPos);
+    return SNS_SUCCESS == ispQueryValue(IA_CMD_MF_POSITION, IA_CMD_OPT_GET, p_nPos);
 }
 
 bool ISensorController::setFocusValue(int p_nPos) {
@@ -66,7 +66,7 @@ bool ISensorController::setZoomValue(int p_nPos) {
 }
 
 bool ISensorController::getZoomValue(int& p_nPos, int& p_nRatio) {
-    if (SNS_SUCCESS != ispQueryValue(*this, IA_CMD_MZ_POSITION, IA_CMD_OPT_GET, p_nPos))
+    if (SNS_SUCCESS != ispQueryValue(IA_CMD_MZ_POSITION, IA_CMD_OPT_GET, p_nPos))
         return false;
     zoomRatio((u32)p_nPos, p_nRatio);
     return true;
@@ -88,17 +88,17 @@ bool ISensorController::zoomOut() {
 }
 
 bool ISensorController::irisUp() {
-    return modeThenStep(*this, IA_CMD_EXPOSE_MODE, kExposeModeIris, kIrisUpCmd);
+    return modeThenStep(IA_CMD_EXPOSE_MODE, kExposeModeIris, kIrisUpCmd);
 }
 
 bool ISensorController::irisDown() {
-    return modeThenStep(*this, IA_CMD_EXPOSE_MODE, kExposeModeIris, kIrisDownCmd);
+    return modeThenStep(IA_CMD_EXPOSE_MODE, kExposeModeIris, kIrisDownCmd);
 }
 
 bool ISensorController::focusNear() {
-    return modeThenStep(*this, IA_CMD_AUTO_FOCUS_MODE, kFocusModeStep, IA_CMD_FOCUS_NEAR);
+    return modeThenStep(IA_CMD_AUTO_FOCUS_MODE, kFocusModeStep, IA_CMD_FOCUS_NEAR);
 }
 
 bool ISensorController::focusFar() {
-    return modeThenStep(*this, IA_CMD_AUTO_FOCUS_MODE, kFocusModeStep, IA_CMD_FOCUS_FAR);
+    return modeThenStep(IA_CMD_AUTO_FOCUS_MODE, kFocusModeStep, IA_CMD_FOCUS_FAR);
 }

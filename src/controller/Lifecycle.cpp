@@ -10,6 +10,7 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
 #include "config/SysConfInit.h"
@@ -46,43 +47,40 @@ uint64_t memoryBytes() {
 
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     // A second init would lose the running sets and the configuration's texts.
-    if (!SNS_CHECK(nullptr == m_ppUserKeyVal, "NULL == m_ppUserKeyVal",
-                   "already initialised, uinit first\n"))
-        return false;
-    setFlag(initing_flag);
-    clearFlag(inited_flag);
+    if (!SNS_ASSERT(nullptr == m_ppUserKeyVal, "already initialised, uinit first\n")) return false;
+    ops::setFlag(*this, initing_flag);
+    ops::clearFlag(*this, inited_flag);
     bool bStyleWhole = false;
     initSysConf(p_objModuleConfigure, &g_stSysConf, &bStyleWhole);
-    if (!buildParameterSets()) {
-        SNS_CHECK(false, "(u64)(nSchemeSum + 1) * m_nKeyValSum rows can be allocated",
-                  "nSchemeSum(%u) m_nKeyValSum(%u): started with no scheme\n",
-                  g_stSysConf.nSchemeSum, m_nKeyValSum);
+    if (!SNS_CHECK(buildParameterSets(),
+                   "(u64)(nSchemeSum + 1) * m_nKeyValSum rows can be allocated",
+                   "nSchemeSum(%u) m_nKeyValSum(%u): started with no scheme\n",
+                   g_stSysConf.nSchemeSum, m_nKeyValSum)) {
         g_stSysConf.nSchemeSum = 0;
         if (!buildParameterSets()) m_nKeyValSum = 0;
     }
     SNS_DBG("m_nKeyValNum(%d)\n", m_nKeyValSum);
-    const bool bLeads = SNS_CHECK(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
-                                  "leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum)",
-                                  "the style's list must open with keys 8000 to 8004, "
-                                  "m_nKeyValSum(%d)\n",
-                                  m_nKeyValSum);
+    const bool bLeads = SNS_ASSERT(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
+                                   "the style's list must open with keys 8000 to 8004, "
+                                   "m_nKeyValSum(%d)\n",
+                                   m_nKeyValSum);
     // Saved schemes outlive a boot that could not read its style: its layout
     // would rebuild them from a wrong or empty factory set.
-    const bool bLayout = bLeads && SNS_CHECK(bStyleWhole, "bStyleWhole",
-                                             "the style or its rules were not read whole: no "
-                                             "parameter file is written or removed this start\n");
+    const bool bLayout = bLeads && SNS_ASSERT(bStyleWhole,
+                                              "the style or its rules were not read whole: no "
+                                              "parameter file is written or removed this start\n");
     if (bLayout)
-        clearFlag(layout_unsure_flag);
+        ops::clearFlag(*this, layout_unsure_flag);
     else
-        setFlag(layout_unsure_flag);
+        ops::setFlag(*this, layout_unsure_flag);
 
     const bool bResetPending = resetMarkPresent();
     // Within resetParameters the mark is its own; found at a start, a reset was cut short.
-    if (bLayout && bResetPending && !testFlag(resetting_flag)) {
-        SNS_CHECK(false, "!resetMarkPresent()",
-                  "%s: a factory reset was cut short, every scheme file is removed to finish it "
-                  "(%s)\n",
-                  SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
+    if (bLayout && bResetPending && !ops::testFlag(*this, resetting_flag)) {
+        SNS_ASSERT(!bResetPending,
+                   "%s: a factory reset was cut short, every scheme file is removed to finish it "
+                   "(%s)\n",
+                   SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
         removeSchemeFiles();
     }
     if (bLayout) checkVersion(SNS_SITE);
@@ -92,15 +90,14 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
         SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
                   "m_nVersion(%d)\n", m_nVersion);
         // Until every factory file is in place, the next start finishes the reset.
-        if (bResetPending && bWhole)
-            SNS_CHECK(clearResetMark(), "clearResetMark()", "%s\n", SCHEME_FILES_RESET_MARK);
+        if (bResetPending && bWhole) SNS_ASSERT(clearResetMark(), "%s\n", SCHEME_FILES_RESET_MARK);
     }
 
     buildKeyCmdMap();
     sensorThread();
     SNS_CHECK(m_pSensorThread->start(), "m_pSensorThread->start()", "");
-    setFlag(inited_flag);
-    clearFlag(initing_flag);
+    ops::setFlag(*this, inited_flag);
+    ops::clearFlag(*this, initing_flag);
     SNS_DBG("ISensorController::initSensor  success\n");
     return true;
 }

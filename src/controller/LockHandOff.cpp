@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "TXMutex.h"
 
 namespace {
@@ -18,18 +19,19 @@ void handOffPause() { std::this_thread::sleep_for(std::chrono::microseconds(100)
 
 }  // namespace
 
-TXMutex& ISensorController::hostMutex() {
-    while (m_bTurnWaiting.load()) handOffPause();
-    return m_objMutex;
+TXMutex& ControllerOps::hostMutex(Ctrl& c) {
+    while (c.m_bTurnWaiting.load()) handOffPause();
+    return c.m_objMutex;
 }
 
-bool ISensorController::lockForTurn() {
+bool ControllerOps::lockForTurn(Ctrl& c) {
     // A reset holds the lock while it waits for this thread to end.
-    if (testFlag(resetting_flag)) return false;
-    m_bTurnWaiting.store(true);
+    if (testFlag(c, Ctrl::resetting_flag)) return false;
+    c.m_bTurnWaiting.store(true);
     bool bLocked = false;
-    while (!(bLocked = m_objMutex.TryLock(__FILE__, __LINE__)) && !testFlag(resetting_flag))
+    while (!(bLocked = c.m_objMutex.TryLock(__FILE__, __LINE__)) &&
+           !testFlag(c, Ctrl::resetting_flag))
         handOffPause();
-    m_bTurnWaiting.store(false);
+    c.m_bTurnWaiting.store(false);
     return bLocked;
 }

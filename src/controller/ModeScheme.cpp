@@ -2,20 +2,21 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "TXMutex.h"
 #include "TalvexTime.h"
 #include "controller/HostCall.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
 
-void ISensorController::waitForQuiet() {
-    while (isBusy()) TalvexTime::wait(TalvexTime(0, 500000));
+void ControllerOps::waitForQuiet(const Ctrl& c) {
+    while (isBusy(c)) TalvexTime::wait(TalvexTime(0, 500000));
 }
 
 bool ISensorController::getParamMode(int& p_nMode) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     p_nMode = m_nParamMode;
     return true;
 }
@@ -23,7 +24,7 @@ bool ISensorController::getParamMode(int& p_nMode) {
 bool ISensorController::getParamScheme(int& p_nScheme) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     p_nScheme = m_nCurScheme;
     return true;
 }
@@ -31,10 +32,10 @@ bool ISensorController::getParamScheme(int& p_nScheme) {
 bool ISensorController::setParamMode(int p_nMode) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_CHECK(0 == p_nMode || 1 == p_nMode, "0 == p_nMode || 1 == p_nMode", "p_nMode(%d)\n",
               p_nMode);
-    waitForQuiet();
+    ops::waitForQuiet(*this);
     m_nParamMode = p_nMode;
     return true;
 }
@@ -42,16 +43,16 @@ bool ISensorController::setParamMode(int p_nMode) {
 bool ISensorController::setParamScheme(int p_nScheme) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     // Outside the rows there is nothing to switch to: the scheme in force stays.
     if (!SNS_CHECK(p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum,
                    "p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum", "p_nScheme(%d)\n",
                    p_nScheme))
         return true;
-    if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
-                   "p_nScheme(%d): no parameter sets before init or after uinit\n", p_nScheme))
+    if (!SNS_ASSERT(nullptr != m_ppUserKeyVal,
+                    "p_nScheme(%d): no parameter sets before init or after uinit\n", p_nScheme))
         return false;
-    waitForQuiet();
+    ops::waitForQuiet(*this);
     switch_to(p_nScheme);
     return true;
 }

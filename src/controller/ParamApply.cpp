@@ -4,6 +4,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "controller/KeyIndex.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
@@ -40,8 +41,8 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCach
             SNS_PLAIN(
                 "ignore, (%u,%u) is newest, m_nFlags.switching_flag(%d), m_nLastScheme(%d), "
                 "m_nCurScheme(%d)!!!\n",
-                stPair.key, stPair.value, testFlag(switching_flag) ? 1 : 0, m_nLastScheme,
-                m_nCurScheme);
+                stPair.key, stPair.value, ops::testFlag(*this, switching_flag) ? 1 : 0,
+                m_nLastScheme, m_nCurScheme);
             continue;
         }
         if (!isSchemeKey(stPair.key)) {
@@ -85,7 +86,7 @@ int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, b
     if (bRefused) return -2;
     if (0 == m_nKeyValSum || !m_ppUserKeyVal || !m_ppUserKeyVal[p_nScheme]) return -1;
     KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
-    int nPlace = findPlace(pRow, p_nKey);
+    int nPlace = ops::findPlace(*this, pRow, p_nKey);
     if (nPlace >= 0) pRow[nPlace].value = p_nVal;
     return nPlace;
 }
@@ -97,24 +98,24 @@ int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal
     }
     if (0 == m_nKeyValSum || !m_ppUserKeyVal || !m_ppUserKeyVal[p_nScheme]) return -1;
     const KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
-    int nPlace = findPlace(pRow, p_nKey);
+    int nPlace = ops::findPlace(*this, pRow, p_nKey);
     if (nPlace >= 0) p_nVal = pRow[nPlace].value;
     return nPlace;
 }
 
-int ISensorController::findPlace(const KeyVal* p_pRow, u32 p_nKey) const {
+int ControllerOps::findPlace(const Ctrl& c, const KeyVal* p_pRow, u32 p_nKey) {
     // Every row holds the same keys in the same order, so one index serves them all.
-    bool bIndexed = m_pKeyIndex && m_pKeyIndex->coversRows(m_ppUserKeyVal, m_nKeyValSum);
-    int nPlace = bIndexed ? m_pKeyIndex->place(p_nKey) : -1;
+    bool bIndexed = c.m_pKeyIndex && c.m_pKeyIndex->coversRows(c.m_ppUserKeyVal, c.m_nKeyValSum);
+    int nPlace = bIndexed ? c.m_pKeyIndex->place(p_nKey) : -1;
     if (bIndexed && (nPlace < 0 || p_pRow[nPlace].key == p_nKey)) return nPlace;
-    for (u32 i = 0; i < m_nKeyValSum; ++i)
+    for (u32 i = 0; i < c.m_nKeyValSum; ++i)
         if (p_pRow[i].key == p_nKey) return (int)i;
     return -1;
 }
 
 bool ISensorController::isKeyValNewest(const KeyVal& p_stKeyVal) {
     // During a switch the row in force on the ISP is still the previous scheme's.
-    int nScheme = testFlag(switching_flag) ? m_nLastScheme : m_nCurScheme;
+    int nScheme = ops::testFlag(*this, switching_flag) ? m_nLastScheme : m_nCurScheme;
     u32 nCached = 0;
     return getKeyValFromCache((u32)nScheme, p_stKeyVal.key, nCached) >= 0 &&
            nCached == p_stKeyVal.value;

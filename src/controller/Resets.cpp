@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "ModuleConfigureParser.h"
 #include "SchemeRead.h"
 #include "SensorFile.h"
@@ -58,29 +59,26 @@ ModuleConfigure resetConfiguration() {
 bool ISensorController::resetParameters() {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
-    if (!SNS_CHECK(nullptr != m_ppUserKeyVal, "NULL != m_ppUserKeyVal",
-                   "no parameter sets before init or after uinit\n"))
+    if (!SNS_ASSERT(nullptr != m_ppUserKeyVal, "no parameter sets before init or after uinit\n"))
         return false;
     // Without the mark a power cut inside the removal would leave some schemes reset.
-    if (!SNS_CHECK(writeResetMark(), "writeResetMark()", "%s: nothing reset\n",
-                   SCHEME_FILES_RESET_MARK))
-        return false;
-    setFlag(resetting_flag);
+    if (!SNS_ASSERT(writeResetMark(), "%s: nothing reset\n", SCHEME_FILES_RESET_MARK)) return false;
+    ops::setFlag(*this, resetting_flag);
     switch_to((int)g_stSysConf.nSchemeSum);
     removeSchemeFiles();
     uinit();
     init(resetConfiguration());
     // The ISP holds the factory values, and the new scheme 0 was made from them.
     m_nCurScheme = 0;
-    clearFlag(resetting_flag);
+    ops::clearFlag(*this, resetting_flag);
     // init takes the mark away once every factory file is in place.
-    return SNS_CHECK(!resetMarkPresent(), "!resetMarkPresent()",
-                     "%s: the factory files are not all in place, the next start finishes the "
-                     "reset\n",
-                     SCHEME_FILES_RESET_MARK);
+    return SNS_ASSERT(!resetMarkPresent(),
+                      "%s: the factory files are not all in place, the next start finishes the "
+                      "reset\n",
+                      SCHEME_FILES_RESET_MARK);
 }
 
 bool ISensorController::resetToLastParameters() {
@@ -88,17 +86,18 @@ bool ISensorController::resetToLastParameters() {
     if (objCall.refused()) return false;
     SNS_DBG("\n");
     // Read under the lock: the sensor thread changes the scheme under it.
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
-    if ((u32)m_nCurScheme >= g_stSysConf.nSchemeSum || !schemeRow(m_nCurScheme)) return true;
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
+    if ((u32)m_nCurScheme >= g_stSysConf.nSchemeSum || !ops::schemeRow(*this, m_nCurScheme))
+        return true;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
-    setFlag(restoring_flag);
+    ops::setFlag(*this, restoring_flag);
     // The saved scheme as the next start would read it.
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
     if ((stFit.bUnreadable || 0 == stFit.nTaken) && 0 != m_nKeyValSum) {
         SNS_WARN("%s holds no key of the layout of %d pairs, nothing restored\n", szPath,
                  m_nKeyValSum);
-        clearFlag(restoring_flag);
+        ops::clearFlag(*this, restoring_flag);
         return false;
     }
     if (!stFit.bExact)
@@ -107,6 +106,6 @@ bool ISensorController::resetToLastParameters() {
             "factory set\n",
             szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum);
     int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
-    clearFlag(restoring_flag);
+    ops::clearFlag(*this, restoring_flag);
     return 0 == nRet;
 }

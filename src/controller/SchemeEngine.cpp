@@ -3,6 +3,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "TalvexTime.h"
 #include "diag/SensorReport.h"
 #include "sensor.h"
@@ -28,9 +29,10 @@ bool windowCovers(const KeyVal* p_pRow, u32 p_nTime) {
 
 }  // namespace
 
-KeyVal* ISensorController::schemeRow(int p_nScheme) const {
-    if (!m_ppUserKeyVal || p_nScheme < 0 || (u32)p_nScheme > g_stSysConf.nSchemeSum) return nullptr;
-    return m_ppUserKeyVal[p_nScheme];
+KeyVal* ControllerOps::schemeRow(const Ctrl& c, int p_nScheme) {
+    if (!c.m_ppUserKeyVal || p_nScheme < 0 || (u32)p_nScheme > g_stSysConf.nSchemeSum)
+        return nullptr;
+    return c.m_ppUserKeyVal[p_nScheme];
 }
 
 int ISensorController::judgeCurScheme(int& p_nScheme) {
@@ -55,28 +57,27 @@ int ISensorController::judgeCurScheme(int& p_nScheme) {
 
 int ISensorController::switch_to(int p_nScheme) {
     SNS_DBG("switch_to(): %d -> %d\n", m_nCurScheme, p_nScheme);
-    KeyVal* pRow = schemeRow(p_nScheme);
-    if (!SNS_CHECK(pRow, "NULL != m_ppUserKeyVal && (u32)p_nScheme <= g_stSysConf.nSchemeSum",
-                   "p_nScheme(%d) m_nKeyValSum(%d)\n", p_nScheme, m_nKeyValSum))
+    KeyVal* pRow = ops::schemeRow(*this, p_nScheme);
+    if (!SNS_ASSERT(nullptr != pRow, "p_nScheme(%d) m_nKeyValSum(%d)\n", p_nScheme, m_nKeyValSum))
         return SNS_SUCCESS;
-    setFlag(switching_flag);
+    ops::setFlag(*this, switching_flag);
     m_nLastScheme = m_nCurScheme;
     m_nCurScheme = p_nScheme;
     SNS_CHECK(SNS_SUCCESS == setParameters(pRow, m_nKeyValSum, true),
               "SNS_SUCCESS == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)",
               "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme, m_nKeyValSum);
-    clearFlag(switching_flag);
+    ops::clearFlag(*this, switching_flag);
     return SNS_SUCCESS;
 }
 
 int ISensorController::sensorThread() {
-    if (!testFlag(resetting_flag)) TalvexTime::wait(TalvexTime(1, 0));
+    if (!ops::testFlag(*this, resetting_flag)) TalvexTime::wait(TalvexTime(1, 0));
     // The switch must not overlap a host operation on the rows; none runs during a reset.
-    if (!lockForTurn()) return 0;
+    if (!ops::lockForTurn(*this)) return 0;
     if (0 != m_nParamMode) {
         int nScheme = 0;
         judgeCurScheme(nScheme);
-        if (nScheme != m_nCurScheme && !isBusy()) {
+        if (nScheme != m_nCurScheme && !ops::isBusy(*this)) {
             SNS_DBG("SCHEME: auto switch_to(%d)\n", nScheme);
             switch_to(nScheme);
         }
@@ -86,10 +87,9 @@ int ISensorController::sensorThread() {
 }
 
 int ISensorController::paramCheck() {
-    const KeyVal* pRow = schemeRow(m_nCurScheme);
-    if (!SNS_CHECK(pRow && m_nKeyValSum >= kWindowPlaces,
-                   "NULL != m_ppUserKeyVal[m_nCurScheme] && m_nKeyValSum >= 5",
-                   "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme, m_nKeyValSum))
+    const KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
+    if (!SNS_ASSERT(pRow && m_nKeyValSum >= kWindowPlaces, "m_nCurScheme(%d) m_nKeyValSum(%d)\n",
+                    m_nCurScheme, m_nKeyValSum))
         return 507;
     u32 nStart = windowStart(pRow);
     if (nStart > 2400) {

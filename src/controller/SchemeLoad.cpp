@@ -41,10 +41,10 @@ void ISensorController::checkVersion(const SnsSite& p_stSite) {
     const bool bVersion = bRead && 0 < nVersion && nVersion <= kMaxLayoutVersion;
     if (!bVersion && !bFirstStart) {
         // A damaged version file says nothing about the layout; the files say it themselves.
-        SNS_CHECK_AT(p_stSite, false, "SNS_SUCCESS == getVersion(&nVersion)",
-                     "%s does not hold a version%s: the saved schemes are kept and the version is "
-                     "written again\n",
-                     kVersionFile, bRead ? " (four bytes no module writes)" : "");
+        SNS_ASSERT_AT(p_stSite, bVersion,
+                      "%s does not hold a version%s: the saved schemes are kept and the version is "
+                      "written again\n",
+                      kVersionFile, bRead ? " (four bytes no module writes)" : "");
         // An empty folder in its place would refuse every later version write.
         rmdir(strVersionFile.c_str());
         return;
@@ -55,8 +55,8 @@ void ISensorController::checkVersion(const SnsSite& p_stSite) {
         "/mnt/mtd/code/config*/sensor*\n",
         nVersion, m_nVersion);
     if (bVersion)
-        SNS_CHECK_AT(
-            p_stSite, false, "nVersion == m_nVersion",
+        SNS_ASSERT_AT(
+            p_stSite, nVersion == m_nVersion,
             "%s names layout %u, this module writes %u: every scheme file is removed (%s)\n",
             kVersionFile, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
     removeSchemeFiles();
@@ -85,9 +85,9 @@ bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool 
     if (stFit.bExact) return true;
     if (stFit.bUnreadable) {
         // A file that may hold the user's values is never rebuilt on a failed read.
-        SNS_CHECK_AT(p_stSite, false, "readable(file_name)",
-                     "%s cannot be read: kept as it is, scheme %d starts from the factory set\n",
-                     szPath, p_nScheme);
+        SNS_ASSERT_AT(p_stSite, !stFit.bUnreadable,
+                      "%s cannot be read: kept as it is, scheme %d starts from the factory set\n",
+                      szPath, p_nScheme);
         return false;
     }
     if (0 == stFit.nTaken) {
@@ -96,10 +96,10 @@ bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool 
         if (0 == stFit.nRecords)
             SNS_WARN_AT(p_stSite, "%s holds no record, rebuilt from the factory set\n", szPath);
         else
-            SNS_CHECK_AT(p_stSite, false, "0 < nTaken",
-                         "%s: none of its %u records has a key of the layout of %u pairs, rebuilt "
-                         "from the factory set\n",
-                         szPath, stFit.nRecords, m_nKeyValSum);
+            SNS_ASSERT_AT(p_stSite, 0 < stFit.nTaken,
+                          "%s: none of its %u records has a key of the layout of %u pairs, rebuilt "
+                          "from the factory set\n",
+                          szPath, stFit.nRecords, m_nKeyValSum);
         return writeAndLoad(p_nScheme, szPath, pRow);
     }
     // Kept as it is: the next flush of the scheme writes the row whole.
@@ -109,11 +109,12 @@ bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool 
                     "factory set; kept until scheme %d is flushed\n",
                     szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, p_nScheme);
     else
-        SNS_CHECK_AT(p_stSite, false, "0 == nDropped",
-                     "%s: %u records, %u of the %u keys of the layout taken, %u records of keys "
-                     "the layout lacks or repeats are left out and go at the next flush of scheme "
-                     "%d\n",
-                     szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, stFit.nDropped, p_nScheme);
+        SNS_ASSERT_AT(p_stSite, 0 == stFit.nDropped,
+                      "%s: %u records, %u of the %u keys of the layout taken, %u records of keys "
+                      "the layout lacks or repeats are left out and go at the next flush of scheme "
+                      "%d\n",
+                      szPath, stFit.nRecords, stFit.nTaken, m_nKeyValSum, stFit.nDropped,
+                      p_nScheme);
     return true;
 }
 

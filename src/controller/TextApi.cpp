@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "SensorKeyVal.h"
 #include "StringHandler.h"
 #include "controller/HostCall.h"
@@ -24,12 +25,11 @@ int ISensorController::setParameters(const std::string& p_strParameters, bool p_
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
     // Refused before the lock and unread, so that an oversized list costs nothing.
-    if (!SNS_CHECK(p_strParameters.size() <= KEYVAL_TEXT_MAX,
-                   "p_strParameters.size() <= KEYVAL_TEXT_MAX",
-                   "pair list of %zu bytes refused, at most %d: nothing applied\n",
-                   p_strParameters.size(), KEYVAL_TEXT_MAX))
+    if (!SNS_ASSERT(p_strParameters.size() <= KEYVAL_TEXT_MAX,
+                    "pair list of %zu bytes refused, at most %d: nothing applied\n",
+                    p_strParameters.size(), KEYVAL_TEXT_MAX))
         return -1;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("p_Parameters1111111111(%s)\n", p_strParameters.c_str());
     // Before init and after uinit there is no work array to read into.
     if (!m_pstKeyValTmp) {
@@ -38,10 +38,9 @@ int ISensorController::setParameters(const std::string& p_strParameters, bool p_
     }
     u32 nNum = 0;
     // Applying the part that fits would leave the host's change half done.
-    if (!SNS_CHECK(SNS_SUCCESS ==
-                       keyval_str2st(p_strParameters.c_str(), m_pstKeyValTmp, &nNum, m_nKeyValSum),
-                   "SNS_SUCCESS == keyval_str2st(p_strParameters, m_pstKeyValTmp, &nNum)",
-                   "pair list of more than %u pairs refused: nothing applied\n", m_nKeyValSum))
+    if (!SNS_ASSERT(SNS_SUCCESS ==
+                        keyval_str2st(p_strParameters.c_str(), m_pstKeyValTmp, &nNum, m_nKeyValSum),
+                    "pair list of more than %u pairs refused: nothing applied\n", m_nKeyValSum))
         return -1;
     return setParameters(m_pstKeyValTmp, nNum, p_bCache);
 }
@@ -50,9 +49,9 @@ int ISensorController::setParameters(const std::string& p_strParameters, bool p_
 bool ISensorController::getParameters(const std::string& p_strIds, std::string& p_strOut) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    if (!SNS_CHECK(p_strIds.size() <= KEYVAL_TEXT_MAX, "p_strIds.size() <= KEYVAL_TEXT_MAX",
-                   "id list of %zu bytes refused, at most %d: nothing read\n", p_strIds.size(),
-                   KEYVAL_TEXT_MAX))
+    if (!SNS_ASSERT(p_strIds.size() <= KEYVAL_TEXT_MAX,
+                    "id list of %zu bytes refused, at most %d: nothing read\n", p_strIds.size(),
+                    KEYVAL_TEXT_MAX))
         return false;
     std::vector<std::string> vecIds;
     if (!parseSensorParameter(p_strIds, vecIds)) {
@@ -73,8 +72,8 @@ bool ISensorController::getParameters(const std::string& p_strIds, std::string& 
 bool ISensorController::getAllParameters(std::string& p_strOut) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
-    KeyVal* pRow = schemeRow(m_nCurScheme);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
+    KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
     if (!pRow) {
         SNS_WARN("no scheme in force, m_nCurScheme(%d), nothing exported\n", m_nCurScheme);
         return false;

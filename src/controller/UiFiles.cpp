@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ISensorController.h"
+#include "controller/ControllerOps.h"
 #include "SensorFile.h"
 #include "controller/HostCall.h"
 #include "diag/SensorReport.h"
@@ -32,7 +33,7 @@ std::string textOf(const char* p_szText) {
 std::string ISensorController::getUIStyleFile() {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return "";
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
         return std::string();
@@ -50,7 +51,7 @@ std::string ISensorController::getUIStyleFile() {
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return "";
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
     return textOf(pstLanguage ? pstLanguage->szUILanguage : nullptr);
@@ -59,7 +60,7 @@ std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
 std::string ISensorController::getUICommonFile(int p_nLanguageId) {
     SNS_HOST_CALL(objCall);
     if (objCall.refused()) return "";
-    TXMutexManager objGuard(hostMutex(), __FILE__, __LINE__);
+    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
     return textOf(pstLanguage ? pstLanguage->szUICommon : nullptr);

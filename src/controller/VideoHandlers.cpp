@@ -3,6 +3,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/IspQuery.h"
 #include "diag/SensorReport.h"
 #include "ia_ctrl.h"
 
@@ -17,12 +18,10 @@ u32 swapMirror(u32 p_nMirror, u32 p_nBeaway) {
 }
 
 // doHwdr and doImageAdjust: the ISP first, then the video module, whose result counts.
-// Their failed check names the handler's site.
-int ispThenVideo(const SnsSite& p_stSite, ISensorController& p_objCtrl, u32 p_nKey, u32 p_nDir,
-                 void* p_pVal) {
-    SNS_CHECK_AT(p_stSite, SNS_SUCCESS == p_objCtrl.doIaCmd(p_nKey, p_nDir, p_pVal),
+// A failed ISP call is a failed check at the handler's site.
+void ispBeforeVideo(const SnsSite& p_stSite, u32 p_nKey, u32 p_nDir, void* p_pVal) {
+    SNS_CHECK_AT(p_stSite, SNS_SUCCESS == isp::doIaCmd(p_nKey, p_nDir, p_pVal),
                  "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)", "");
-    return p_objCtrl.notifyToVideo((int)p_nKey, (int)*(u32*)p_pVal);
 }
 
 }  // namespace
@@ -64,10 +63,12 @@ int ISensorController::doDIS(u32 p_nKey, u32 p_nDir, void* p_pVal) {
 
 int ISensorController::doHwdr(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     if (!p_pVal) return doIaCmd(p_nKey, p_nDir, p_pVal);
-    return ispThenVideo(SNS_SITE, *this, p_nKey, p_nDir, p_pVal);
+    ispBeforeVideo(SNS_SITE, p_nKey, p_nDir, p_pVal);
+    return notifyToVideo((int)p_nKey, (int)*(u32*)p_pVal);
 }
 
 int ISensorController::doImageAdjust(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     if (!p_pVal) return doIaCmd(p_nKey, p_nDir, p_pVal);
-    return ispThenVideo(SNS_SITE, *this, p_nKey, p_nDir, p_pVal);
+    ispBeforeVideo(SNS_SITE, p_nKey, p_nDir, p_pVal);
+    return notifyToVideo((int)p_nKey, (int)*(u32*)p_pVal);
 }

@@ -143,6 +143,9 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
 
 }  // namespace
 
+SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature)
+    : szUnit(p_szUnit), szFunc(p_szFunc), nLine(p_nLine), szSignature(p_szSignature) {}
+
 SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
 
 SnsReportCall::~SnsReportCall() {
@@ -158,18 +161,18 @@ SnsReportCall::~SnsReportCall() {
     t_stFold.sites.clear();
 }
 
-void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
-                ...) {
+namespace {
+
+void reportV(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
+             va_list p_vaArgs) {
     updateDebugLevel();
     if (!passes(p_eKind, debugLevel())) return;
     const char* szTag = tagOf(p_eKind);
-    va_list vaArgs;
-    va_start(vaArgs, p_szFmt);
     va_list vaLog;
-    va_copy(vaLog, vaArgs);
+    va_copy(vaLog, p_vaArgs);
     printColour(p_nColor);
     printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
-    vprintf(p_szFmt, vaArgs);
+    vprintf(p_szFmt, p_vaArgs);
     printEnd();
     if (isLogged(p_eKind) && firstAtSite(szTag, p_stSite)) {
         TXLogger objLogger;
@@ -180,6 +183,35 @@ void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, co
         }
     }
     va_end(vaLog);
+}
+
+void checkFailedV(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
+                  va_list p_vaArgs) {
+    // The detail belongs to the check: a repeated check logs neither.
+    const bool bRepeat = nullptr != seenInCall(kAssertTag, p_stSite);
+    sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
+    assertDetail(!bRepeat, p_szDetailFmt, p_vaArgs);
+    // "bRet" names the outcome flag of the check, as the abort message shows it.
+    if (assertEnabled())
+        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
+}
+
+}  // namespace
+
+void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
+                ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    reportV(p_stSite, p_eKind, p_nColor, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
+void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
+                     const char* p_szFmt, ...) {
+    const SnsSite stSite = {p_szUnit, p_szFunc, (int)(p_nPlace >> SNS_PLACE_BITS), nullptr};
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    reportV(stSite, (SnsReportKind)((p_nPlace >> 6) & 7), (int)(p_nPlace & 63), p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
@@ -197,15 +229,20 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) {
 bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
                ...) {
     if (p_bOk) return true;
-    // The detail belongs to the check: a repeated check logs neither.
-    const bool bRepeat = nullptr != seenInCall(kAssertTag, p_stSite);
-    sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
     va_list vaArgs;
     va_start(vaArgs, p_szDetailFmt);
-    assertDetail(!bRepeat, p_szDetailFmt, vaArgs);
+    checkFailedV(p_stSite, p_szExpr, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
-    // "bRet" names the outcome flag of the check, as the abort message shows it.
-    if (assertEnabled())
-        __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
+    return false;
+}
+
+bool sns_check_failed(const char* p_szUnit, const char* p_szFunc, int p_nLine,
+                      const char* p_szSignature, const char* p_szExpr, const char* p_szDetailFmt,
+                      ...) {
+    const SnsSite stSite = {p_szUnit, p_szFunc, p_nLine, p_szSignature};
+    va_list vaArgs;
+    va_start(vaArgs, p_szDetailFmt);
+    checkFailedV(stSite, p_szExpr, p_szDetailFmt, vaArgs);
+    va_end(vaArgs);
     return false;
 }

@@ -5,10 +5,21 @@
 // includes this header; the reports name it as their source.
 //
 // A report names a place: the unit, the function and the line, and a failed
-// check's abort names the function's signature too. SNS_SITE takes that place
-// where it stands. A public function hands its site to the helpers it calls,
-// and their reports through the _AT forms read byte for byte as if made where
-// the site was taken, so splitting a function changes nothing in the output.
+// check's abort names the function's signature too. A report made where it
+// stands hands these over as a string literal the linker merges, the
+// function's own name and one number for line, kind and colour: no record per
+// site in data and nothing to relocate. Only failed checks carry the
+// signature.
+//
+// SNS_SITE takes a place where it stands. A public function hands its site to
+// the helpers it calls, and their reports through the _AT forms read byte for
+// byte as if made where the site was taken, so splitting a function changes
+// nothing in the output.
+//
+// A failed check prints the text of its condition. SNS_ASSERT stringifies the
+// condition itself, so text and code cannot drift; SNS_CHECK carries a text
+// written beside the condition, for the sites whose text the module's output
+// pins (every one is listed in tests/diag/PinnedCheckTest.cpp).
 #ifndef SENSORREPORT_H
 #define SENSORREPORT_H
 
@@ -31,6 +42,11 @@ enum SnsReportKind {
 #define SNS_LOG_TEXT_LEN 500
 
 struct SnsSite {
+    // Out of line on purpose: a site taken where it stands is built by a call,
+    // where a constant the compiler folded would be a record in data with a
+    // relocation for each of its texts.
+    SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature);
+
     const char* szUnit;
     const char* szFunc;
     int nLine;
@@ -39,9 +55,18 @@ struct SnsSite {
 
 #define SNS_SITE (SnsSite{SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__})
 
+// Line, kind and colour of a report made where it stands, in one number.
+#define SNS_PLACE_BITS 9
+#define SNS_PLACE(kind, color) ((__LINE__ << SNS_PLACE_BITS) | ((kind) << 6) | (color))
+
 void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
                 ...) __attribute__((format(printf, 4, 5)));
+void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
+                     const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
 void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
+
+#define SNS_REPORT_HERE(kind, color, fmt, ...) \
+    sns_report_here(SNS_UNIT, __func__, SNS_PLACE(kind, color), fmt, ##__VA_ARGS__)
 
 #define SNS_WARN_AT(site, fmt, ...) \
     sns_report(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
@@ -52,20 +77,22 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(pri
 #define SNS_INFO_AT(site, fmt, ...) \
     sns_report(site, SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 
-#define SNS_WARN(fmt, ...) SNS_WARN_AT(SNS_SITE, fmt, ##__VA_ARGS__)
-#define SNS_ERR(fmt, ...) SNS_ERR_AT(SNS_SITE, fmt, ##__VA_ARGS__)
-#define SNS_DBG(fmt, ...) SNS_DBG_AT(SNS_SITE, fmt, ##__VA_ARGS__)
-#define SNS_DBG_C(color, fmt, ...) sns_report(SNS_SITE, SNS_KIND_DBG, color, fmt, ##__VA_ARGS__)
-#define SNS_INFO(fmt, ...) SNS_INFO_AT(SNS_SITE, fmt, ##__VA_ARGS__)
-#define SNS_INFO_C(color, fmt, ...) sns_report(SNS_SITE, SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
+#define SNS_WARN(fmt, ...) SNS_REPORT_HERE(SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_ERR(fmt, ...) SNS_REPORT_HERE(SNS_KIND_ERR, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_DBG(fmt, ...) SNS_REPORT_HERE(SNS_KIND_DBG, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_DBG_C(color, fmt, ...) SNS_REPORT_HERE(SNS_KIND_DBG, color, fmt, ##__VA_ARGS__)
+#define SNS_INFO(fmt, ...) SNS_REPORT_HERE(SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_INFO_C(color, fmt, ...) SNS_REPORT_HERE(SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN(fmt, ...) sns_plain(SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN_C(color, fmt, ...) sns_plain(color, fmt, ##__VA_ARGS__)
 
-// Evaluates `cond` once; when false runs the failed-check sequence with the
-// given expression text and detail. Yields the outcome, so callers can act on
-// it. The detail's arguments are evaluated either way.
+// The failed-check sequence with the given expression text and detail, for a
+// check whose condition did not hold. Yields false, as the check does.
 bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
                ...) __attribute__((format(printf, 4, 5)));
+bool sns_check_failed(const char* p_szUnit, const char* p_szFunc, int p_nLine,
+                      const char* p_szSignature, const char* p_szExpr, const char* p_szDetailFmt,
+                      ...) __attribute__((format(printf, 6, 7)));
 
 // One host call: while the outermost of these lives on a thread, a logged
 // report made again from the same place goes to the error log once, and its
@@ -80,9 +107,17 @@ class SnsReportCall {
     SnsReportCall& operator=(const SnsReportCall&) = delete;
 };
 
+// Each evaluates `cond` once and yields whether it held, so callers can act on
+// it; the failed-check sequence, and the detail's arguments, run only when it
+// did not.
 #define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...) \
-    sns_check(site, static_cast<bool>(cond), exprText, detailFmt, ##__VA_ARGS__)
-#define SNS_CHECK(cond, exprText, detailFmt, ...) \
-    SNS_CHECK_AT(SNS_SITE, cond, exprText, detailFmt, ##__VA_ARGS__)
+    (static_cast<bool>(cond) || sns_check(site, false, exprText, detailFmt, ##__VA_ARGS__))
+#define SNS_CHECK(cond, exprText, detailFmt, ...)                                             \
+    (static_cast<bool>(cond) || sns_check_failed(SNS_UNIT, __func__, __LINE__,                \
+                                                 __PRETTY_FUNCTION__, exprText, detailFmt, \
+                                                 ##__VA_ARGS__))
+#define SNS_ASSERT_AT(site, cond, detailFmt, ...) \
+    SNS_CHECK_AT(site, cond, #cond, detailFmt, ##__VA_ARGS__)
+#define SNS_ASSERT(cond, detailFmt, ...) SNS_CHECK(cond, #cond, detailFmt, ##__VA_ARGS__)
 
 #endif

@@ -55,12 +55,10 @@ int quoteLen(const char* p_pOpen, const char* p_pClose) {
 }  // namespace
 
 int keyval_str2st(const char* p_szText, KeyVal* p_pKeyval, u32* p_pnNum, u32 p_nCapacity) {
-    if (!SNS_CHECK(NULL != p_pnNum, "NULL != p_pnNum", "")) return -1;
+    if (!SNS_ASSERT(NULL != p_pnNum, "")) return -1;
     *p_pnNum = 0;
-    if (!SNS_CHECK(NULL != p_szText, "NULL != p_szText", "")) return -1;
-    if (!SNS_CHECK(NULL != p_pKeyval || 0 == p_nCapacity, "NULL != p_pKeyval || 0 == p_nCapacity",
-                   "capacity(%u)", p_nCapacity))
-        return -1;
+    if (!SNS_ASSERT(NULL != p_szText, "")) return -1;
+    if (!SNS_ASSERT(NULL != p_pKeyval || 0 == p_nCapacity, "capacity(%u)", p_nCapacity)) return -1;
 
     u32 nDropped = 0;
     const char* pCur = p_szText;

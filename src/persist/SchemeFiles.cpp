@@ -37,9 +37,8 @@ std::vector<fs::path> matchingEntries(const fs::path& p_objDir, const char* p_sz
 bool schemeFilePath(int p_nScheme, char* p_szBuf, size_t p_nSize) {
     char szFixed[256];
     snprintf(szFixed, sizeof(szFixed), "/mnt/mtd/code/config_file/sensor%d.cfg", p_nScheme);
-    return SNS_CHECK(sns_resolve_path(szFixed, p_szBuf, p_nSize),
-                     "sns_resolve_path(szFixed, p_szBuf, p_nSize)", "szFixed(%s) p_nSize(%zu)\n",
-                     szFixed, p_nSize);
+    return SNS_ASSERT(sns_resolve_path(szFixed, p_szBuf, p_nSize), "szFixed(%s) p_nSize(%zu)\n",
+                      szFixed, p_nSize);
 }
 
 int removeSchemeFiles() {

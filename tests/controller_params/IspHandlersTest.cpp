@@ -110,6 +110,11 @@ TEST_F(IspHandlersTest, ExecStatusIsReadFromTheIsp) {
     nStatus = 8;
     EXPECT_FALSE(ctrl.getCmdExecStatus(1569, nStatus));
     EXPECT_EQ(nStatus, 8) << "the status is as the library left it";
+
+    // A library that writes a status and still fails hands that status back.
+    isp_sim::failCommandLeaving(1569, IA_CMD_OPT_GET_EXEC_STATUS, -2, 6);
+    EXPECT_FALSE(ctrl.getCmdExecStatus(1569, nStatus));
+    EXPECT_EQ(nStatus, 6) << "the status is as the library left it";
 }
 
 struct VersionCase {

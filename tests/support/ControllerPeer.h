@@ -2,11 +2,11 @@
 #ifndef CONTROLLERPEER_H
 #define CONTROLLERPEER_H
 
-#include "ISensorController.h"
+#include "controller/ControllerOps.h"
 
-class ISensorControllerPeer {
+class ControllerOps::Peer {
   public:
-    explicit ISensorControllerPeer(ISensorController& p_objCtrl) : c(p_objCtrl) {}
+    explicit Peer(ISensorController& p_objCtrl) : c(p_objCtrl) {}
 
     TXMutex& mutex() { return c.m_objMutex; }
     GThread* thread() { return c.m_pSensorThread; }
@@ -23,12 +23,14 @@ class ISensorControllerPeer {
     u32 flags() const { return c.m_nFlags.load(); }
     bool turnWaiting() const { return c.m_bTurnWaiting.load(); }
     // After rows were laid out by hand, as init does once they are loaded.
-    void reindex() { c.buildKeyIndex(); }
-    void setFlags(u32 p_nBits) { c.setFlag(p_nBits); }
-    void clearFlags(u32 p_nBits) { c.clearFlag(p_nBits); }
+    void reindex() { ops::buildKeyIndex(c); }
+    void setFlags(u32 p_nBits) { ops::setFlag(c, p_nBits); }
+    void clearFlags(u32 p_nBits) { ops::clearFlag(c, p_nBits); }
 
   private:
     ISensorController& c;
 };
+
+using ISensorControllerPeer = ControllerOps::Peer;
 
 #endif

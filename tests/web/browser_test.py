@@ -2,9 +2,10 @@
 """The settings page in a real headless Chromium, against `sensorctl serve`
 running on fresh device roots.
 
-  browser_test.py --sensorctl BIN --data DIR --artefacts DIR [unittest args]
+  browser_test.py --sensorctl BIN --data DIR --artefacts DIR --axe FILE [unittest args]
 
-Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing."""
+Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing; the
+accessibility check skips alone when axe-core (scripts/setup.sh) is missing."""
 
 import argparse
 import json
@@ -25,6 +26,8 @@ SKIPPED = 77
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
 WAIT = 10  # seconds for anything the page shows
+WIDTHS = (390, 1280)  # a phone and a laptop
+LANGUAGE_DIR = 'hd1/moduleConfig/sensorConfig/language'
 
 args = None
 
@@ -45,25 +48,46 @@ def declared_params(root):
     return [e for e in root.iter() if 'id' in e.attrib and 'value' in e.attrib]
 
 
+def language_text(path):
+    """The "key = text" entries of a language file."""
+    entries = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith('#'):
+                key, _, text = line.partition('=')
+                entries[key.strip()] = text.strip()
+    return entries
+
+
 class Camera:
     """One `sensorctl serve` process on a device root."""
 
-    def __init__(self, root, device='camera', clock=None, port=0):
-        command = [args.sensorctl, '--root', root, '--device', device]
+    def __init__(self, root, device='camera', clock=None, port=0, lang=None):
+        command = [args.sensorctl, '--root', root] + (['--device', device] if device else [])
         if clock:
             command += ['--clock', clock]
-        command += ['serve', '--port', str(port)]
-        self.errors = open(os.path.join(os.path.dirname(root), 'serve-%d.err' % time.monotonic_ns()), 'w+')
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.errors, text=True)
-        ready, _, _ = select.select([self.process.stdout], [], [], 20)
-        line = self.process.stdout.readline() if ready else ''
-        found = re.search(r'http://[0-9.]+:\d+/', line)
-        if not found:
+        command += ['serve', '--port', str(port)] + (['--lang', lang] if lang else [])
+        # A port the killed server held may stay taken for a moment.
+        deadline = time.monotonic() + WAIT
+        while True:
+            self.errors = open(os.path.join(os.path.dirname(root), 'serve-%d.err' % time.monotonic_ns()), 'w+')
+            self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.errors, text=True)
+            ready, _, _ = select.select([self.process.stdout], [], [], 20)
+            line = self.process.stdout.readline() if ready else ''
+            found = re.search(r'http://[0-9.]+:\d+/', line)
+            if found:
+                break
             log = self.log()
             self.process.kill()
             self.process.wait()
-            raise AssertionError('sensorctl serve did not start: %r\n%s' % (line, log))
+            self.process.stdout.close()
+            self.errors.close()
+            if not port or 'cannot listen' not in log or time.monotonic() > deadline:
+                raise AssertionError('sensorctl serve did not start: %r\n%s' % (line, log))
+            time.sleep(0.2)
         self.url = found.group(0)
+        self.port = int(self.url.rsplit(':', 1)[1].strip('/'))
 
     def log(self):
         self.errors.seek(0)
@@ -83,6 +107,12 @@ class Camera:
 
     def value(self, key):
         return self.api('GET', 'params?keys=' + key)['params'][0]['value']
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+        self.errors.close()
 
     def stop(self):
         if self.process.poll() is None:
@@ -107,18 +137,24 @@ class PageTest(unittest.TestCase):
         from selenium.webdriver.chrome.service import Service
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                     '--window-size=1280,1100'):
+        cls.profile = tempfile.mkdtemp(prefix='sensorctl-chromium-')
+        for flag in ('--headless=new', '--disable-gpu', '--disable-dev-shm-usage', '--disable-quic',
+                     '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                     '--disable-sync', '--user-data-dir=' + cls.profile, '--window-size=1280,1100'):
             options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')
         cls.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix='sensorctl-web-')
         self.cameras = []
+        self.driver.set_window_size(1280, 1100)
 
     def tearDown(self):
         try:
@@ -138,15 +174,27 @@ class PageTest(unittest.TestCase):
         self.cameras.remove(camera)
         camera.stop()
 
+    def kill(self, camera):
+        self.cameras.remove(camera)
+        camera.kill()
+
     def until(self, condition, what):
         from selenium.common.exceptions import StaleElementReferenceException
         from selenium.webdriver.support.ui import WebDriverWait
         # A reset draws the page anew, so an element may go stale between two looks.
+        from selenium.common.exceptions import TimeoutException
         wait = WebDriverWait(self.driver, WAIT, poll_frequency=0.05,
                              ignored_exceptions=(StaleElementReferenceException,))
-        return wait.until(lambda d: condition(), what)
+        try:
+            return wait.until(lambda d: condition(), what if isinstance(what, str) else '')
+        except TimeoutException:
+            if isinstance(what, str):
+                raise
+            self.fail(what())  # what the page showed instead
 
     def open(self, camera):
+        # Unsaved changes a test left behind would hold the page with a question.
+        self.driver.execute_script('window.onbeforeunload = null')
         self.driver.get(camera.url)
         self.until(lambda: self.driver.execute_script('return document.body.dataset.ready') == 'true',
                    'the page drew its style')
@@ -167,7 +215,9 @@ class PageTest(unittest.TestCase):
         from selenium.webdriver.common.keys import Keys
         self.show_tab(self.row(key))
         field = self.number(key)
-        field.clear()
+        # Focused, the field is the user's: a poll does not write the old value back into it.
+        field.click()
+        field.send_keys(Keys.CONTROL, 'a')
         field.send_keys(str(value), Keys.ENTER)
 
     def screenshot(self, name):
@@ -187,9 +237,6 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([t.get('key') for t in style if declared_params(t)],
                                  [b.get_attribute('data-tab') for b in
                                   self.driver.find_elements('css selector', '.tab-button')])
-                if device == 'camera':
-                    self.show_tab(self.row(34))
-                    self.screenshot('settings-page.png')
                 self.stop(camera)
 
     def test_slider_changes_the_isp_and_the_stored_value(self):
@@ -240,17 +287,17 @@ class PageTest(unittest.TestCase):
         camera = self.start()
         self.open(camera)
         self.show_tab(self.row(2528))
-        Select(self.row(2528).find_element('css selector', 'select')).select_by_visible_text('high')
+        Select(self.row(2528).find_element('css selector', 'select')).select_by_visible_text('High')
         self.until(lambda: camera.value('gamma') == 2, 'gamma high was stored')
         self.driver.find_element('id', 'flush').click()
-        self.until(lambda: 'written' in self.driver.find_element('id', 'answer').text, 'flush answered')
+        self.until(lambda: 'Saved to flash' in self.driver.find_element('id', 'answer').text, 'flush answered')
         self.stop(camera)
 
         camera = self.start()
         self.open(camera)
         self.show_tab(self.row(2528))
         select = Select(self.row(2528).find_element('css selector', 'select'))
-        self.assertEqual('high', select.first_selected_option.text)
+        self.assertEqual('High', select.first_selected_option.text)
 
     def test_reset_brings_the_factory_values_back_onto_the_page(self):
         camera = self.start()
@@ -294,6 +341,205 @@ class PageTest(unittest.TestCase):
         self.until(lambda: self.number(34).get_attribute('value') == '80', "the page showed scheme 1's brightness")
         self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
 
+    # --- widths, words and every user --------------------------------------
+
+    def labels(self):
+        """Every setting's label as the page shows it, with its fallback mark."""
+        return self.driver.execute_script(
+            'return [...document.querySelectorAll(".param")].map(r => {'
+            '  const l = r.querySelector("label.name");'
+            '  return [Number(r.dataset.key), l.querySelector(".text").textContent,'
+            '          l.classList.contains("fallback")]; })')
+
+    def tabs(self):
+        return self.driver.find_elements('css selector', '.tab-button')
+
+    def widest_tab(self):
+        """[scrollWidth, window width, tab] of the tab that is widest drawn."""
+        return self.driver.execute_script(
+            'let widest = [0, window.innerWidth, ""];'
+            'for (const tab of document.querySelectorAll(".tab-button")) {'
+            '  tab.click();'
+            '  const width = document.documentElement.scrollWidth;'
+            '  if (width > widest[0]) widest = [width, window.innerWidth, tab.dataset.tab]; }'
+            'return widest;')
+
+    def axe_violations(self):
+        """axe-core's serious and critical findings on every tab, as 'tab: rule: nodes'."""
+        if not self.driver.execute_script('return typeof axe !== "undefined"'):
+            with open(args.axe, encoding='utf-8') as f:
+                self.driver.execute_script(f.read())
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            '(async () => { const found = [];'
+            '  for (const tab of document.querySelectorAll(".tab-button")) {'
+            '    tab.click();'
+            '    const result = await axe.run(document, {resultTypes: ["violations"]});'
+            '    for (const v of result.violations)'
+            '      if (v.impact === "serious" || v.impact === "critical")'
+            '        found.push(tab.dataset.tab + ": " + v.id + ": " +'
+            '                   v.nodes.slice(0, 5).map(n => n.target.join(" ")).join(", "));'
+            '  }'
+            '  return found; })().then(done, e => done(["axe failed: " + e]));')
+
+    def test_every_width_and_language_reads_the_module_texts(self):
+        """From 320 to 1920 px, in English and in Chinese: no sideways
+        scrolling on any tab, every label from the language text; at a phone's
+        and a laptop's width no serious or critical axe-core finding."""
+        camera = self.start(lang='en')
+        style = ET.fromstring(camera.api('GET', 'style/raw')['xml'])
+        names = {int(e.get('id')): e.get('name') for e in declared_params(style)}
+        root = os.path.join(self.dir, 'camera')
+        texts = {tag: language_text(os.path.join(root, LANGUAGE_DIR, tag + '.lang')) for tag in ('en', 'zh-CN')}
+        self.open(camera)
+        self.driver.execute_script('window.notReloaded = true')
+        check_axe = os.path.exists(args.axe)
+        for width in (320,) + WIDTHS + (1920,):
+            self.driver.set_window_size(width, 900)
+            for tag in ('en', 'zh-CN'):
+                with self.subTest(width=width, language=tag):
+                    self.driver.find_element('css selector', '#lang option[lang="%s"]' % tag).click()
+                    expected = [[key, texts[tag]['param.' + names[key]], False] for key in names]
+                    self.until(lambda: sorted(self.labels()) == sorted(expected),
+                               'every label is the %s text of its key' % tag)
+                    widest = self.widest_tab()
+                    self.assertLessEqual(widest[0], widest[1], 'tab %s scrolls sideways' % widest[2])
+                    if check_axe and width in WIDTHS and tag == 'en':
+                        self.assertEqual([], self.axe_violations())
+                    if width in WIDTHS:
+                        self.tabs()[1].click()
+                        self.screenshot('settings-page-%d-%s.png' % (width, tag))
+        self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
+        if not check_axe:
+            self.skipTest('axe-core is not installed (%s; scripts/setup.sh installs it)' % args.axe)
+
+    def test_a_key_the_text_lacks_shows_its_style_name(self):
+        root = os.path.join(self.dir, 'camera')
+        # A copy of the sample tree is used as it stands, so the text can lose a key.
+        shutil.copytree(args.data, root)
+        os.makedirs(os.path.join(root, 'tmp'))
+        path = os.path.join(root, LANGUAGE_DIR, 'en.lang')
+        with open(path, encoding='utf-8') as f:
+            lines = [l for l in f if not l.startswith('param.brightness =')]
+        with open(path, 'w', encoding='utf-8') as f:
+            f.writelines(lines)
+        camera = self.start(device=None)
+        self.open(camera)
+        fallbacks = [(key, text) for key, text, fallback in self.labels() if fallback]
+        self.assertEqual([(34, 'brightness')], fallbacks)
+
+    def test_tab_and_arrow_keys_reach_every_tab_and_control(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        camera = self.start()
+        self.open(camera)
+        tabs = self.tabs()
+        keys = ['tab-' + str(n) for n in range(len(tabs))]
+        # Where each key press left the focus, by id.
+        self.driver.execute_script(
+            'window.focusLog = [];'
+            'document.addEventListener("focusin", e => window.focusLog.push(e.target.id || e.target.tagName));')
+        focused = lambda: self.driver.execute_script('const l = window.focusLog; window.focusLog = []; return l')
+        press = lambda *k: ActionChains(self.driver).send_keys(*k).perform()
+        tabs[0].click()
+        focused()
+        press(*[Keys.ARROW_RIGHT] * len(tabs), Keys.END, Keys.HOME, Keys.ARROW_LEFT)
+        self.assertEqual(keys[1:] + keys[:1] + [keys[-1], keys[0], keys[-1]], focused())
+        self.assertEqual('true', tabs[-1].get_attribute('aria-selected'))
+        for n, tab in enumerate(tabs):
+            tab.click()
+            panel = self.driver.find_element('id', tab.get_attribute('aria-controls'))
+            wanted = self.driver.execute_script(
+                'return [...arguments[0].querySelectorAll("input, select, button")].filter('
+                '  e => !e.disabled && e.getClientRects().length).map(e => e.id || e.tagName)', panel)
+            self.assertTrue(all(wanted), 'every control of tab %d has an id' % n)
+            focused()
+            press(*[Keys.TAB] * len(wanted))
+            self.assertEqual(wanted, focused(), 'Tab walks tab %s' % tab.get_attribute('data-tab'))
+
+    def test_undo_and_factory_value_do_what_they_say(self):
+        camera = self.start()
+        self.open(camera)
+        row = lambda: self.row(34)
+        undo = lambda: row().find_element('css selector', 'button.undo')
+        factory = lambda: row().find_element('css selector', 'button.set-factory')
+        tab = self.driver.find_element('css selector', '.tab-button[data-tab="image"]')
+        flush = self.driver.find_element('id', 'flush')
+        self.show_tab(row())
+        self.assertFalse(undo().is_displayed() or factory().is_displayed(), 'nothing to undo at first')
+        self.assertIsNone(self.driver.execute_script('return window.onbeforeunload(new Event("beforeunload"))'))
+
+        self.type_number(34, 70)
+        self.until(lambda: camera.value('34') == 70 and 'unsaved' in flush.text, '70 is kept, not saved')
+        flush.click()
+        self.until(lambda: 'unsaved' not in flush.text, 'the save button lost its mark')
+        self.assertEqual(70, camera.api('GET', 'saved')['values']['34'])
+        self.type_number(34, 30)
+        self.until(lambda: undo().is_displayed(), 'undo is offered')
+        self.assertIn('unsaved', row().get_attribute('class'))
+        self.assertIn('unsaved', tab.text)
+        self.assertIn('unsaved', flush.text)
+        self.assertTrue(self.driver.execute_script('return window.onbeforeunload(new Event("beforeunload"))'))
+        self.assertIn('70', undo().text)
+        self.assertIn('50', factory().text)
+
+        undo().click()  # back to what flash holds
+        self.until(lambda: camera.value('34') == 70 and not undo().is_displayed(), 'undo put 70 back')
+        self.until(lambda: 'unsaved' not in tab.text and 'unsaved' not in flush.text, 'the marks went')
+        self.assertEqual('70', self.number(34).get_attribute('value'))
+        factory().click()  # the factory value, not the saved one
+        self.until(lambda: camera.value('34') == 50 and not factory().is_displayed(), 'factory value set 50')
+        self.until(lambda: undo().is_displayed(), 'the factory value differs from the saved one')
+        self.assertEqual('50', self.number(34).get_attribute('value'))
+
+    def test_an_overnight_window_is_refused_as_it_is_typed(self):
+        camera = self.start(clock='12:00')
+        # By the time of day a window of 20:00 would hand 12:00 to another scheme.
+        camera.api('POST', 'mode', {'mode': 'fixed'})
+        self.open(camera)
+        self.type_number(8001, 20)
+        self.until(lambda: camera.value('8001') == 20, 'start 20:00 before 24:00 is taken')
+        self.type_number(8003, 6)
+        message = self.row(8003).find_element('css selector', '.message')
+        self.until(lambda: 'start before it ends' in message.text,
+                   lambda: 'the window was refused with its reason, not %r (end %s)' % (
+                       message.text, self.number(8003).get_attribute('value')))
+        self.assertIn('20:00', message.text)
+        self.until(lambda: self.number(8003).get_attribute('value') == '24', 'the end sprang back')
+        self.assertEqual(24, camera.value('8003'))
+
+    def test_a_scheme_chosen_in_automatic_mode_fixes_the_mode_and_says_so(self):
+        camera = self.start(clock='12:00')
+        self.open(camera)
+        self.driver.find_element('css selector', '.scheme[data-scheme="2"]').click()
+        answer = self.driver.find_element('id', 'answer')
+        self.until(lambda: 'now fixed' in answer.text, 'the page said the mode is fixed now')
+        self.assertEqual('fixed', camera.api('GET', 'mode')['mode'])
+        self.assertEqual(2, camera.api('GET', 'scheme')['scheme'])
+        self.until(lambda: self.driver.find_element('id', 'mode').get_attribute('value') == 'fixed', 'mode shown')
+        in_force = self.driver.find_element('css selector', '.scheme.in-force')
+        self.assertEqual('2', in_force.get_attribute('data-scheme'))
+        self.assertIn('in force', in_force.text)
+
+    def test_a_killed_server_is_shown_and_a_restarted_one_picks_up(self):
+        camera = self.start()
+        self.open(camera)
+        port = camera.port
+        self.kill(camera)
+        banner = self.driver.find_element('id', 'offline')
+        self.until(lambda: banner.is_displayed(), 'the page said the camera is gone')
+        self.assertIn('does not answer', banner.text)
+        self.assertIn('offline', self.driver.find_element('tag name', 'body').get_attribute('class'))
+        self.assertTrue(self.driver.execute_script('return document.getElementById("content").inert'))
+        self.assertNotIn('Failed to fetch', self.driver.find_element('tag name', 'body').text)
+
+        camera = self.start(port=port)
+        camera.api('POST', 'params', {'pairs': [{'key': 34, 'value': 64}]})
+        self.until(lambda: not banner.is_displayed(), 'the page found the camera again')
+        self.assertFalse(self.driver.execute_script('return document.getElementById("content").inert'))
+        self.until(lambda: self.number(34).get_attribute('value') == '64', 'the new process is shown')
+
+
 
     def test_a_lost_event_stream_is_shown_and_opened_again(self):
         camera = self.start()
@@ -312,7 +558,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--sensorctl', required=True)
     parser.add_argument('--data', required=True, help='the sample device tree')
-    parser.add_argument('--artefacts', required=True, help='where the screenshot goes')
+    parser.add_argument('--artefacts', required=True, help='where the screenshots go')
+    parser.add_argument('--axe', required=True, help="axe-core's axe.min.js")
     args, rest = parser.parse_known_args()
     why = missing_browser()
     if why:

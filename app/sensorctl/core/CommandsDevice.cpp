@@ -8,7 +8,7 @@
 #include "Json.h"
 #include "Numbers.h"
 #include "Reports.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 #include "isp_sim.h"
 
 namespace sensorctl {

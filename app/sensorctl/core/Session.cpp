@@ -7,7 +7,7 @@
 #include "Numbers.h"
 #include "SystemInfoParser.h"
 #include "TalvexTime.h"
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 #include "host_sim.h"
 #include "isp_sim_file.h"
 
@@ -132,6 +132,9 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
         return false;
     }
     m_pCtrl->setVideoStreamModule(&m_objVideo);
+    // init leaves the table empty; the host fills it, as a camera's application does.
+    m_objLanguages.load(sns_path(kLanguageDir), p_vecNotes);
+    m_objLanguages.install();
     host_sim::setTimeScale(1);
     return true;
 }
@@ -143,6 +146,7 @@ void Session::close() {
     m_pCtrl->setVideoStreamModule(nullptr);
     m_pCtrl->uinit();
     m_pCtrl.reset();
+    m_objLanguages.uninstall();
 }
 
 void Session::setClock(const ClockTime& p_stTime) {

@@ -14,6 +14,7 @@
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
 #include "RootLayout.h"
+#include "UiLanguages.h"
 #include "VideoStreamModule.h"
 
 namespace sensorctl {
@@ -74,6 +75,8 @@ class Session {
     ClockTime now() const;
 
     VideoLog& videoLog() { return m_objVideoLog; }
+    // The language texts this host handed to the module.
+    UiLanguages& languages() { return m_objLanguages; }
 
     // Hosts that drive a session from several threads (the web server) hold
     // this around each command.
@@ -88,6 +91,7 @@ class Session {
     VideoLog m_objVideoLog;
     VideoStreamModule m_objVideo;
     std::unique_ptr<ISensorController> m_pCtrl;
+    UiLanguages m_objLanguages;
     std::mutex m_mtx;
 };
 

@@ -5,11 +5,14 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
 #include "Commands.h"
+#include "LangRoutes.h"
 #include "Numbers.h"
+#include "OnvifService.h"
 #include "WebServer.h"
 
 namespace {
@@ -21,6 +24,9 @@ void onStopSignal(int) { g_bStop = 1; }
 struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
+    bool onvif = false;
+    std::string onvifMap = SENSORCTL_ONVIF_MAP;
+    std::string lang;  // empty: the first language
 };
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
@@ -28,6 +34,9 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     static const option kLong[] = {
         {"port", required_argument, nullptr, 'p'},
         {"listen", required_argument, nullptr, 'l'},
+        {"onvif", no_argument, nullptr, 'o'},
+        {"onvif-map", required_argument, nullptr, 'm'},
+        {"lang", required_argument, nullptr, 'L'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -50,6 +59,15 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 break;
             case 'l':
                 p_stOptions.address = optarg;
+                break;
+            case 'o':
+                p_stOptions.onvif = true;
+                break;
+            case 'm':
+                p_stOptions.onvifMap = optarg;
+                break;
+            case 'L':
+                p_stOptions.lang = optarg;
                 break;
             case ':':
                 p_strError = std::string("option ") + vecArgv[optind - 1] + " needs a value";
@@ -79,8 +97,16 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr, "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS])\n",
+        fprintf(stderr,
+                "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS] [--lang ID] "
+                "[--onvif [--onvif-map FILE]])\n",
                 strError.c_str());
+        return 2;
+    }
+    sensorctl::Session& objSession = p_objCommands.session();
+    if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
+        fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
+                stOptions.lang.c_str());
         return 2;
     }
     // The sensor thread runs already and may be the one a signal lands on: the
@@ -93,7 +119,30 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    WebServer objServer(apiRoutes(p_objCommands));
+    std::vector<ApiRoute> vecRoutes = apiRoutes(p_objCommands);
+    for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
+        vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
+    WebServer objServer(std::move(vecRoutes));
+    std::unique_ptr<onvif::OnvifService> pOnvif;
+    if (stOptions.onvif) {
+        onvif::Users mapUsers;
+        onvif::ImagingMap objMap;
+        if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objMap,
+                                 strError)) {
+            fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+            return 1;
+        }
+        pOnvif = std::make_unique<onvif::OnvifService>(
+            p_objCommands, std::move(objMap), std::move(mapUsers),
+            [&objSession] { return onvif::sessionClock(objSession); });
+        for (const std::string& strPath : onvif::servicePaths())
+            objServer.addRawRoute(
+                {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
+                     const onvif::HttpAnswer stAnswer =
+                         pOnvif->handle(p_req.path, p_req.headers, p_req.body);
+                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body};
+                 }});
+    }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
@@ -101,6 +150,9 @@ int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>&
     p_out << urlOf(stOptions.address, objServer.port()) << std::endl;
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n",
             urlOf(stOptions.address, objServer.port()).c_str());
+    if (pOnvif)
+        fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
+                urlOf(stOptions.address, objServer.port()).c_str());
     if (stOptions.address != "127.0.0.1" && stOptions.address != "::1" &&
         stOptions.address != "localhost")
         fprintf(stderr,

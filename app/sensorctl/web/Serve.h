@@ -10,9 +10,10 @@ namespace sensorctl {
 class Commands;
 }
 
-// serve [--port N] [--listen ADDRESS]: serves until SIGINT or SIGTERM. Port 0
-// takes a free one; the page's address is the one line on p_out. Gives 0 when
-// stopped, 1 when it cannot listen, 2 for a usage error.
+// serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]]: serves until
+// SIGINT or SIGTERM. Port 0 takes a free one; the page's address is the one line on p_out. Gives
+// 0 when stopped, 1 when it cannot listen, 2 for a usage error. --lang names the language (id or
+// tag) a page opens in.
 int runServe(sensorctl::Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
              std::ostream& p_out);
 

@@ -5,6 +5,8 @@
 #define WEBSERVER_H
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,23 @@ struct ServerLimits {
     std::chrono::milliseconds eventBeat{10000};
 };
 
+// A route outside the JSON API: the handler gets the request's body and
+// headers (names in lower case) and sets the status, content type and body.
+struct RawRequest {
+    std::string path;
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+struct RawResponse {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+struct RawRoute {
+    std::string path;  // answered for POST
+    std::function<void(const RawRequest&, RawResponse&)> handler;
+};
+
 class WebServer {
   public:
     static constexpr int kDefaultPort = 8088;
@@ -38,6 +57,8 @@ class WebServer {
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
+    // Before run().
+    void addRawRoute(RawRoute p_stRoute);
     // Binds the address and port; port 0 lets the system choose a free one. A
     // port that another server listens on is an error, never shared.
     bool bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError);

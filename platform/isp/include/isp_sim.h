@@ -43,6 +43,9 @@ void setValidIndexCount(uint32_t cmd, int32_t count);
 // for the exact option wins over the one for every option. A failing call has
 // no effect and logs only what it was handed (SET and correction values).
 void failCommand(uint32_t cmd, int opt, int code);
+// The same failure, which still leaves `word` in the first word of the
+// caller's buffer, as a library may write a status before it gives up.
+void failCommandLeaving(uint32_t cmd, int opt, int code, uint32_t word);
 void clearFailures();
 
 // A command's current value, set as given (lens positions are not clamped

@@ -1,15 +1,96 @@
 'use strict';
-// The image-settings page: drawn from the camera's UI style, every change sent
-// to the module as one pair at once, and the module's answer shown.
+// The image-settings page: drawn from the camera's UI style, worded from the
+// language texts the module hands out, every change sent to the module as one
+// pair at once, and the module's answer shown.
 
 const POLL_MS = 1000;
 const LOG_LINES = 300;
+const WINDOW_KEYS = [8001, 8002, 8003, 8004];  // start hour and minute, end hour and minute
 
 const page = {
     controls: new Map(),  // key -> control of that parameter (the first, if listed twice)
     all: [],              // every control, in style order
+    tabs: [],             // {key, name, button, panel}
     logAfter: {'isp-log': 0, 'video-log': 0},
+    texts: {common: {}, params: new Map(), tabs: new Map(), language: null},
+    lang: '',  // the language asked for; empty: the camera's default
+    saved: {factory: true, values: {}},
+    mode: 'auto',
+    offline: false,
 };
+
+// --- words ----------------------------------------------------------------
+
+// The page's own words come from the common text; a word it lacks is its key.
+function word(key) {
+    return page.texts.common[key] || key;
+}
+
+function paramText(id) {
+    return page.texts.params.get(id) || null;
+}
+
+function labelOf(param) {
+    const text = paramText(param.id);
+    return text ? text.label.text : (param.name || String(param.id));
+}
+
+function choiceLabel(param, index) {
+    const text = paramText(param.id);
+    const choice = text && text.choices.find(c => c.index === index);
+    if (choice) return choice.label.text;
+    const own = (param.choices || []).find(c => c.index === index);
+    return own ? own.name : String(index);
+}
+
+function valueText(param, value) {
+    if (value === null || value === undefined) return '?';
+    if (param.choices && param.choices.length) return choiceLabel(param, value);
+    const text = paramText(param.id);
+    return String(value) + (text && text.unit ? ' ' + text.unit : '');
+}
+
+async function loadTexts() {
+    const texts =
+        await api('GET', 'texts' + (page.lang ? '?lang=' + encodeURIComponent(page.lang) : ''));
+    page.texts = {
+        common: texts.common,
+        params: new Map(texts.params.map(p => [p.id, p])),
+        tabs: new Map(texts.tabs.map(t => [t.key, t])),
+        language: texts.language,
+    };
+    if (texts.language) {
+        document.documentElement.lang = texts.language.tag || 'en';
+        document.getElementById('lang').value = String(texts.language.id);
+    }
+    for (const node of document.querySelectorAll('[data-word]'))
+        node.textContent = word(node.dataset.word);
+    document.title = word('title');
+    document.getElementById('clock').title = word('time_of_day');
+}
+
+async function drawLanguages() {
+    const answer = await api('GET', 'languages');
+    const menu = document.getElementById('lang');
+    menu.replaceChildren(...answer.languages.map(
+        l => element('option', {value: String(l.id), lang: l.tag}, l.name)));
+    document.getElementById('lang-choice').hidden = answer.languages.length === 0;
+}
+
+// Every label, help line, choice and mark again, in the language now chosen.
+function relabel() {
+    for (const control of page.all) control.relabel();
+    for (const tab of page.tabs) {
+        const text = page.texts.tabs.get(tab.key);
+        tab.label.textContent = text ? text.label.text : tab.name;
+        tab.button.classList.toggle('fallback', !text || text.label.fallback);
+    }
+    markUnsaved();
+}
+
+// --- talking to the camera --------------------------------------------------
+
+class Offline extends Error {}
 
 async function api(method, path, body) {
     const options = {method, headers: {}};
@@ -17,7 +98,12 @@ async function api(method, path, body) {
         options.headers['Content-Type'] = 'application/json';
         options.body = JSON.stringify(body || {});
     }
-    const response = await fetch('/api/' + path, options);
+    let response;
+    try {
+        response = await fetch('/api/' + path, options);
+    } catch (e) {
+        throw new Offline(word('offline'));
+    }
     let data;
     try {
         data = await response.json();
@@ -40,67 +126,104 @@ function element(tag, attributes, ...children) {
     return node;
 }
 
-function tell(text, good) {
-    const answer = document.getElementById('answer');
-    answer.textContent = text;
-    answer.className = good ? 'good' : 'bad';
+function announce(text) {
+    document.getElementById('announce').textContent = text;
 }
 
-function choiceName(param, value) {
-    const choice = (param.choices || []).find(c => c.index === value);
-    return choice ? choice.name : String(value);
+function tell(text, good) {
+    const answer = document.getElementById('answer');
+    answer.textContent = (good ? '✓ ' : '✗ ') + text;
+    answer.className = good ? 'good' : 'bad';
 }
 
 // --- controls -------------------------------------------------------------
 
 function makeSlider(control) {
     const {min, max} = control.param.range;
-    const range = element('input', {type: 'range', class: 'slider', min, max, step: 1});
-    const number = element('input', {type: 'number', class: 'number', min, max, step: 1});
+    const id = 'p' + control.param.id;
+    const range = element('input', {
+        type: 'range',
+        class: 'slider',
+        min,
+        max,
+        step: 1,
+        'aria-labelledby': id + '-label',
+        'aria-describedby': id + '-help'
+    });
+    const number = element('input', {
+        type: 'number',
+        class: 'number',
+        min,
+        max,
+        step: 1,
+        id: id + '-input',
+        'aria-describedby': id + '-help'
+    });
     // While the slider moves the camera previews the value; it is kept on release.
     range.addEventListener('input', () => {
         number.value = range.value;
         preview(control, Number(range.value));
     });
     range.addEventListener('change', () => keep(control, Number(range.value)));
+    number.addEventListener('input', () => checkTyped(control, number.value));
     number.addEventListener('change', () => {
         if (number.value !== '') keep(control, Number(number.value));
     });
     control.show = value => {
         range.value = value;
         number.value = value;
+        range.setAttribute('aria-valuetext', valueText(control.param, value));
     };
     control.busy = () => document.activeElement === range || document.activeElement === number;
     return [range, number];
 }
 
 function makeCombo(control) {
-    const select = element('select', {class: 'combo'});
-    for (const choice of control.param.choices) {
-        select.append(element('option', {value: choice.index}, choice.name));
-    }
+    const select = element('select', {
+        class: 'combo',
+        id: 'p' + control.param.id + '-input',
+        'aria-describedby': 'p' + control.param.id + '-help'
+    });
+    const options = control.param.choices.map(c => element('option', {value: c.index}));
+    select.append(...options);
     select.addEventListener('change', () => keep(control, Number(select.value)));
     control.show = value => {
         select.value = String(value);
         // A stored value the ISP does not offer is shown as such, not as a choice.
         if (select.value !== String(value)) select.selectedIndex = -1;
     };
+    control.relabelChoices = () => control.param.choices.forEach((c, i) => {
+        options[i].textContent = choiceLabel(control.param, c.index);
+    });
     control.busy = () => false;
     return [select];
 }
 
 function makeSwitch(control) {
-    const box = element('input', {type: 'checkbox', class: 'switch'});
+    const box = element('input', {
+        type: 'checkbox',
+        class: 'switch',
+        id: 'p' + control.param.id + '-input',
+        'aria-describedby': 'p' + control.param.id + '-help'
+    });
+    const state = element('span', {class: 'state', 'aria-hidden': 'true'});
     box.addEventListener('change', () => keep(control, box.checked ? 1 : 0));
     control.show = value => {
         box.checked = value !== 0;
+        state.textContent = choiceLabel(control.param, value);
     };
     control.busy = () => false;
-    return [element('label', {class: 'toggle'}, box, element('span'))];
+    return [element('span', {class: 'toggle'}, box, element('span', {class: 'track'})), state];
 }
 
 function makeNumber(control) {
-    const number = element('input', {type: 'number', class: 'number', step: 1});
+    const number = element('input', {
+        type: 'number',
+        class: 'number',
+        step: 1,
+        id: 'p' + control.param.id + '-input',
+        'aria-describedby': 'p' + control.param.id + '-help'
+    });
     number.addEventListener('change', () => {
         if (number.value !== '') keep(control, Number(number.value));
     });
@@ -112,37 +235,68 @@ function makeNumber(control) {
 }
 
 function makeControl(param) {
-    const control = {param, value: param.current, chain: Promise.resolve(), pendingPreview: null};
+    const control =
+        {param, value: param.current, chain: Promise.resolve(), pendingPreview: null, sent: 0};
     const make = param.type === 'slider' && param.range ? makeSlider :
         param.type === 'combo' && param.choices         ? makeCombo :
         param.type === 'switch'                         ? makeSwitch :
                                                           makeNumber;
-    const restore = element(
-        'button', {class: 'restore', title: 'put the stored value back on the camera'}, 'restore');
-    restore.addEventListener('click', () => queue(control, () => restoreKey(control)));
+    const id = 'p' + param.id;
+    const inputs = make(control);
+    const name = element('span', {class: 'text'});
+    const unit = element('span', {class: 'unit'});
+    const label =
+        element('label', {class: 'name', id: id + '-label', 'for': id + '-input'}, name, unit);
+    const help = element('span', {class: 'help', id: id + '-help'});
+    const mark = element('span', {class: 'unsaved-mark'});
+    control.undo = element('button', {type: 'button', class: 'undo'});
+    control.undo.addEventListener('click', () => keep(control, page.saved.values[param.id]));
+    control.factory = element('button', {type: 'button', class: 'set-factory'});
+    control.factory.addEventListener('click', () => keep(control, param.factory));
     control.message = element('span', {class: 'message'});
     control.row = element(
         'div', {class: 'param', 'data-key': param.id, 'data-type': param.type || ''},
-        element(
-            'span', {class: 'name'}, param.name || String(param.id),
-            element('small', {}, '#' + param.id)),
-        element('span', {class: 'control'}, ...make(control)),
-        element(
-            'span', {class: 'factory'},
-            'factory ' + (param.factory === null ? '?' : choiceName(param, param.factory))),
-        restore, control.message);
-    show(control, param.current);
+        element('div', {class: 'label'}, label, help),
+        element('div', {class: 'control'}, ...inputs),
+        element('div', {class: 'actions'}, mark, control.undo, control.factory), control.message);
+    control.relabel = () => {
+        const text = paramText(param.id);
+        name.textContent = labelOf(param);
+        label.classList.toggle('fallback', !text || text.label.fallback);
+        unit.textContent = text && text.unit ? ' (' + text.unit + ')' : '';
+        help.textContent = text ? text.help : '';
+        mark.textContent = '● ' + word('unsaved');
+        if (control.relabelChoices) control.relabelChoices();
+        show(control, control.value);
+    };
+    control.relabel();
     return control;
+}
+
+// The undo and factory value buttons, shown only where they would change something.
+function showActions(control) {
+    const param = control.param;
+    const saved = page.saved.values[param.id];
+    const unsaved = !page.saved.factory && saved !== undefined && control.value !== saved;
+    control.row.classList.toggle('unsaved', unsaved);
+    control.undo.hidden = !unsaved;
+    control.undo.textContent = word('undo') + ': ' + valueText(param, saved);
+    control.undo.title = word('undo_help');
+    control.factory.hidden = param.factory === null || control.value === param.factory;
+    control.factory.textContent = word('factory_value') + ': ' + valueText(param, param.factory);
+    control.factory.title = word('factory_value_help');
 }
 
 function show(control, value) {
     control.value = value;
     if (value !== null) control.show(value);
+    showActions(control);
 }
 
 function refuse(control, reason) {
     control.row.classList.add('refused');
-    control.message.textContent = reason;
+    control.message.textContent = '✗ ' + word('refused') + ': ' + reason;
+    announce(labelOf(control.param) + ': ' + word('refused') + ': ' + reason);
 }
 
 function accept(control) {
@@ -156,13 +310,50 @@ function queue(control, task) {
     return control.chain;
 }
 
+// The scheme window as it would be with this value: start before end, end by 24:00.
+function windowFault(control, value) {
+    if (!WINDOW_KEYS.includes(control.param.id)) return '';
+    const values = WINDOW_KEYS.map(key => {
+        const other = page.controls.get(key);
+        return key === control.param.id ? value : (other ? other.value : 0);
+    });
+    const [start, end] = [values[0] * 100 + values[1], values[2] * 100 + values[3]];
+    if (start < end && end <= 2400) return '';
+    const hhmm = t =>
+        String(Math.floor(t / 100)).padStart(2, '0') + ':' + String(t % 100).padStart(2, '0');
+    return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
+}
+
+// A window that would be refused is said while it is typed, before it is sent.
+function checkTyped(control, text) {
+    const fault = text === '' ? '' : windowFault(control, Number(text));
+    if (fault)
+        refuse(control, fault);
+    else
+        accept(control);
+}
+
 async function send(control, value, keepIt) {
+    const fault = keepIt ? windowFault(control, value) : '';
+    if (fault) {
+        refuse(control, fault);
+        show(control, control.value);
+        return;
+    }
+    control.sent += 1;
     try {
         const answer =
             await api('POST', 'params', {pairs: [{key: control.param.id, value}], keep: keepIt});
         accept(control);
         show(control, answer.params[0].value);
+        if (keepIt) {
+            announce(
+                labelOf(control.param) + ' ' + word('changed') + ' ' +
+                valueText(control.param, control.value));
+            markUnsaved();
+        }
     } catch (e) {
+        if (e instanceof Offline) return goneOffline();
         refuse(control, e.message);
         await reread([control], true);  // the refused value springs back to the module's
     }
@@ -171,7 +362,7 @@ async function send(control, value, keepIt) {
 function preview(control, value) {
     const queued = control.pendingPreview !== null;
     control.pendingPreview = value;
-    if (queued) return;
+    if (queued || windowFault(control, value)) return;
     queue(control, async () => {
         const latest = control.pendingPreview;
         control.pendingPreview = null;
@@ -184,39 +375,70 @@ function keep(control, value) {
     return queue(control, () => send(control, value, true));
 }
 
-async function restoreKey(control) {
-    try {
-        const answer = await api('POST', 'restore', {key: control.param.id});
-        accept(control);
-        show(control, answer.params[0].value);
-    } catch (e) {
-        refuse(control, e.message);
-    }
-}
-
 // Controls the user is moving keep what they show, unless forced.
 async function reread(controls, force) {
     const keys = [...new Set(controls.map(c => c.param.id))];
     if (keys.length === 0) return;
+    // An answer sent for a change made meanwhile is newer than this read.
+    const sent = controls.map(c => c.sent);
     const answer = await api('GET', 'params?keys=' + keys.join(','));
     const values = new Map(answer.params.map(p => [p.id, p.value]));
-    for (const control of controls) {
-        const idle = !control.busy() && control.pendingPreview === null;
+    for (const [n, control] of controls.entries()) {
+        const idle = !control.busy() && control.pendingPreview === null && control.sent === sent[n];
         if (values.has(control.param.id) && (force || idle)) {
             show(control, values.get(control.param.id));
         }
     }
 }
 
-// --- the page -------------------------------------------------------------
+// What flash holds for the scheme in force, for the unsaved marks.
+async function readSaved() {
+    page.saved = await api('GET', 'saved');
+    for (const control of page.all) showActions(control);
+    markUnsaved();
+}
 
-function selectTab(key) {
-    for (const button of document.querySelectorAll('.tab-button')) {
-        button.setAttribute('aria-selected', String(button.dataset.tab === key));
+function anyUnsaved() {
+    return page.all.some(c => c.row.classList.contains('unsaved'));
+}
+
+function markUnsaved() {
+    for (const tab of page.tabs) {
+        const unsaved = !!tab.panel.querySelector('.param.unsaved');
+        tab.button.classList.toggle('unsaved', unsaved);
+        tab.mark.textContent = unsaved ? ' ● ' + word('unsaved') : '';
     }
-    for (const panel of document.querySelectorAll('.tab')) {
-        panel.classList.toggle('shown', panel.dataset.tab === key);
+    const flush = document.getElementById('flush');
+    const unsaved = anyUnsaved();
+    flush.classList.toggle('unsaved', unsaved);
+    flush.textContent = unsaved ? '● ' + word('save_unsaved') : word('save');
+}
+
+// --- tabs (the WAI-ARIA tabs pattern) ---------------------------------------
+
+function selectTab(key, focus) {
+    for (const tab of page.tabs) {
+        const chosen = tab.key === key;
+        tab.button.setAttribute('aria-selected', String(chosen));
+        tab.button.tabIndex = chosen ? 0 : -1;
+        tab.panel.hidden = !chosen;
+        if (chosen && focus) tab.button.focus();
     }
+}
+
+function onTabKey(event) {
+    const at = page.tabs.findIndex(t => t.button === document.activeElement);
+    if (at < 0) return;
+    const last = page.tabs.length - 1;
+    const to = {
+        ArrowRight: at === last ? 0 : at + 1,
+        ArrowLeft: at === 0 ? last : at - 1,
+        Home: 0,
+        End: last
+    }[event.key];
+    if (to === undefined) return;
+    event.preventDefault();
+    selectTab(page.tabs[to].key, true);
 }
 
 async function drawStyle() {
@@ -228,12 +450,29 @@ async function drawStyle() {
     panels.replaceChildren();
     page.controls.clear();
     page.all = [];
-    for (const tab of style.tabs) {
-        const button =
-            element('button', {class: 'tab-button', role: 'tab', 'data-tab': tab.key}, tab.key);
-        button.addEventListener('click', () => selectTab(tab.key));
+    page.tabs = [];
+    for (const [n, tab] of style.tabs.entries()) {
+        const label = element('span', {class: 'text'});
+        const mark = element('span', {class: 'tab-mark'});
+        const button = element(
+            'button', {
+                type: 'button',
+                class: 'tab-button',
+                role: 'tab',
+                id: 'tab-' + n,
+                'aria-controls': 'panel-' + n,
+                'data-tab': tab.key
+            },
+            label, mark);
+        button.addEventListener('click', () => selectTab(tab.key, false));
         tabs.append(button);
-        const panel = element('section', {class: 'tab', 'data-tab': tab.key, role: 'tabpanel'});
+        const panel = element('section', {
+            class: 'tab',
+            'data-tab': tab.key,
+            role: 'tabpanel',
+            id: 'panel-' + n,
+            'aria-labelledby': 'tab-' + n
+        });
         for (const param of tab.params) {
             const control = makeControl(param);
             panel.append(control.row);
@@ -241,9 +480,16 @@ async function drawStyle() {
             if (!page.controls.has(param.id)) page.controls.set(param.id, control);
         }
         panels.append(panel);
+        const text = page.texts.tabs.get(tab.key);
+        page.tabs.push(
+            {key: tab.key, name: text ? text.name : tab.key, button, panel, label, mark});
     }
-    if (style.tabs.length) selectTab(style.tabs[0].key);
+    relabel();
+    if (page.tabs.length) selectTab(page.tabs[0].key, false);
+    document.body.dataset.ready = 'true';
 }
+
+// --- the scheme bar ---------------------------------------------------------
 
 function pad(n) {
     return String(n).padStart(2, '0');
@@ -253,12 +499,32 @@ function hhmm([hour, minute]) {
     return pad(hour) + ':' + pad(minute);
 }
 
-function schemeButton(scheme, label, window, classes, title) {
+// A scheme chosen by hand holds only in fixed mode, so the page sets that
+// mode first and says so.
+async function chooseScheme(scheme, label) {
+    const switched = page.mode !== 'fixed';
+    await action(async () => {
+        if (switched) await api('POST', 'mode', {mode: 'fixed'});
+        await api('POST', 'scheme', {scheme});
+        return {
+            answer:
+                label + ' ' + word('scheme_chosen') + (switched ? '. ' + word('auto_to_fixed') : '')
+        };
+    });
+}
+
+function schemeButton(scheme, label, window, inForce, title) {
     const button = element(
-        'button', {class: 'scheme' + classes, 'data-scheme': scheme, title}, label,
-        element('span', {class: 'window'}, window));
-    button.addEventListener(
-        'click', () => action(() => api('POST', 'scheme', {scheme}), label + ' selected'));
+        'button', {
+            type: 'button',
+            class: 'scheme' + (inForce ? ' in-force' : ''),
+            'data-scheme': scheme,
+            'aria-pressed': String(inForce),
+            title
+        },
+        label, element('span', {class: 'window'}, window));
+    if (inForce) button.append(element('span', {class: 'in-force-mark'}, '✓ ' + word('in_force')));
+    button.addEventListener('click', () => chooseScheme(scheme, label));
     return button;
 }
 
@@ -268,19 +534,18 @@ async function drawSchemes() {
     const bar = document.getElementById('schemes');
     bar.replaceChildren();
     for (const w of answer.windows) {
-        const window = hhmm(w.start) + '–' + hhmm(w.end);
-        const classes =
-            (w.enabled ? '' : ' off') + (w.scheme === answer.current ? ' in-force' : '');
-        const title =
-            (w.enabled ? 'enabled' : 'disabled') + (w.valid ? '' : ', a window that holds no time');
-        bar.append(schemeButton(w.scheme, 'scheme ' + w.scheme, window, classes, title));
+        const window =
+            hhmm(w.start) + '–' + hhmm(w.end) + (w.enabled ? '' : ' (' + word('disabled') + ')');
+        bar.append(schemeButton(
+            w.scheme, word('scheme') + ' ' + w.scheme, window, w.scheme === answer.current,
+            w.enabled ? '' : word('disabled')));
     }
-    bar.append(schemeButton(
-        answer.factory, 'factory', '', answer.current === answer.factory ? ' in-force' : '',
-        'the factory values'));
+    bar.append(
+        schemeButton(answer.factory, word('factory'), '', answer.current === answer.factory, ''));
     document.getElementById('why').textContent = answer.reason;
     document.getElementById('clock').textContent =
-        answer.time + (answer.clock === 'simulated' ? ' (simulated)' : '');
+        answer.time + (answer.clock === 'simulated' ? ' (' + word('clock_simulated') + ')' : '');
+    page.mode = answer.mode;
     const mode = document.getElementById('mode');
     if (document.activeElement !== mode) mode.value = answer.mode;
 }
@@ -299,6 +564,7 @@ async function drawLog(name) {
 async function refresh() {
     await drawSchemes();
     await reread(page.all);
+    await readSaved();
     await drawLog('isp-log');
     await drawLog('video-log');
 }
@@ -308,18 +574,45 @@ async function action(run, done) {
         const answer = await run();
         tell(answer.answer || done, true);
     } catch (e) {
+        if (e instanceof Offline) return goneOffline();
         tell(e.message, false);
     }
     await refresh();
 }
 
+// --- the camera gone and back -------------------------------------------------
+
+function goneOffline() {
+    if (page.offline) return;
+    page.offline = true;
+    document.body.classList.add('offline');
+    document.getElementById('content').inert = true;
+    const banner = document.getElementById('offline');
+    banner.textContent = '⚠ ' + word('offline');
+    banner.hidden = false;
+}
+
+// A camera that comes back may be a new process: everything is drawn again.
+async function backOnline() {
+    await drawLanguages();
+    await loadTexts();
+    await drawStyle();
+    page.offline = false;
+    document.body.classList.remove('offline');
+    document.getElementById('content').inert = false;
+    document.getElementById('offline').hidden = true;
+    announce(word('online'));
+}
+
 async function poll() {
     try {
+        if (page.offline) await backOnline();
         await refresh();
-        document.body.classList.remove('offline');
     } catch (e) {
-        tell('no answer from the camera: ' + e.message, false);
-        document.body.classList.add('offline');
+        if (e instanceof Offline)
+            goneOffline();
+        else
+            tell(e.message, false);
     }
 }
 
@@ -327,28 +620,54 @@ function wire() {
     document.getElementById('mode').addEventListener(
         'change',
         event => action(
-            () => api('POST', 'mode', {mode: event.target.value}), 'mode ' + event.target.value));
+            () => api('POST', 'mode', {mode: event.target.value}),
+            word(event.target.value === 'auto' ? 'mode_set_auto' : 'mode_set_fixed')));
     document.getElementById('flush').addEventListener(
-        'click', () => action(() => api('POST', 'flush'), 'saved to flash'));
+        'click', () => action(async () => (await api('POST', 'flush'), {answer: word('saved')})));
     document.getElementById('last').addEventListener(
-        'click', () => action(() => api('POST', 'last'), 'unsaved changes dropped'));
+        'click', () => action(async () => (await api('POST', 'last'), {answer: word('dropped')})));
     document.getElementById('reset').addEventListener('click', async () => {
-        if (!window.confirm('Put every scheme back to the factory values?')) return;
+        if (!window.confirm(word('factory_reset_confirm'))) return;
         await action(async () => {
-            const answer = await api('POST', 'reset');
-            await drawStyle();  // a reset rebuilds the style from the ISP's answers
-            return answer;
-        }, 'factory values restored');
+            await api('POST', 'reset');
+            // A reset starts the module again: the host fills its texts anew, and the
+            // style is built again from the ISP's answers.
+            await loadTexts();
+            await drawStyle();
+            return {answer: word('reset_done')};
+        });
     });
+    document.getElementById('lang').addEventListener('change', async event => {
+        page.lang = event.target.value;
+        try {
+            await loadTexts();
+            relabel();
+            await drawSchemes();
+        } catch (e) {
+            if (e instanceof Offline) goneOffline();
+        }
+    });
+    document.getElementById('tabs').addEventListener('keydown', onTabKey);
+    // Unsaved values live in the camera's memory only: a power cut loses them.
+    window.onbeforeunload = event => {
+        if (!anyUnsaved()) return undefined;
+        event.preventDefault();
+        event.returnValue = word('unsaved_leave');
+        return word('unsaved_leave');
+    };
 }
 
 async function start() {
     wire();
     try {
+        await drawLanguages();
+        await loadTexts();
         await drawStyle();
-        document.body.dataset.ready = 'true';
     } catch (e) {
-        tell('cannot read the style: ' + e.message, false);
+        if (e instanceof Offline)
+            goneOffline();
+        else
+            tell(word('no_style') + ': ' + e.message, false);
     }
     const pollSoon = coalesce(poll);
     let wasLive = false;
@@ -362,9 +681,9 @@ async function start() {
             live: up => {
                 document.body.dataset.stream = up ? 'live' : 'lost';
                 if (!up)
-                    tell('live updates from the camera lost; trying again', false);
+                    tell(word('stream_lost'), false);
                 else if (wasLive)
-                    tell('live updates from the camera are back', true);
+                    tell(word('stream_back'), true);
                 wasLive = wasLive || up;
             },
         },

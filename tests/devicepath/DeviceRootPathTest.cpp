@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "diag/DevicePath.h"
+#include "DeviceRootPath.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,0 +1,35 @@
+#include "SavedValues.h"
+
+#include <vector>
+
+#include "ISensorController.h"
+#include "SensorFile.h"
+#include "StyleModel.h"
+#include "diag/DevicePath.h"
+#include "sensor.h"
+
+namespace sensorctl {
+
+SavedValues readSavedValues(ISensorController& p_objCtrl, const StyleModel& p_objStyle) {
+    SavedValues stSaved;
+    p_objCtrl.getParamScheme(stSaved.scheme);
+    stSaved.factory = stSaved.scheme < 0 || (u32)stSaved.scheme >= g_stSysConf.nSchemeSum;
+    for (const StyleParam& stParam : p_objStyle.params()) {
+        if (stSaved.factory ? stParam.current.has_value() : stParam.factory.has_value())
+            stSaved.values[stParam.id] = stSaved.factory ? *stParam.current : *stParam.factory;
+    }
+    if (stSaved.factory) return stSaved;
+    std::string strPath = sns_path(
+        ("/mnt/mtd/code/config_file/sensor" + std::to_string(stSaved.scheme) + ".cfg").c_str());
+    const INT64 nLen = getFileLen(strPath.c_str());
+    if (nLen < (INT64)sizeof(KeyVal)) return stSaved;
+    std::vector<KeyVal> vecPairs((size_t)nLen / sizeof(KeyVal));
+    keyValFromFile(&strPath[0], vecPairs.data(), (u32)vecPairs.size());
+    for (const KeyVal& stPair : vecPairs) {
+        auto it = stSaved.values.find(stPair.key);
+        if (it != stSaved.values.end()) it->second = (int32_t)stPair.value;
+    }
+    return stSaved;
+}
+
+}  // namespace sensorctl

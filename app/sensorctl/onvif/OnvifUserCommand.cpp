@@ -1,0 +1,73 @@
+#include "OnvifUserCommand.h"
+
+#include <stdio.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "Commands.h"
+#include "OnvifUsers.h"
+
+namespace {
+
+// The typed password is not echoed; a pipe is read as it is.
+bool readPassword(std::string& p_strPassword) {
+    struct termios stOld;
+    const bool bTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &stOld) == 0;
+    if (bTerminal) {
+        struct termios stQuiet = stOld;
+        stQuiet.c_lflag &= ~(tcflag_t)ECHO;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &stQuiet);
+        fputs("password: ", stderr);
+    }
+    const bool bRead = (bool)std::getline(std::cin, p_strPassword);
+    if (bTerminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &stOld);
+        fputs("\n", stderr);
+    }
+    return bRead;
+}
+
+}  // namespace
+
+int runOnvifUser(sensorctl::Commands& p_objCommands, const std::vector<std::string>& p_vecArgs,
+                 std::ostream& p_out) {
+    const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
+    if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
+        fprintf(stderr, "sensorctl onvif-user: usage: onvif-user [--remove] NAME\n");
+        return 2;
+    }
+    const std::string& strName = p_vecArgs.back();
+    std::string strError;
+    if (!onvif::checkUserName(strName, strError)) {
+        fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
+        return 2;
+    }
+    const std::string& strRoot = p_objCommands.session().root();
+    onvif::Users mapUsers;
+    if (!onvif::loadUsers(strRoot, mapUsers, strError)) {
+        fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
+        return 1;
+    }
+    if (bRemove) {
+        if (!mapUsers.erase(strName)) {
+            fprintf(stderr, "sensorctl onvif-user: no user %s\n", strName.c_str());
+            return 1;
+        }
+    } else {
+        std::string strPassword;
+        if (!readPassword(strPassword) || !onvif::checkPassword(strPassword, strError)) {
+            fprintf(stderr, "sensorctl onvif-user: %s\n",
+                    strError.empty() ? "no password on standard input" : strError.c_str());
+            return 2;
+        }
+        mapUsers[strName] = strPassword;
+    }
+    if (!onvif::saveUsers(strRoot, mapUsers, strError)) {
+        fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
+        return 1;
+    }
+    p_out << (bRemove ? "removed " : "saved ") << strName << "\n";
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include <mutex>
+
+#include "LangRoutes.h"
+#include "SavedValues.h"
+#include "Session.h"
+#include "StyleModel.h"
+
+std::vector<ApiRoute> savedRoutes(sensorctl::Session& p_objSession) {
+    return {
+        {"GET", "/api/saved",
+         [&p_objSession](const ApiRequest&) {
+             std::lock_guard<std::mutex> guard(p_objSession.mutex());
+             ISensorController& objCtrl = p_objSession.controller();
+             sensorctl::StyleModel objStyle;
+             std::string strWhy;
+             if (!objStyle.load(objCtrl.getUIStyleFile(), strWhy)) throw ApiError(500, strWhy);
+             objStyle.readValues(objCtrl);
+             const sensorctl::SavedValues stSaved = sensorctl::readSavedValues(objCtrl, objStyle);
+             Json values = Json::object();
+             for (const auto& entry : stSaved.values)
+                 values[std::to_string(entry.first)] = entry.second;
+             return Json{
+                 {"scheme", stSaved.scheme}, {"factory", stSaved.factory}, {"values", values}};
+         }},
+    };
+}

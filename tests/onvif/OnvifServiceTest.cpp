@@ -1,0 +1,349 @@
+// The ONVIF services driven through their one entry point on a fresh dome:
+// what a good client gets, and bad requests that must each be one fault with
+// its code, change nothing, and leave the service answering.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "Commands.h"
+#include "DeviceRoot.h"
+#include "OnvifService.h"
+#include "host_sim.h"
+#include "isp_sim.h"
+
+namespace {
+
+using onvif::HttpAnswer;
+using sensorctl::Session;
+using sensorctl::SessionOptions;
+
+const char* const kImaging = "/onvif/imaging_service";
+const char* const kDevice = "/onvif/device_service";
+const char* const kDigestType =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#"
+    "PasswordDigest";
+
+struct Token {
+    explicit Token(std::string p_strUser = "admin", std::string p_strPassword = "secret",
+                   int64_t p_nSkew = 0, std::string p_strNonce = "")
+        : user(std::move(p_strUser)),
+          password(std::move(p_strPassword)),
+          skew(p_nSkew),
+          nonce(std::move(p_strNonce)) {}
+    std::string user;
+    std::string password;
+    int64_t skew;       // seconds from the device's clock
+    std::string nonce;  // a fresh one when empty
+};
+
+class OnvifServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_sim::reset();
+        isp_sim::reset();
+        SessionOptions stOptions;
+        stOptions.root = root.dir() + "/dome";
+        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
+        stOptions.deviceGiven = true;
+        stOptions.device = sensorctl::Device::Dome;
+        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
+        std::vector<std::string> vecNotes;
+        std::string strError;
+        ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
+        host_sim::setTimeScale(0);
+        commands = std::make_unique<sensorctl::Commands>(session);
+        onvif::ImagingMap objMap;
+        ASSERT_TRUE(objMap.load(ONVIF_MAP_FILE, strError)) << strError;
+        service = std::make_unique<onvif::OnvifService>(
+            *commands, objMap, onvif::Users{{"admin", "secret"}},
+            [this] { return onvif::sessionClock(session); });
+    }
+    void TearDown() override {
+        service.reset();
+        commands.reset();
+        session.close();
+    }
+
+    std::string envelope(const std::string& p_strBody, const std::optional<Token>& p_optToken) {
+        std::string strHeader;
+        if (p_optToken) {
+            Token stToken = *p_optToken;
+            if (stToken.nonce.empty())
+                stToken.nonce = "bm9uY2Ut" + std::to_string(++nonces) + "AA==";
+            stToken.nonce = stToken.nonce.substr(0, stToken.nonce.size() / 4 * 4);
+            const std::string strCreated =
+                onvif::formatDateTime(onvif::sessionClock(session) + stToken.skew);
+            strHeader =
+                "<s:Header><wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/"
+                "oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
+                "xmlns:wsu=\"http://docs.oasis-open.org/"
+                "wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\"><wsse:UsernameToken>"
+                "<wsse:Username>" +
+                stToken.user + "</wsse:Username><wsse:Password Type=\"" + kDigestType + "\">" +
+                onvif::passwordDigest(stToken.nonce, strCreated, stToken.password) +
+                "</wsse:Password><wsse:Nonce>" + stToken.nonce + "</wsse:Nonce><wsu:Created>" +
+                strCreated + "</wsu:Created></wsse:UsernameToken></wsse:Security></s:Header>";
+        }
+        return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+               "xmlns:tt=\"http://www.onvif.org/ver10/schema\" "
+               "xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\">" +
+               strHeader + "<s:Body>" + p_strBody + "</s:Body></s:Envelope>";
+    }
+    HttpAnswer post(const char* p_szPath, const std::string& p_strBody) {
+        return service->handle(p_szPath, {{"host", "127.0.0.1:8088"}}, p_strBody);
+    }
+    static std::string imaging(const std::string& p_strOp, const std::string& p_strInner = "") {
+        return "<timg:" + p_strOp +
+               "><timg:VideoSourceToken>video_source_1</timg:VideoSourceToken>" + p_strInner +
+               "</timg:" + p_strOp + ">";
+    }
+    static std::string setting(const std::string& p_strSettings, bool p_bPersist = false) {
+        return imaging("SetImagingSettings", "<timg:ImagingSettings>" + p_strSettings +
+                                                 "</timg:ImagingSettings>" +
+                                                 (p_bPersist ? "<timg:ForcePersistence>true"
+                                                               "</timg:ForcePersistence>"
+                                                             : ""));
+    }
+    int value(int p_nKey) {
+        int nValue = -1;
+        EXPECT_TRUE(session.controller().getParameter(p_nKey, nValue));
+        return nValue;
+    }
+    static bool anySet() {
+        for (const isp_sim::Call& stCall : isp_sim::calls())
+            if (stCall.opt == 0) return true;
+        return false;
+    }
+
+    DeviceRoot root{DeviceRoot::Empty};
+    Session session;
+    std::unique_ptr<sensorctl::Commands> commands;
+    std::unique_ptr<onvif::OnvifService> service;
+    int nonces = 0;
+};
+
+TEST_F(OnvifServiceTest, ReadsSetsAndPersistsThroughTheModule) {
+    HttpAnswer stAnswer = post(kImaging, envelope(imaging("GetImagingSettings"), Token()));
+    ASSERT_EQ(stAnswer.status, 200) << stAnswer.body;
+    EXPECT_NE(stAnswer.body.find("<tt:Brightness>50</tt:Brightness>"), std::string::npos);
+    EXPECT_NE(stAnswer.body.find("<tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode></tt:Focus>"),
+              std::string::npos)
+        << stAnswer.body;
+    stAnswer = post(kImaging, envelope(setting("<tt:Brightness>70</tt:Brightness>"
+                                               "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode>"
+                                               "<tt:CrGain>100</tt:CrGain></tt:WhiteBalance>",
+                                               true),
+                                       Token()));
+    ASSERT_EQ(stAnswer.status, 200) << stAnswer.body;
+    EXPECT_EQ(value(34), 70);
+    EXPECT_EQ(value(768), 1);
+    EXPECT_EQ(value(770), 255);
+    struct stat st;
+    EXPECT_EQ(stat((session.root() + "/mnt/mtd/code/config_file/sensor0.cfg").c_str(), &st), 0)
+        << "ForcePersistence wrote no scheme file";
+}
+
+TEST_F(OnvifServiceTest, OptionsNameOnlyWhatTheStyleOffers) {
+    const HttpAnswer stAnswer = post(kImaging, envelope(imaging("GetOptions"), Token()));
+    ASSERT_EQ(stAnswer.status, 200) << stAnswer.body;
+    EXPECT_NE(stAnswer.body.find("<tt:YrGain><tt:Min>0</tt:Min><tt:Max>100</tt:Max></tt:YrGain>"),
+              std::string::npos)
+        << stAnswer.body;
+    EXPECT_NE(stAnswer.body.find("<tt:AutoFocusModes>AUTO</tt:AutoFocusModes>"), std::string::npos);
+    // The dome's ISP offers no gain-priority exposure, the style no offset: neither is named.
+    EXPECT_EQ(stAnswer.body.find("Offset"), std::string::npos);
+}
+
+TEST_F(OnvifServiceTest, TheClockIsTheOneTheDigestCheckUses) {
+    HttpAnswer stAnswer = post(kDevice, envelope("<GetSystemDateAndTime xmlns=\"http://"
+                                                 "www.onvif.org/ver10/device/wsdl\"/>",
+                                                 std::nullopt));
+    ASSERT_EQ(stAnswer.status, 200);
+    EXPECT_NE(
+        stAnswer.body.find("<tt:Time><tt:Hour>12</tt:Hour><tt:Minute>0</tt:Minute><tt:Second>0"
+                           "</tt:Second></tt:Time><tt:Date><tt:Year>2024</tt:Year>"),
+        std::string::npos)
+        << stAnswer.body;
+    // A client four minutes off is still within the window, one six minutes off is not.
+    EXPECT_EQ(post(kImaging, envelope(imaging("GetStatus"), Token("admin", "secret", 240))).status,
+              200);
+    session.setClock({12, 10, 0});
+    EXPECT_EQ(post(kImaging, envelope(imaging("GetStatus"), Token("admin", "secret", -360))).status,
+              400);
+}
+
+std::string nested(int p_nDepth) {
+    std::string strText;
+    for (int i = 0; i < p_nDepth; ++i) strText += "<a>";
+    for (int i = 0; i < p_nDepth; ++i) strText += "</a>";
+    return strText;
+}
+
+struct BadCase {
+    const char* name;
+    const char* path;
+    std::function<std::string()> body;
+    const char* code;
+};
+
+const char* const kBillionLaughs =
+    "<?xml version=\"1.0\"?><!DOCTYPE s:Envelope [<!ENTITY a \"aaaaaaaaaa\">"
+    "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+    "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
+    "<GetSystemDateAndTime xmlns=\"http://www.onvif.org/ver10/device/wsdl\">&c;"
+    "</GetSystemDateAndTime></s:Body></s:Envelope>";
+
+TEST_F(OnvifServiceTest, BadRequestsAreFaultsThatChangeNothing) {
+    const std::string strBright = "<tt:Brightness>90</tt:Brightness>";
+    const BadCase kCases[] = {
+        {"no security header", kImaging, [&] { return envelope(setting(strBright), std::nullopt); },
+         "ter:NotAuthorized"},
+        {"wrong digest", kImaging,
+         [&] { return envelope(setting(strBright), Token("admin", "guess")); },
+         "ter:NotAuthorized"},
+        {"unknown user", kImaging,
+         [&] { return envelope(setting(strBright), Token("root", "secret")); },
+         "ter:NotAuthorized"},
+        {"stale time", kImaging,
+         [&] { return envelope(setting(strBright), Token("admin", "secret", -301)); },
+         "ter:NotAuthorized"},
+        {"malformed XML", kImaging,
+         [&] {
+             std::string strText = envelope(setting(strBright), Token());
+             return strText.substr(0, strText.size() - 5);
+         },
+         "ter:WellFormed"},
+        {"10 MB body", kImaging,
+         [&] { return envelope(setting(strBright + std::string(10 << 20, ' ')), Token()); },
+         "ter:WellFormed"},
+        {"10,000-deep nesting", kImaging,
+         [&] { return envelope(setting(strBright) + nested(10000), Token()); }, "ter:WellFormed"},
+        {"entity expansion", kDevice, [] { return std::string(kBillionLaughs); }, "ter:WellFormed"},
+        {"unknown operation", kImaging, [&] { return envelope(imaging("SetWhatever"), Token()); },
+         "ter:ActionNotSupported"},
+        {"device operation at the imaging address", kImaging,
+         [&] {
+             return envelope(
+                 "<GetSystemDateAndTime xmlns=\"http://www.onvif.org/ver10/device/"
+                 "wsdl\"/>",
+                 std::nullopt);
+         },
+         "ter:ActionNotSupported"},
+        {"value outside the options", kImaging,
+         [&] { return envelope(setting(strBright + "<tt:Contrast>100.5</tt:Contrast>"), Token()); },
+         "ter:InvalidArgVal"},
+        {"choice outside the options", kImaging,
+         [&] {
+             return envelope(setting(strBright + "<tt:IrCutFilter>DIM</tt:IrCutFilter>"), Token());
+         },
+         "ter:InvalidArgVal"},
+        {"field the schema has and this camera maps not", kImaging,
+         [&] {
+             return envelope(setting(strBright + "<tt:Exposure><tt:Mode>AUTO</tt:Mode>"
+                                                 "<tt:Iris>0</tt:Iris></tt:Exposure>"),
+                             Token());
+         },
+         "ter:InvalidArgVal"},
+        {"another video source", kImaging,
+         [&] {
+             std::string strText = envelope(setting(strBright), Token());
+             return strText.replace(strText.find("video_source_1"), 14, "video_source_2");
+         },
+         "ter:InvalidArgVal"},
+        {"focus beyond the lens", kImaging,
+         [&] {
+             return envelope(imaging("Move",
+                                     "<timg:Focus><tt:Absolute><tt:Position>10001"
+                                     "</tt:Position></tt:Absolute></timg:Focus>"),
+                             Token());
+         },
+         "ter:InvalidArgVal"},
+    };
+    for (const BadCase& stCase : kCases) {
+        SCOPED_TRACE(stCase.name);
+        const std::string strBody = stCase.body();
+        isp_sim::clearCalls();
+        const HttpAnswer stAnswer = post(stCase.path, strBody);
+        EXPECT_GE(stAnswer.status, 400);
+        EXPECT_NE(stAnswer.body.find("<env:Fault>"), std::string::npos) << stAnswer.body;
+        EXPECT_NE(stAnswer.body.find("<env:Value>" + std::string(stCase.code) + "</env:Value>"),
+                  std::string::npos)
+            << stAnswer.body;
+        EXPECT_FALSE(anySet()) << "a refused request reached the ISP";
+        EXPECT_EQ(value(34), 50);
+        EXPECT_EQ(post(kImaging, envelope(imaging("GetStatus"), Token())).status, 200)
+            << "the service stopped answering";
+    }
+}
+
+TEST_F(OnvifServiceTest, AReplayedNonceIsRefused) {
+    const std::string strRequest = envelope(setting("<tt:Brightness>60</tt:Brightness>"),
+                                            Token("admin", "secret", 0, "cmVwbGF5"));
+    ASSERT_EQ(post(kImaging, strRequest).status, 200);
+    session.controller().setParameter(34, 50, true);
+    const HttpAnswer stAgain = post(kImaging, strRequest);
+    EXPECT_EQ(stAgain.status, 400);
+    EXPECT_NE(stAgain.body.find("used already"), std::string::npos) << stAgain.body;
+    EXPECT_EQ(value(34), 50);
+}
+
+// The module refusing the second of two keys leaves the first as it was.
+TEST_F(OnvifServiceTest, AFailedApplyPutsBackWhatItChanged) {
+    isp_sim::failCommand(2353, 0, -1);
+    const HttpAnswer stAnswer =
+        post(kImaging,
+             envelope(setting("<tt:Brightness>80</tt:Brightness><tt:Contrast>20</tt:Contrast>"),
+                      Token()));
+    EXPECT_EQ(stAnswer.status, 500);
+    EXPECT_NE(stAnswer.body.find("nothing was changed"), std::string::npos) << stAnswer.body;
+    EXPECT_EQ(value(34), 50);
+    EXPECT_EQ(value(2353), 50);
+}
+
+TEST_F(OnvifServiceTest, FocusMovesThroughTheLensAndReportsThePtzState) {
+    const auto move = [&](const std::string& p_strMove) {
+        return post(
+            kImaging,
+            envelope(imaging("Move", "<timg:Focus>" + p_strMove + "</timg:Focus>"), Token()));
+    };
+    const auto status = [&] {
+        return post(kImaging, envelope(imaging("GetStatus"), Token())).body;
+    };
+    ASSERT_EQ(move("<tt:Absolute><tt:Position>2000</tt:Position></tt:Absolute>").status, 200);
+    EXPECT_NE(status().find("<tt:Position>2000</tt:Position><tt:MoveStatus>IDLE"),
+              std::string::npos);
+    ASSERT_EQ(move("<tt:Relative><tt:Distance>-5000</tt:Distance></tt:Relative>").status, 200);
+    EXPECT_NE(status().find("<tt:Position>0</tt:Position>"), std::string::npos) << "not clamped";
+    ASSERT_EQ(move("<tt:Continuous><tt:Speed>1</tt:Speed></tt:Continuous>").status, 200);
+    EXPECT_NE(status().find("<tt:MoveStatus>MOVING"), std::string::npos);
+    EXPECT_EQ(isp_sim::value(1632), 1u);
+    ASSERT_EQ(post(kImaging, envelope(imaging("Stop"), Token())).status, 200);
+    EXPECT_NE(status().find("<tt:MoveStatus>IDLE"), std::string::npos);
+    EXPECT_EQ(move("<tt:Absolute><tt:Position>1</tt:Position></tt:Absolute>"
+                   "<tt:Continuous><tt:Speed>1</tt:Speed></tt:Continuous>")
+                  .status,
+              400);
+}
+
+TEST(OnvifUsersTest, TheFileIsTheOwnersAloneAndNoUserMeansNoStart) {
+    DeviceRoot objRoot(DeviceRoot::Empty);
+    onvif::Users mapUsers;
+    onvif::ImagingMap objMap;
+    std::string strError;
+    EXPECT_FALSE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objMap, strError));
+    EXPECT_NE(strError.find("onvif-user"), std::string::npos) << strError;
+    ASSERT_TRUE(onvif::saveUsers(objRoot.dir(), {{"a", "p:w"}, {"b", "x"}}, strError)) << strError;
+    struct stat st;
+    ASSERT_EQ(stat(onvif::usersPath(objRoot.dir()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objMap, strError))
+        << strError;
+    EXPECT_EQ(mapUsers, (onvif::Users{{"a", "p:w"}, {"b", "x"}}));
+    chmod(onvif::usersPath(objRoot.dir()).c_str(), 0640);
+    EXPECT_FALSE(onvif::loadUsers(objRoot.dir(), mapUsers, strError));
+    EXPECT_NE(strError.find("chmod 600"), std::string::npos) << strError;
+    EXPECT_TRUE(mapUsers.empty());
+}
+
+}  // namespace
