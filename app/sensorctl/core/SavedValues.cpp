@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "DeviceRootPath.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "StyleModel.h"
-#include "diag/DevicePath.h"
 #include "sensor.h"
 
 namespace sensorctl {
