@@ -17,11 +17,11 @@
 // How long a client may take, and how many may be served at once. A kept-alive
 // connection and an event stream each hold a thread of their own.
 struct ServerLimits {
-    size_t connections = 128;                   // more are answered 503 and closed at once
+    size_t connections = 128;  // more are answered 503 and closed at once
     // The longest wait for a request's next bytes: shorter than a slow client's
     // pace of a byte every 2 s, longer than a busy machine's hiccup.
     std::chrono::milliseconds read{1500};
-    std::chrono::milliseconds request{5000};  // a request's head and body, all of it
+    std::chrono::milliseconds request{5000};    // a request's head and body, all of it
     std::chrono::milliseconds write{5000};      // the longest wait until the client takes bytes
     std::chrono::milliseconds keepAlive{5000};  // an idle connection is closed after this
     // An event stream writes a comment when idle this long, so a dead peer is found.
