@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DeviceRoot.h"
+#include "LocalApi.h"
 #include "OnvifService.h"
 #include "host_sim.h"
 #include "isp_sim.h"
@@ -51,14 +52,16 @@ class OnvifServiceTest : public ::testing::Test {
         std::string strError;
         ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
         host_sim::setTimeScale(0);
+        api = std::make_unique<sensorctl::LocalApi>(session, "test");
         onvif::ImagingMap objMap;
         ASSERT_TRUE(objMap.load(ONVIF_MAP_FILE, strError)) << strError;
         service = std::make_unique<onvif::OnvifService>(
-            session, objMap, onvif::Users{{"admin", "secret"}},
+            *api, objMap, onvif::Users{{"admin", "secret"}},
             [this] { return onvif::sessionClock(session); });
     }
     void TearDown() override {
         service.reset();
+        api.reset();
         session.close();
     }
 
@@ -115,6 +118,7 @@ class OnvifServiceTest : public ::testing::Test {
 
     DeviceRoot root{DeviceRoot::Empty};
     Session session;
+    std::unique_ptr<sensorctl::LocalApi> api;
     std::unique_ptr<onvif::OnvifService> service;
     int nonces = 0;
 };

@@ -541,6 +541,18 @@ class PageTest(unittest.TestCase):
 
 
 
+    def test_a_lost_event_stream_is_shown_and_opened_again(self):
+        camera = self.start()
+        self.open(camera)
+        stream = lambda: self.driver.execute_script('return document.body.dataset.stream')
+        self.until(lambda: stream() == 'live', 'the event stream opened')
+        port = int(re.search(r':(\d+)/', camera.url).group(1))
+        self.stop(camera)
+        self.until(lambda: stream() == 'lost', 'the page showed the stream lost')
+        self.start(port=port)
+        self.until(lambda: stream() == 'live', 'the page opened the stream again')
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()

@@ -60,9 +60,9 @@ int64_t sessionClock(const sensorctl::Session& p_objSession) {
     return (int64_t)time(nullptr);
 }
 
-OnvifService::OnvifService(sensorctl::Session& p_objSession, ImagingMap p_objMap,
+OnvifService::OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap,
                            Users p_mapUsers, std::function<int64_t()> p_fnClock)
-    : m_objSession(p_objSession),
+    : m_objApi(p_objApi),
       m_objMap(std::move(p_objMap)),
       m_mapUsers(std::move(p_mapUsers)),
       m_fnClock(std::move(p_fnClock)) {}
@@ -88,21 +88,31 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
                                          "this service does not answer " + stRequest.operation +
                                              " of " + stRequest.operationNs));
 
-    std::lock_guard<std::mutex> guard(m_objSession.mutex());
+    HttpAnswer stAnswer = faultAnswer(
+        receiverFault("ter:Action", "", "the camera is owned by another process"));
+    m_objApi.onSession([&](sensorctl::Session& p_objSession) {
+        stAnswer = run(p_objSession, *pOperation, stRequest, p_mapHeaders);
+    });
+    return stAnswer;
+}
+
+HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
+                             const SoapRequest& p_stRequest,
+                             const std::map<std::string, std::string>& p_mapHeaders) {
     // Read for each request: a reset or another client may have changed the style.
     sensorctl::StyleModel objStyle;
     std::string strError;
-    if (!objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
+    if (!objStyle.load(p_objSession.controller().getUIStyleFile(), strError))
         objStyle = sensorctl::StyleModel();
-    OnvifContext stContext{m_objSession, objStyle, m_objMap, addressOf(p_mapHeaders),
+    OnvifContext stContext{p_objSession, objStyle, m_objMap, addressOf(p_mapHeaders),
                            m_fnClock()};
-    if (!pOperation->open)
+    if (!p_stOperation.open)
         if (std::optional<SoapFault> optFault =
-                m_objTokens.check(stRequest.token, m_mapUsers, stContext.now))
+                m_objTokens.check(p_stRequest.token, m_mapUsers, stContext.now))
             return faultAnswer(*optFault);
     SoapReply objReply;
     if (std::optional<SoapFault> optFault =
-            pOperation->run(stContext, stRequest.body, objReply.body()))
+            p_stOperation.run(stContext, p_stRequest.body, objReply.body()))
         return faultAnswer(*optFault);
     return {200, kSoapType, objReply.text()};
 }

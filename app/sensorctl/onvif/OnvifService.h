@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Api.h"
 #include "Session.h"
 #include "ImagingMap.h"
 #include "OnvifUsers.h"
@@ -31,9 +32,14 @@ std::vector<std::string> servicePaths();
 // simulated clock (on its fixed date) when one is set, else the machine's.
 int64_t sessionClock(const sensorctl::Session& p_objSession);
 
+struct Operation;
+struct SoapRequest;
+
 class OnvifService {
   public:
-    OnvifService(sensorctl::Session& p_objSession, ImagingMap p_objMap, Users p_mapUsers,
+    // Requests run through p_objApi's hold of its own session, so that open
+    // pages hear of what a request may have changed.
+    OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap, Users p_mapUsers,
                  std::function<int64_t()> p_fnClock);
 
     // Header names in lower case. Any request gets an answer, a SOAP fault
@@ -43,7 +49,11 @@ class OnvifService {
                       const std::string& p_strBody);
 
   private:
-    sensorctl::Session& m_objSession;
+    HttpAnswer run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
+                   const SoapRequest& p_stRequest,
+                   const std::map<std::string, std::string>& p_mapHeaders);
+
+    sensorctl::Api& m_objApi;
     ImagingMap m_objMap;
     Users m_mapUsers;
     std::function<int64_t()> m_fnClock;

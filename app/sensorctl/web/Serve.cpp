@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "LangRoutes.h"
+#include "ApiWire.h"
 #include "LocalApi.h"
 #include "Numbers.h"
 #include "OnvifService.h"
@@ -123,6 +124,14 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
     WebServer objServer(std::move(vecRoutes));
+    // Every change, whoever made it, reaches the open pages as it happens.
+    struct Subscription {
+        sensorctl::LocalApi& api;
+        int id;
+        ~Subscription() { api.unsubscribe(id); }
+    } stPush{p_objApi, p_objApi.subscribe([&objServer](const sensorctl::Change& p_stChange) {
+                 objServer.events().publish(p_stChange.kind, sensorctl::changeData(p_stChange));
+             })};
     std::unique_ptr<onvif::OnvifService> pOnvif;
     if (stOptions.onvif) {
         onvif::Users mapUsers;
@@ -133,7 +142,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
             return 1;
         }
         pOnvif = std::make_unique<onvif::OnvifService>(
-            objSession, std::move(objMap), std::move(mapUsers),
+            p_objApi, std::move(objMap), std::move(mapUsers),
             [&objSession] { return onvif::sessionClock(objSession); });
         for (const std::string& strPath : onvif::servicePaths())
             objServer.addRawRoute(

@@ -5,8 +5,11 @@
 #include <string.h>
 
 #include <httplib.h>
+
+#include <iostream>
 #include <set>
 
+#include "BoundedServer.h"
 #include "PageFiles.h"
 
 namespace {
@@ -80,9 +83,12 @@ Json parseBody(const httplib::Request& p_req) {
     try {
         body = Json::parse(p_req.body, fnDepth);
     } catch (const Json::parse_error& e) {
-        // what() opens with the library's exception id, which tells a user nothing.
-        std::string strWhat = e.what();
-        throw ApiError(400, "malformed JSON: " + strWhat.substr(strWhat.find("] ") + 2));
+        // The library's own text names its grammar and exception ids, which tell a user nothing.
+        const bool bUtf8 = std::string(e.what()).find("UTF-8") != std::string::npos;
+        throw ApiError(400, "malformed JSON at byte " + std::to_string(e.byte) +
+                                (bUtf8 ? ": the text is not valid UTF-8" : ""));
+    } catch (const Json::out_of_range&) {
+        throw ApiError(400, "a number in the body is too large for any setting");
     }
     if (bTooDeep)
         throw ApiError(400, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
@@ -98,26 +104,61 @@ void answer(const ApiRoute& p_route, const httplib::Request& p_req, httplib::Res
         p_res.set_content(dumpJson(p_route.handler(objReq)), "application/json");
     } catch (const ApiError& e) {
         sendError(p_res, e.status, e.what());
+    } catch (const Json::exception&) {
+        // A handler read a field as a type the client did not send.
+        sendError(p_res, 400, "a field of the request has the wrong type");
     }
+}
+
+// Every event of the hub to one page, as long as it stays open.
+void streamEvents(EventHub& p_hub, const BoundedServer& p_server, httplib::Response& p_res) {
+    p_res.set_header("Cache-Control", "no-store");
+    const auto tBeat = p_server.limits().eventBeat;
+    // A peer that hung up is looked for at least once a second, between beats.
+    const auto tSlice = std::min(tBeat, std::chrono::milliseconds(1000));
+    struct Position {
+        uint64_t seen;
+        std::chrono::steady_clock::time_point written;
+        bool started = false;
+    };
+    auto pAt = std::make_shared<Position>(Position{p_hub.last(), {}});
+    // Without a length the stream ends with its connection. Not chunked: the
+    // library's chunked writer shares a static buffer between its threads, a
+    // race that ThreadSanitizer shows with two streams open.
+    p_res.set_content_provider("text/event-stream", [&p_hub, &p_server, pAt, tBeat, tSlice](
+                                                        size_t, httplib::DataSink& p_sink) {
+        // The page waits this long before it opens a lost stream again.
+        std::string strText = pAt->started ? p_hub.next(pAt->seen, tSlice) : "retry: 2000\n\n";
+        pAt->started = true;
+        if (p_server.stopping()) {
+            p_sink.done();
+            return true;
+        }
+        const auto tNow = std::chrono::steady_clock::now();
+        if (strText.empty() && tNow - pAt->written >= tBeat) strText = ": keep-alive\n\n";
+        if (strText.empty()) return true;
+        pAt->written = tNow;
+        return p_sink.write(strText.data(), strText.size());
+    });
 }
 
 }  // namespace
 
 struct WebServer::Impl {
-    httplib::Server server;
+    explicit Impl(const ServerLimits& p_stLimits) : server(p_stLimits) {}
+    BoundedServer server;
+    EventHub events;
     std::vector<ApiRoute> routes;
     bool bLoopback = true;
     int nPort = -1;
 };
 
-WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes) : m_pImpl(new Impl) {
+WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_stLimits)
+    : m_pImpl(new Impl(p_stLimits)) {
     Impl& impl = *m_pImpl;
     impl.routes = std::move(p_vecRoutes);
-    httplib::Server& server = impl.server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    BoundedServer& server = impl.server;
     server.set_payload_max_length(kMaxBodyBytes);
-    server.set_read_timeout(5);
-    server.set_write_timeout(5);
 
     server.set_pre_routing_handler(
         [&impl](const httplib::Request& p_req, httplib::Response& p_res) {
@@ -138,6 +179,10 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes) : m_pImpl(new Impl) {
             server.Post(escapeDots(route.path), fn);
         mapMethods[route.path].insert(route.method);
     }
+    server.Get("/api/events", [&impl](const httplib::Request&, httplib::Response& p_res) {
+        streamEvents(impl.events, impl.server, p_res);
+    });
+    mapMethods["/api/events"].insert("GET");
     for (size_t i = 0; i < kPageFileCount; ++i) {
         const PageFile& file = kPageFiles[i];
         const std::string strPath = file.path == std::string("/index.html") ? "/" : file.path;
@@ -179,14 +224,14 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes) : m_pImpl(new Impl) {
     });
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& p_res, std::exception_ptr p_ptr) {
-            std::string strWhat = "unknown failure";
+            // A library's text is for the log, not for the page.
             try {
                 std::rethrow_exception(p_ptr);
             } catch (const std::exception& e) {
-                strWhat = e.what();
+                std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
             } catch (...) {
             }
-            sendError(p_res, 500, "internal error: " + strWhat);
+            sendError(p_res, 500, "internal error; the server's log says more");
         });
 }
 
@@ -211,7 +256,7 @@ void WebServer::addRawRoute(RawRoute p_stRoute) {
 
 bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError) {
     m_pImpl->bLoopback = isLoopback(p_strAddress);
-    httplib::Server& server = m_pImpl->server;
+    BoundedServer& server = m_pImpl->server;
     int nPort = p_nPort == 0 ? server.bind_to_any_port(p_strAddress)
                              : (server.bind_to_port(p_strAddress, p_nPort) ? p_nPort : -1);
     if (nPort < 0) {
@@ -219,6 +264,7 @@ bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& 
                      ": " + strerror(errno);
         return false;
     }
+    server.widenBacklog();
     m_pImpl->nPort = nPort;
     return true;
 }
@@ -229,4 +275,9 @@ bool WebServer::run() { return m_pImpl->server.listen_after_bind(); }
 
 bool WebServer::isRunning() const { return m_pImpl->server.is_running(); }
 
-void WebServer::stop() { m_pImpl->server.stop(); }
+void WebServer::stop() {
+    m_pImpl->server.stop();
+    m_pImpl->events.wake();
+}
+
+EventHub& WebServer::events() { return m_pImpl->events; }

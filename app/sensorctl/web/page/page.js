@@ -3,7 +3,6 @@
 // language texts the module hands out, every change sent to the module as one
 // pair at once, and the module's answer shown.
 
-const POLL_MS = 1000;
 const LOG_LINES = 300;
 const WINDOW_KEYS = [8001, 8002, 8003, 8004];  // start hour and minute, end hour and minute
 
@@ -614,7 +613,6 @@ async function poll() {
         else
             tell(e.message, false);
     }
-    setTimeout(poll, POLL_MS);
 }
 
 function wire() {
@@ -670,7 +668,21 @@ async function start() {
         else
             tell(word('no_style') + ': ' + e.message, false);
     }
-    poll();
+    const pollSoon = coalesce(poll);
+    let wasLive = false;
+    listenForChanges(
+        {
+            changed: name => (name === 'reset' ? drawStyle().then(pollSoon) : pollSoon()),
+            poll: pollSoon,
+            live: up => {
+                document.body.dataset.stream = up ? 'live' : 'lost';
+                if (!up)
+                    tell(word('stream_lost'), false);
+                else if (wasLive)
+                    tell(word('stream_back'), true);
+                wasLive = wasLive || up;
+            },
+        });
 }
 
 start();

@@ -1,0 +1,374 @@
+// The HTTP server alone, over a small route table of its own: slow and idle
+// clients, the bound on connections, the port, bodies it cannot read and the
+// event stream.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "RawClient.h"
+#include "WebServer.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+size_t threadCount() {
+    size_t n = 0;
+    if (DIR* pDir = opendir("/proc/self/task")) {
+        while (dirent* pEntry = readdir(pDir)) n += pEntry->d_name[0] != '.';
+        closedir(pDir);
+    }
+    return n;
+}
+
+// A case's name in the test list: its description, '_' for all but letters and digits.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& p_info) const {
+        std::string strName = p_info.param.what;
+        for (char& c : strName)
+            if (!isalnum((unsigned char)c)) c = '_';
+        return strName;
+    }
+} caseName;
+
+const std::string kGet = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+class WebServerTest : public ::testing::Test {
+  protected:
+    void TearDown() override { stop(); }
+
+    void start(const ServerLimits& p_stLimits = ServerLimits()) {
+        std::vector<ApiRoute> vecRoutes = {
+            {"GET", "/api/status",
+             [this](const ApiRequest&) {
+                 return Json{{"value", value.load()}};
+             }},
+            {"POST", "/api/params",
+             [this](const ApiRequest& p_req) {
+                 value = p_req.body.at("value").get<int>();
+                 return Json{{"value", value.load()}};
+             }},
+            {"GET", "/api/fail",
+             [](const ApiRequest&) -> Json { throw std::runtime_error("vector::_M_range_check"); }},
+        };
+        server = std::make_unique<WebServer>(std::move(vecRoutes), p_stLimits);
+        std::string strError;
+        ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;
+        thread = std::thread([this] { server->run(); });
+        while (!server->isRunning()) std::this_thread::sleep_for(milliseconds(2));
+    }
+    void stop() {
+        if (server) server->stop();
+        if (thread.joinable()) thread.join();
+        server.reset();
+    }
+
+    // A new client's read and set, both answered and right; the time they took.
+    double servedFresh(int p_nValue) {
+        const auto tStart = Clock::now();
+        httplib::Client objClient("127.0.0.1", server->port());
+        objClient.set_read_timeout(10);
+        httplib::Result set =
+            objClient.Post("/api/params", Json{{"value", p_nValue}}.dump(), "application/json");
+        httplib::Result get = objClient.Get("/api/status");
+        const double dSeconds = std::chrono::duration<double>(Clock::now() - tStart).count();
+        EXPECT_TRUE(set && set->status == 200) << (set ? set->body : "no answer to the set");
+        EXPECT_TRUE(get && get->status == 200) << (get ? get->body : "no answer to the read");
+        if (get) {
+            EXPECT_EQ(p_nValue, Json::parse(get->body)["value"]);
+        }
+        return dSeconds;
+    }
+
+    // A bare client is served, tried for up to 5 s while the server has no room.
+    bool servedOnceThereIsRoom() {
+        for (int i = 0; i < 100; ++i) {
+            RawClient objNext(server->port());
+            objNext.send(kGet);
+            if (objNext.readUntil("}") && objNext.text().find("200 OK") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
+    }
+
+    // The median time of a few fresh clients, for a steadier ratio.
+    double medianServed(int p_nValue) {
+        std::vector<double> vecSeconds;
+        for (int i = 0; i < 5; ++i) vecSeconds.push_back(servedFresh(p_nValue + i));
+        std::sort(vecSeconds.begin(), vecSeconds.end());
+        return vecSeconds[vecSeconds.size() / 2];
+    }
+
+    std::atomic<int> value{0};
+    std::unique_ptr<WebServer> server;
+    std::thread thread;
+};
+
+// How a crowd of slow clients holds its connections open.
+struct Crowd {
+    const char* what;
+    size_t count;
+    std::function<void(RawClient&)> open;  // what each sends before it goes quiet
+    bool cut;                              // the server must close them
+};
+
+std::ostream& operator<<(std::ostream& p_os, const Crowd& p_crowd) { return p_os << p_crowd.what; }
+
+const Crowd kCrowds[] = {
+    // The next byte would come after 2 s, later than the server waits for it.
+    {"50 trickling a header byte every 2 s", 50, [](RawClient& c) { c.send("G"); }, true},
+    {"50 idle kept-alive", 50,
+     [](RawClient& c) {
+         c.send(kGet);
+         c.readUntil("}");
+     },
+     false},
+    {"20 open event streams", 20,
+     [](RawClient& c) {
+         c.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+         c.readUntil("retry:");
+     },
+     false},
+};
+
+class WebServerCrowdTest : public WebServerTest, public ::testing::WithParamInterface<Crowd> {};
+
+TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
+    const Crowd& crowd = GetParam();
+    start();
+    servedFresh(0);  // the first connection starts a thread; later ones find it idle
+    const double dUnloaded = medianServed(1);
+    const size_t nBaseThreads = threadCount();
+
+    std::vector<std::unique_ptr<RawClient>> vecCrowd;
+    for (size_t i = 0; i < crowd.count; ++i) {
+        vecCrowd.push_back(std::make_unique<RawClient>(server->port()));
+        ASSERT_TRUE(vecCrowd.back()->connected()) << crowd.what;
+        crowd.open(*vecCrowd.back());
+    }
+    const double dLoaded = medianServed(10);
+    // A thread for each connection: the crowd's, the fresh client's, and the one
+    // its last connection may still be closing on.
+    EXPECT_LE(threadCount(), nBaseThreads + crowd.count + 2) << crowd.what;
+    RecordProperty("loaded_to_unloaded", std::to_string(dLoaded / dUnloaded));
+    std::cout << crowd.what << ": a fresh read and set took " << dLoaded / dUnloaded
+              << "x the unloaded time" << std::endl;
+
+    if (!crowd.cut) return;
+    for (auto& pClient : vecCrowd)
+        EXPECT_TRUE(pClient->closedWithin(std::chrono::seconds(10))) << crowd.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WebServerCrowdTest, ::testing::ValuesIn(kCrowds), caseName);
+
+TEST_F(WebServerTest, AHeadTrickledFasterThanTheReadWaitIsCutAtTheRequestDeadline) {
+    ServerLimits stLimits;
+    stLimits.request = milliseconds(300);
+    start(stLimits);
+    RawClient objSlow(server->port());
+    bool bClosed = false;
+    // Each byte comes well within the read wait, so only the deadline ends it.
+    for (size_t i = 0; i < kGet.size() - 2 && !bClosed; ++i) {
+        objSlow.send(kGet.substr(i, 1));
+        bClosed = objSlow.closedWithin(milliseconds(50));
+    }
+    EXPECT_TRUE(bClosed) << "the whole head came in: " << objSlow.text();
+}
+
+TEST_F(WebServerTest, ConnectionsPastTheBoundAreRefusedAtOnceAndServedAgainWhenOneCloses) {
+    ServerLimits stLimits;
+    stLimits.connections = 4;
+    start(stLimits);
+    std::vector<std::unique_ptr<RawClient>> vecHeld;
+    for (size_t i = 0; i < stLimits.connections; ++i) {
+        vecHeld.push_back(std::make_unique<RawClient>(server->port()));
+        vecHeld.back()->send(kGet);
+        ASSERT_TRUE(vecHeld.back()->readUntil("}")) << vecHeld.back()->text();
+    }
+    RawClient objExcess(server->port());
+    objExcess.send(kGet);
+    EXPECT_TRUE(objExcess.closedWithin(std::chrono::seconds(10)));
+    EXPECT_NE(std::string::npos, objExcess.text().find("503")) << objExcess.text();
+    EXPECT_NE(std::string::npos, objExcess.text().find("4 connections at most"))
+        << objExcess.text();
+
+    vecHeld.pop_back();
+    // The freed thread takes the next client once it has seen the close.
+    EXPECT_TRUE(servedOnceThereIsRoom());
+}
+
+// A listener as the HTTP library's defaults made one, willing to share its port.
+int sharingListener(int p_nSocket) {
+    const int nSocket = p_nSocket;
+    int nYes = 1;
+    setsockopt(nSocket, SOL_SOCKET, SO_REUSEADDR, &nYes, sizeof(nYes));
+    setsockopt(nSocket, SOL_SOCKET, SO_REUSEPORT, &nYes, sizeof(nYes));
+    sockaddr_in stAddr = {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLen = sizeof(stAddr);
+    if (bind(nSocket, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) != 0 ||
+        listen(nSocket, 4) != 0 ||
+        getsockname(nSocket, reinterpret_cast<sockaddr*>(&stAddr), &nLen))
+        return -1;
+    return ntohs(stAddr.sin_port);
+}
+
+struct SecondServer {
+    const char* what;
+    const char* address;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const SecondServer& p_case) {
+    return p_os << p_case.what;
+}
+
+class WebServerPortTest : public WebServerTest,
+                          public ::testing::WithParamInterface<SecondServer> {};
+
+TEST_P(WebServerPortTest, APortInUseIsAnErrorNamingIt) {
+    const char* szSecond = GetParam().address;
+    start();
+    WebServer objSecond({});
+    std::string strError;
+    EXPECT_FALSE(objSecond.bind(szSecond, server->port(), strError)) << GetParam().what;
+    EXPECT_NE(std::string::npos, strError.find("port " + std::to_string(server->port())))
+        << strError;
+    // The first one still answers.
+    servedFresh(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WebServerPortTest,
+                         ::testing::Values(SecondServer{"same address", "127.0.0.1"},
+                                           SecondServer{"any address", "0.0.0.0"}),
+                         caseName);
+
+TEST_F(WebServerTest, APortHeldByASharingListenerIsNotShared) {
+    const int nSocket = socket(AF_INET, SOCK_STREAM, 0);
+    const int nPort = sharingListener(nSocket);
+    ASSERT_GT(nPort, 0);
+    WebServer objServer({});
+    std::string strError;
+    EXPECT_FALSE(objServer.bind("127.0.0.1", nPort, strError));
+    EXPECT_NE(std::string::npos, strError.find(std::to_string(nPort))) << strError;
+    close(nSocket);
+}
+
+TEST_F(WebServerTest, AStoppedServersPortIsFreeAgainAtOnce) {
+    start();
+    const int nPort = server->port();
+    servedFresh(4);
+    stop();
+    WebServer objNext({});
+    std::string strError;
+    EXPECT_TRUE(objNext.bind("127.0.0.1", nPort, strError)) << strError;
+}
+
+struct BadBody {
+    const char* what;
+    std::string body;
+    const char* reason;
+};
+
+const BadBody kBadBodies[] = {
+    {"a number past any double", "{\"value\":1e400}", "too large"},
+    {"a negative number past any double", "{\"value\":-1e400}", "too large"},
+    {"a number as a text", "{\"value\":\"12\"}", "wrong type"},
+    {"a number as a list", "{\"value\":[12]}", "wrong type"},
+    {"a number as null", "{\"value\":null}", "wrong type"},
+    {"a body cut short", "{\"value\":", "malformed JSON at byte"},
+    {"a body not in UTF-8", "{\"value\":\"\xff\"}", "not valid UTF-8"},
+};
+
+std::ostream& operator<<(std::ostream& p_os, const BadBody& p_case) { return p_os << p_case.what; }
+
+class WebServerBadBodyTest : public WebServerTest, public ::testing::WithParamInterface<BadBody> {};
+
+TEST_P(WebServerBadBodyTest, GetsA400InTheServersOwnWords) {
+    const BadBody& c = GetParam();
+    start();
+    httplib::Client objClient("127.0.0.1", server->port());
+    httplib::Result res = objClient.Post("/api/params", c.body, "application/json");
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(400, res->status) << c.what << ": " << res->body;
+    const std::string strError = Json::parse(res->body)["error"];
+    EXPECT_NE(std::string::npos, strError.find(c.reason)) << c.what << ": " << strError;
+    for (const char* szLibrary : {"json.exception", "type_error", "syntax error", "parse error"})
+        EXPECT_EQ(std::string::npos, strError.find(szLibrary)) << c.what << ": " << strError;
+    EXPECT_EQ(0, value.load()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WebServerBadBodyTest, ::testing::ValuesIn(kBadBodies), caseName);
+
+TEST_F(WebServerTest, AFailureInsideIsA500WithoutTheLibrarysText) {
+    start();
+    httplib::Client objClient("127.0.0.1", server->port());
+    httplib::Result res = objClient.Get("/api/fail");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(500, res->status);
+    EXPECT_EQ(std::string::npos, res->body.find("_M_range_check")) << res->body;
+}
+
+const std::string kStream =
+    "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+    "Accept-Encoding: gzip, deflate, br\r\n\r\n";
+
+TEST_F(WebServerTest, EveryOpenStreamGetsEachEventUncompressedInOrder) {
+    start();
+    RawClient objFirst(server->port()), objSecond(server->port());
+    for (RawClient* pStream : {&objFirst, &objSecond}) {
+        pStream->send(kStream);
+        ASSERT_TRUE(pStream->readUntil("retry:")) << pStream->text();
+    }
+    std::thread objPublisher([this] {
+        server->events().publish("mode", Json{{"mode", "fixed"}});
+        server->events().publish("params", Json{{"params", {{{"id", 34}, {"value", 12}}}}});
+    });
+    objPublisher.join();
+    for (RawClient* pStream : {&objFirst, &objSecond}) {
+        ASSERT_TRUE(pStream->readUntil("event: params")) << pStream->text();
+        ASSERT_TRUE(pStream->readUntil("\n\n", milliseconds(2000)));
+        const std::string& strText = pStream->text();
+        EXPECT_NE(std::string::npos, strText.find("text/event-stream")) << strText;
+        EXPECT_EQ(std::string::npos, strText.find("Content-Encoding")) << strText;
+        const size_t nMode = strText.find("event: mode\ndata: {\"mode\":\"fixed\"}\n\n");
+        EXPECT_NE(std::string::npos, nMode) << strText;
+        EXPECT_LT(nMode, strText.find("data: {\"params\":[{\"id\":34,\"value\":12}]}")) << strText;
+    }
+}
+
+TEST_F(WebServerTest, AnIdleStreamBeatsAndAClosedOneFreesItsConnection) {
+    ServerLimits stLimits;
+    stLimits.eventBeat = milliseconds(50);
+    stLimits.connections = 1;
+    start(stLimits);
+    {
+        RawClient objStream(server->port());
+        objStream.send(kStream);
+        EXPECT_TRUE(objStream.readUntil(": keep-alive")) << objStream.text();
+    }
+    // With room for one connection, the next client is served only once the
+    // stream's thread has found its page gone.
+    EXPECT_TRUE(servedOnceThereIsRoom());
+}
+
+TEST_F(WebServerTest, StoppingEndsOpenStreams) {
+    start();
+    RawClient objStream(server->port());
+    objStream.send(kStream);
+    ASSERT_TRUE(objStream.readUntil("retry:"));
+    stop();
+    EXPECT_TRUE(objStream.closedWithin(std::chrono::seconds(5)));
+}
+
+}  // namespace
