@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <filesystem>
+
 #include "Subcommands.h"
 
 namespace sensorctl {
@@ -9,7 +11,7 @@ namespace sensorctl {
 const char* const kVersion = "sensorctl 1.0";
 
 const char* const kUsage =
-    "usage: sensorctl [OPTIONS] [COMMAND...]\n"
+    "usage: sensorctl [OPTIONS] [COMMAND [ARGS...]]\n"
     "       sensorctl [OPTIONS] SUBCOMMAND [ARGS...]\n"
     "\n"
     "A camera host on a PC: brings the sensor module up on a device root of its own,\n"
@@ -23,19 +25,23 @@ const char* const kUsage =
     "  -d, --device camera|dome\n"
     "                      which machine information and style a new root gets\n"
     "      --fresh         lay a root of sensorctl's out again (its flash is lost)\n"
-    "      --data DIR      the sample tree (default: " SENSORCTL_DATA_DIR
-    ")\n"
+    "      --data DIR      the sample tree (default: the one installed with sensorctl)\n"
     "      --detail TEXT   the module record's detail text, e.g. \"(max_scheme=2)(lens=1)\"\n"
     "      --clock HH:MM[:SS]\n"
     "                      start on the simulated clock at that time of day\n"
     "      --sensor FILE   what the simulated sensor can do (default: the root's\n"
     "                      sim/sensor.xml, sim/sensor_dome.xml for a dome)\n"
-    "  -c, --command CMD   run CMD; may be repeated; commands given as arguments run after\n"
+    "  -c, --command CMD   run the command line CMD; may be repeated; a command given as\n"
+    "                      arguments runs after them\n"
     "  -f, --file FILE     run the commands of FILE, one a line (- for standard input)\n"
     "  -i, --interactive   the interactive shell (history, Tab completion)\n"
     "      --json          JSON results for list, get, schemes and status\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
+    "\n"
+    "The first argument that is not an option is a command and the rest are its\n"
+    "arguments: sensorctl set brightness=70 mirror=both. After --, no word is an\n"
+    "option of sensorctl's.\n"
     "\n"
     "Without commands, a file or -i: the shell when standard input is a terminal,\n"
     "else its lines are read as a script. A script goes on past a failed line and\n"
@@ -50,8 +56,20 @@ const char* const kUsage =
     "Results go to standard output, one a line; errors and the module's reports to\n"
     "standard error.\n"
     "\n"
-    "Exit status: 0 every command succeeded, 1 a command failed, 2 a usage error\n"
-    "(bad option, unknown command, a command given the wrong arguments).\n";
+    "Exit status: 0 every command succeeded, 1 an operation was refused or failed,\n"
+    "2 a malformed command line or argument (bad option, unknown command, a command\n"
+    "given the wrong arguments).\n";
+
+std::string sampleTree() {
+    std::error_code ec;
+    const std::filesystem::path pathExe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path pathInstalled =
+            (pathExe.parent_path() / SENSORCTL_DATA_RELATIVE).lexically_normal();
+        if (std::filesystem::is_directory(pathInstalled, ec)) return pathInstalled.string();
+    }
+    return SENSORCTL_DATA_DIR;
+}
 
 bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string& p_strError) {
     enum { kFresh = 1000, kData, kDetail, kClock, kSensor, kJson };
@@ -72,7 +90,7 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
         {nullptr, 0, nullptr, 0},
     };
     SessionOptions& stSession = p_stOptions.session;
-    stSession.dataDir = SENSORCTL_DATA_DIR;
+    stSession.dataDir = sampleTree();
     optind = 1;
     opterr = 0;
     int nOpt;
@@ -142,9 +160,9 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
         p_stOptions.subcommand = vecRest;
         return true;
     }
-    p_stOptions.commands.insert(p_stOptions.commands.end(), vecRest.begin(), vecRest.end());
-    const int nModes =
-        !p_stOptions.commands.empty() + !p_stOptions.scriptFile.empty() + p_stOptions.interactive;
+    p_stOptions.words = vecRest;
+    const int nModes = !(p_stOptions.commands.empty() && p_stOptions.words.empty()) +
+                       !p_stOptions.scriptFile.empty() + p_stOptions.interactive;
     if (nModes > 1) {
         p_strError = "commands, -f and -i do not go together";
         return false;

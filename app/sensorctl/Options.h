@@ -11,7 +11,8 @@ namespace sensorctl {
 
 struct Options {
     SessionOptions session;
-    std::vector<std::string> commands;  // -c and the arguments, in order
+    std::vector<std::string> commands;  // each -c, a whole command line
+    std::vector<std::string> words;     // the command given as arguments, run after them
     std::string scriptFile;             // -f; "-" is standard input
     bool interactive = false;
     bool json = false;
@@ -22,6 +23,9 @@ struct Options {
 
 // False with the reason for a usage error.
 bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string& p_strError);
+
+// The sample tree: the one installed beside the program, else the build's.
+std::string sampleTree();
 
 extern const char* const kUsage;
 extern const char* const kVersion;

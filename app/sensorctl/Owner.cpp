@@ -1,5 +1,7 @@
 #include "Owner.h"
 
+#include <errno.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,7 +29,7 @@ constexpr auto kAttachLimit = std::chrono::seconds(20);
 // What the owning process is, for status.
 std::string roleOf(const Options& p_stOptions) {
     if (!p_stOptions.subcommand.empty()) return p_stOptions.subcommand[0];
-    if (!p_stOptions.commands.empty()) return "commands";
+    if (!p_stOptions.commands.empty() || !p_stOptions.words.empty()) return "commands";
     if (!p_stOptions.scriptFile.empty()) return "script";
     return isatty(STDIN_FILENO) ? "shell" : "script";
 }
@@ -36,12 +38,14 @@ std::string roleOf(const Options& p_stOptions) {
 int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, std::ostream& p_out) {
     p_objCommands.setJson(p_stOptions.json);
     Outcome eOutcome;
-    if (!p_stOptions.commands.empty()) {
-        eOutcome = runCommands(p_objCommands, p_stOptions.commands, p_out, std::cerr);
+    if (!p_stOptions.commands.empty() || !p_stOptions.words.empty()) {
+        eOutcome =
+            runCommands(p_objCommands, p_stOptions.commands, p_stOptions.words, p_out, std::cerr);
     } else if (!p_stOptions.scriptFile.empty() && p_stOptions.scriptFile != "-") {
         std::ifstream in(p_stOptions.scriptFile);
         if (!in) {
-            std::cerr << "sensorctl: cannot read " << p_stOptions.scriptFile << "\n";
+            std::cerr << "sensorctl: cannot read " << p_stOptions.scriptFile << ": "
+                      << strerror(errno) << "\n";
             return 2;
         }
         eOutcome = runScript(p_objCommands, in, p_stOptions.scriptFile, p_out, std::cerr);

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +23,16 @@ namespace {
 Commands* g_pCommands = nullptr;
 std::vector<std::string> g_vecCandidates;
 size_t g_nNext = 0;
+// Ctrl-C: set by the signal, taken by the prompt or a --follow.
+volatile sig_atomic_t g_bInterrupted = 0;
+
+void onInterrupt(int) { g_bInterrupted = 1; }
+
+bool takeInterrupt() {
+    const bool bWas = g_bInterrupted;
+    g_bInterrupted = 0;
+    return bWas;
+}
 
 char* nextCandidate(const char* p_szText, int p_nState) {
     if (p_nState == 0) g_nNext = 0;
@@ -72,10 +83,12 @@ char** complete(const char* p_szText, int p_nStart, int) {
     return rl_completion_matches(p_szText, nextCandidate);
 }
 
-// --follow ends when the person presses Enter.
+// --follow ends when the person presses Enter or Ctrl-C.
 bool stillFollowing() {
     struct pollfd stPoll = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&stPoll, 1, 200) <= 0) return true;
+    const int nReady = poll(&stPoll, 1, 200);
+    if (takeInterrupt()) return false;
+    if (nReady <= 0) return true;
     char szDrain[256];
     if (read(STDIN_FILENO, szDrain, sizeof szDrain) < 0) return false;
     return false;
@@ -96,11 +109,22 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
     stifle_history(1000);
     read_history(strHistory.c_str());
     p_objCommands.setFollow(stillFollowing);
+    // No SA_RESTART: the signal ends the line being read, which is then dropped.
+    struct sigaction stAction = {}, stBefore = {};
+    stAction.sa_handler = onInterrupt;
+    sigemptyset(&stAction.sa_mask);
+    sigaction(SIGINT, &stAction, &stBefore);
     p_err << "sensorctl: " << strRoot << " — help lists the commands, Tab completes, quit leaves\n";
     p_err.flush();
     Outcome eWorst = Outcome::Ok;
     while (!p_objCommands.quitRequested()) {
         char* szLine = readline("sensor> ");
+        if (takeInterrupt()) {
+            free(szLine);
+            p_err << "\n";
+            p_err.flush();
+            continue;
+        }
         if (!szLine) break;
         std::string strLine = szLine;
         free(szLine);
@@ -109,9 +133,10 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
         // Kept at once, so that a shell ended by a signal loses no line.
         write_history(strHistory.c_str());
         if (strLine.find("--follow") != std::string::npos)
-            p_err << "(press Enter to stop following)\n";
+            p_err << "(Enter or Ctrl-C stops following)\n";
         eWorst = std::max(eWorst, runLine(p_objCommands, strLine, "", p_out, p_err));
     }
+    sigaction(SIGINT, &stBefore, nullptr);
     p_objCommands.setFollow(nullptr);
     g_pCommands = nullptr;
     return eWorst;

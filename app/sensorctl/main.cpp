@@ -23,7 +23,7 @@ std::string usageText() {
     std::string strCommands, strSubs;
     for (const CommandInfo& stInfo : commandList())
         strCommands += "  " + std::string(stInfo.usage) +
-                       std::string(std::max<size_t>(2, 28 - strlen(stInfo.usage)), ' ') +
+                       std::string(std::max<size_t>(2, 30 - strlen(stInfo.usage)), ' ') +
                        stInfo.summary + "\n";
     for (const Subcommand& stSub : subcommands())
         strSubs += "  " + std::string(stSub.usage) + "  " + stSub.summary + "\n";

@@ -74,4 +74,23 @@ TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
         << "the history is kept in the device root";
 }
 
+TEST_F(AppShellTest, CtrlCClearsTheLineAndEndsAFollowButNotTheShell) {
+    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() + " -i'"),
+              0);
+    ASSERT_TRUE(shows("sensor>")) << screen();
+    tmux("send-keys -t t 'set brightness=77' C-c");
+    tmux("send-keys -t t 'get brightness' Enter");
+    ASSERT_TRUE(shows("brightness=50")) << "the line typed before Ctrl-C was dropped:\n"
+                                        << screen();
+    tmux("send-keys -t t 'isp-log --clear' Enter 'isp-log --follow' Enter");
+    ASSERT_TRUE(shows("Ctrl-C stops following")) << screen();
+    tmux("send-keys -t t C-c");
+    tmux("send-keys -t t 'set contrast=33' Enter");
+    ASSERT_TRUE(shows("contrast=33")) << "the shell runs on after the follow:\n" << screen();
+    tmux("send-keys -t t 'quit' Enter");
+    for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit ends the shell";
+}
+
 }  // namespace

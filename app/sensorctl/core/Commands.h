@@ -16,14 +16,27 @@ namespace sensorctl {
 // Ordered by severity: a run's exit status is the worst outcome it had.
 enum class Outcome { Ok = 0, Failed = 1, Usage = 2 };
 
+// An option a command takes: "--json" and what it does.
+struct FlagInfo {
+    const char* name;
+    const char* help;
+};
+
+// What help, --help and the man page say of one command.
 struct CommandInfo {
     const char* name;
     const char* usage;    // "set KEY=VALUE..."
     const char* summary;  // one line
+    const char* args;     // each argument and what it takes, one a line; empty: none
+    std::vector<FlagInfo> flags;
+    const char* example;
+    const char* changes;  // what it changes: nothing, the ISP, the kept values, flash
 };
 
 // Every command, in the order help lists them.
 const std::vector<CommandInfo>& commandList();
+// help COMMAND: the synopsis, each argument and option, an example, what it changes.
+std::string commandHelp(const CommandInfo& p_stInfo);
 
 class Commands {
   public:
@@ -31,6 +44,10 @@ class Commands {
 
     // Runs one line; a blank line or a '#' comment does nothing. `quit` sets quitRequested().
     Outcome run(const std::string& p_strLine, std::ostream& p_out, std::ostream& p_err);
+    // Runs one command given as words (the program's arguments): the first
+    // is the command; after "--" every word is an argument, even "--json".
+    Outcome runWords(const std::vector<std::string>& p_vecWords, std::ostream& p_out,
+                     std::ostream& p_err);
     bool quitRequested() const { return m_bQuit; }
 
     // JSON results for list, get, schemes and status without their --json.

@@ -1,6 +1,9 @@
 // The commands on schemes and time: flush, mode, scheme, schemes, clock, wait, reset, last.
 #include <stdio.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "Answers.h"
 #include "CommandCall.h"
 #include "Json.h"
@@ -17,6 +20,10 @@ Outcome Commands::flush(Call& p_call) {
 
 Outcome Commands::mode(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes one argument");
+    static const char* const kModes[] = {"fixed", "auto", "0", "1"};
+    if (!p_call.args.empty() &&
+        std::find(std::begin(kModes), std::end(kModes), p_call.args[0]) == std::end(kModes))
+        return p_call.usage("\"" + p_call.args[0] + "\" is neither fixed nor auto");
     Result<SchemeState> res =
         p_call.args.empty() ? m_objApi.mode() : m_objApi.setMode(given(p_call.args[0]));
     if (!res.ok()) return p_call.fail(*res.error);
