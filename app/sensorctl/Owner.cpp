@@ -35,7 +35,8 @@ std::string roleOf(const Options& p_stOptions) {
 }
 
 // The commands, the script or the shell, on either side.
-int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, std::ostream& p_out) {
+int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bOwner,
+                  std::ostream& p_out) {
     p_objCommands.setJson(p_stOptions.json);
     Outcome eOutcome;
     if (!p_stOptions.commands.empty() || !p_stOptions.words.empty()) {
@@ -50,11 +51,15 @@ int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, std::ostr
         }
         eOutcome = runScript(p_objCommands, in, p_stOptions.scriptFile, p_out, std::cerr);
     } else if (p_stOptions.scriptFile.empty() && isatty(STDIN_FILENO)) {
-        eOutcome = runShell(p_objCommands, p_out, std::cerr);
+        return (int)runShell(p_objCommands, p_bOwner, p_out, std::cerr);
     } else {
         // -i on a pipe is a script too: prompts would only land in the output.
         eOutcome = runScript(p_objCommands, std::cin, "stdin", p_out, std::cerr);
     }
+    // Without a person to ask, the run ends as it would have and says what it loses.
+    if (p_bOwner && !unsavedText(p_objCommands).empty())
+        std::cerr << "sensorctl: warning: " << unsavedText(p_objCommands)
+                  << "; they are lost as this process ends\n";
     return (int)eOutcome;
 }
 
@@ -90,7 +95,7 @@ int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& 
         return nStatus;
     }
     Commands objCommands(objApi);
-    const int nStatus = runCommandsOf(p_stOptions, objCommands, p_out);
+    const int nStatus = runCommandsOf(p_stOptions, objCommands, true, p_out);
     // Clients that attached meanwhile finish their commands on this camera.
     objServer.stop(true);
     return nStatus;
@@ -113,7 +118,7 @@ int attached(const Options& p_stOptions, RemoteApi& p_objApi, std::ostream& p_ou
     }
     Commands objCommands(p_objApi);
     objCommands.markLogs();
-    return runCommandsOf(p_stOptions, objCommands, p_out);
+    return runCommandsOf(p_stOptions, objCommands, false, p_out);
 }
 
 }  // namespace

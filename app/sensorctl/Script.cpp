@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <set>
 #include <sstream>
 
 namespace sensorctl {
@@ -41,6 +42,17 @@ Outcome runCommands(Commands& p_objCommands, const std::vector<std::string>& p_v
                                     return p_objCommands.runWords(p_vecWords, p_out, err);
                                 },
                                 "sensorctl: ", p_out, p_err));
+}
+
+std::string unsavedText(const Commands& p_objCommands) {
+    const std::set<int>& setSchemes = p_objCommands.unsavedSchemes();
+    if (setSchemes.empty()) return "";
+    std::string strNumbers;
+    for (int nScheme : setSchemes)
+        strNumbers += (strNumbers.empty() ? "" : ", ") + std::to_string(nScheme);
+    return (setSchemes.size() > 1 ? "schemes " + strNumbers + " have"
+                                  : "scheme " + strNumbers + " has") +
+           " unsaved changes (flush writes them)";
 }
 
 Outcome runScript(Commands& p_objCommands, std::istream& p_in, const std::string& p_strName,

@@ -94,9 +94,22 @@ bool stillFollowing() {
     return false;
 }
 
+// Asks before unsaved changes are lost; Ctrl-C or anything but y stays.
+bool leaveAnyway(const Commands& p_objCommands, std::ostream& p_err) {
+    const std::string strUnsaved = unsavedText(p_objCommands);
+    if (strUnsaved.empty()) return true;
+    p_err << "\n";
+    p_err.flush();
+    char* szAnswer = readline((strUnsaved + "; leave anyway? [y/N] ").c_str());
+    const bool bLeave = !takeInterrupt() && (!szAnswer || szAnswer[0] == 'y' || szAnswer[0] == 'Y');
+    free(szAnswer);
+    return bLeave;
+}
+
 }  // namespace
 
-Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_err) {
+Outcome runShell(Commands& p_objCommands, bool p_bLosesUnsaved, std::ostream& p_out,
+                 std::ostream& p_err) {
     g_pCommands = &p_objCommands;
     const std::string strRoot = p_objCommands.api().root().value;
     const std::string strHistory = strRoot + "/.sensorctl_history";
@@ -117,15 +130,19 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
     p_err << "sensorctl: " << strRoot << " — help lists the commands, Tab completes, quit leaves\n";
     p_err.flush();
     Outcome eWorst = Outcome::Ok;
-    while (!p_objCommands.quitRequested()) {
-        char* szLine = readline("sensor> ");
+    for (;;) {
+        char* szLine = p_objCommands.quitRequested() ? nullptr : readline("sensor> ");
         if (takeInterrupt()) {
             free(szLine);
             p_err << "\n";
             p_err.flush();
             continue;
         }
-        if (!szLine) break;
+        if (!szLine) {
+            if (!p_bLosesUnsaved || leaveAnyway(p_objCommands, p_err)) break;
+            p_objCommands.cancelQuit();
+            continue;
+        }
         std::string strLine = szLine;
         free(szLine);
         if (strLine.find_first_not_of(" \t") == std::string::npos) continue;

@@ -64,10 +64,10 @@ TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
     tmux("send-keys -t t Enter");
     // The terminal echoes that Enter as a blank line before the prompt.
     ASSERT_TRUE(shows("SET 34 brightness 50\n\nsensor>")) << "Enter ends the follow:\n" << screen();
-    tmux("send-keys -t t 'quit' Enter");
+    tmux("send-keys -t t 'quit' Enter 'y' Enter");
     for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit ends the shell";
+    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit, and y to its question, ends the shell";
     AppResult r = run({"-c", "status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(system(("grep -q 'brightness' " + file(".sensorctl_history")).c_str()), 0)
@@ -87,10 +87,34 @@ TEST_F(AppShellTest, CtrlCClearsTheLineAndEndsAFollowButNotTheShell) {
     tmux("send-keys -t t C-c");
     tmux("send-keys -t t 'set contrast=33' Enter");
     ASSERT_TRUE(shows("contrast=33")) << "the shell runs on after the follow:\n" << screen();
-    tmux("send-keys -t t 'quit' Enter");
+    tmux("send-keys -t t 'quit' Enter 'y' Enter");
     for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit ends the shell";
+    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit, and y to its question, ends the shell";
+}
+
+TEST_F(AppShellTest, LeavingWithUnsavedChangesAsksFirst) {
+    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() + " -i'"),
+              0);
+    ASSERT_TRUE(shows("sensor>")) << screen();
+    tmux("send-keys -t t 'set brightness=61' Enter 'quit' Enter");
+    ASSERT_TRUE(shows("scheme 0 has unsaved changes (flush writes them); leave anyway? [y/N]"))
+        << screen();
+    tmux("send-keys -t t 'n' Enter 'get brightness' Enter");
+    ASSERT_TRUE(shows("brightness=61")) << "n keeps the shell open:\n" << screen();
+    tmux("send-keys -t t C-d");
+    bool bAsked = false;
+    for (int i = 0; i < 200 && !bAsked; ++i) {
+        const std::string strScreen = screen();
+        bAsked = strScreen.find("leave anyway", strScreen.find("brightness=61\nsensor>")) !=
+                 std::string::npos;
+        if (!bAsked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(bAsked) << "Ctrl-D asks too:\n" << screen();
+    tmux("send-keys -t t 'y' Enter");
+    for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "y leaves";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ class Commands {
     Outcome runWords(const std::vector<std::string>& p_vecWords, std::ostream& p_out,
                      std::ostream& p_err);
     bool quitRequested() const { return m_bQuit; }
+    // The person chose to stay after all.
+    void cancelQuit() { m_bQuit = false; }
+    // The schemes this client changed with set since it last flushed them
+    // (last and reset drop the changes): lost when the owner ends.
+    const std::set<int>& unsavedSchemes() const { return m_setUnsaved; }
 
     // JSON results for list, get, schemes and status without their --json.
     void setJson(bool p_bJson) { m_bJson = p_bJson; }
@@ -111,6 +117,7 @@ class Commands {
     uint64_t m_nIspSeen = 0, m_nVideoSeen = 0;
     bool m_bJson = false;
     bool m_bQuit = false;
+    std::set<int> m_setUnsaved;
     std::function<bool()> m_fnFollow;
 };
 

@@ -14,6 +14,7 @@ Outcome Commands::flush(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<FlushOutcome> res = m_objApi.flush();
     if (!res.ok()) return p_call.fail(*res.error);
+    m_setUnsaved.erase(res.value.scheme);
     p_call.out << flushAnswer(res.value) << "\n";
     return Outcome::Ok;
 }
@@ -97,6 +98,7 @@ Outcome Commands::reset(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<Done> res = m_objApi.reset();
     if (!res.ok()) return p_call.fail(*res.error);
+    m_setUnsaved.clear();
     p_call.out << kResetAnswer << "\n";
     return Outcome::Ok;
 }
@@ -105,6 +107,8 @@ Outcome Commands::last(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<Done> res = m_objApi.last();
     if (!res.ok()) return p_call.fail(*res.error);
+    if (Result<SchemeState> stScheme = m_objApi.scheme(); stScheme.ok())
+        m_setUnsaved.erase(stScheme.value.scheme);
     p_call.out << kLastAnswer << "\n";
     return Outcome::Ok;
 }

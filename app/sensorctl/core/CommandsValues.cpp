@@ -78,6 +78,7 @@ Outcome Commands::set(Call& p_call) {
     printValues(p_call.out, res.value.applied);
     if (p_call.name == "set" && !res.value.applied.empty()) {
         Result<SchemeState> stScheme = m_objApi.scheme();
+        if (stScheme.ok() && !stScheme.value.factory) m_setUnsaved.insert(stScheme.value.scheme);
         if (stScheme.ok() && stScheme.value.factory)
             p_call.err << "set: note: the factory set (scheme " << stScheme.value.scheme
                        << ") keeps no changes: applied to the ISP only; select a scheme below "
