@@ -72,7 +72,7 @@ std::string sampleTree() {
 }
 
 bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string& p_strError) {
-    enum { kFresh = 1000, kData, kDetail, kClock, kSensor, kJson };
+    enum { kFresh = 1000, kData, kDetail, kClock, kSensor, kJson, kComplete };
     static const struct option kLong[] = {
         {"root", required_argument, nullptr, 'r'},
         {"device", required_argument, nullptr, 'd'},
@@ -87,6 +87,7 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
         {"json", no_argument, nullptr, kJson},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
+        {"complete", no_argument, nullptr, kComplete},
         {nullptr, 0, nullptr, 0},
     };
     SessionOptions& stSession = p_stOptions.session;
@@ -147,6 +148,9 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
             case 'V':
                 p_stOptions.version = true;
                 break;
+            case kComplete:
+                p_stOptions.complete = true;
+                break;
             case ':':
                 p_strError = std::string("option ") + p_pArgv[optind - 1] + " needs a value";
                 return false;
@@ -156,6 +160,10 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
         }
     }
     std::vector<std::string> vecRest(p_pArgv + optind, p_pArgv + p_nArgc);
+    if (p_stOptions.complete) {
+        p_stOptions.words = vecRest;
+        return true;
+    }
     if (!vecRest.empty() && findSubcommand(vecRest[0])) {
         p_stOptions.subcommand = vecRest;
         return true;

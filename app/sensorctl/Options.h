@@ -18,6 +18,7 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool complete = false;  // the words are a line to complete (the completion script)
     std::vector<std::string> subcommand;  // a program of its own: name and its arguments
 };
 

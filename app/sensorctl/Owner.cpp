@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "Completion.h"
 #include "LocalApi.h"
 #include "OwnerServer.h"
 #include "RemoteApi.h"
@@ -37,6 +38,10 @@ std::string roleOf(const Options& p_stOptions) {
 // The commands, the script or the shell, on either side.
 int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bOwner,
                   std::ostream& p_out) {
+    if (p_stOptions.complete) {
+        printCompletion(&p_objCommands.api(), p_stOptions.words, p_out);
+        return 0;
+    }
     p_objCommands.setJson(p_stOptions.json);
     Outcome eOutcome;
     if (!p_stOptions.commands.empty() || !p_stOptions.words.empty()) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandCall.h"
+#include "Completion.h"
 #include "Script.h"
 
 namespace sensorctl {
@@ -34,51 +36,21 @@ bool takeInterrupt() {
     return bWas;
 }
 
-char* nextCandidate(const char* p_szText, int p_nState) {
+// The candidates match the text already.
+char* nextCandidate(const char*, int p_nState) {
     if (p_nState == 0) g_nNext = 0;
-    const size_t nLen = strlen(p_szText);
-    while (g_nNext < g_vecCandidates.size()) {
-        const std::string& strCand = g_vecCandidates[g_nNext++];
-        if (strncasecmp(strCand.c_str(), p_szText, nLen) == 0) return strdup(strCand.c_str());
-    }
+    if (g_nNext < g_vecCandidates.size()) return strdup(g_vecCandidates[g_nNext++].c_str());
     return nullptr;
-}
-
-bool takesKeys(const std::string& p_strCommand) {
-    return p_strCommand == "get" || p_strCommand == "set" || p_strCommand == "preview" ||
-           p_strCommand == "restore";
 }
 
 // Candidates for the word being typed: a command first, then key names, and
 // after "KEY=" the key's choice names.
 char** complete(const char* p_szText, int p_nStart, int) {
-    g_vecCandidates.clear();
-    const std::string strLine(rl_line_buffer, rl_line_buffer + p_nStart);
-    const size_t nFirst = strLine.find_first_not_of(' ');
-    const std::string strCommand = nFirst == std::string::npos
-                                       ? ""
-                                       : strLine.substr(nFirst, strLine.find(' ', nFirst) - nFirst);
-    const std::string strText = p_szText;
-    rl_completion_append_character = ' ';
-    if (nFirst == std::string::npos) {
-        for (const CommandInfo& stInfo : commandList()) g_vecCandidates.push_back(stInfo.name);
-    } else if (takesKeys(strCommand)) {
-        const size_t nEq = strText.find('=');
-        const bool bPairs = strCommand == "set" || strCommand == "preview";
-        if (bPairs && nEq != std::string::npos) {
-            for (const std::string& strChoice :
-                 g_pCommands->api().choiceNames(given(strText.substr(0, nEq))).value)
-                g_vecCandidates.push_back(strText.substr(0, nEq + 1) + strChoice);
-        } else {
-            g_vecCandidates = g_pCommands->api().keyNames().value;
-            if (bPairs) {
-                for (std::string& strName : g_vecCandidates) strName += "=";
-                rl_completion_append_character = '\0';
-            }
-        }
-    } else if (strCommand == "help") {
-        for (const CommandInfo& stInfo : commandList()) g_vecCandidates.push_back(stInfo.name);
-    }
+    const Completion stCompletion =
+        completeWord(&g_pCommands->api(),
+                     splitWords(std::string(rl_line_buffer, rl_line_buffer + p_nStart)), p_szText);
+    g_vecCandidates = stCompletion.words;
+    rl_completion_append_character = stCompletion.goesOn ? '\0' : ' ';
     rl_attempted_completion_over = 1;
     return rl_completion_matches(p_szText, nextCandidate);
 }

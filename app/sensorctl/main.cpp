@@ -6,13 +6,16 @@
 
 #include <ext/stdio_filebuf.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "ModuleOutput.h"
 #include "Options.h"
 #include "Commands.h"
+#include "Completion.h"
 #include "Owner.h"
+#include "RootLayout.h"
 #include "Subcommands.h"
 
 using namespace sensorctl;
@@ -46,6 +49,12 @@ int main(int argc, char** argv) {
     if (stOptions.help || stOptions.version) {
         fputs(stOptions.help ? usageText().c_str() : (std::string(kVersion) + "\n").c_str(),
               stdout);
+        return 0;
+    }
+    // Key names need a camera; a root not yet laid out is not laid out for a Tab.
+    if (stOptions.complete &&
+        !std::filesystem::exists(Session::chooseRoot(stOptions.session) + "/" + kRootMarker)) {
+        printCompletion(nullptr, stOptions.words, std::cout);
         return 0;
     }
     if (Session::chooseRoot(stOptions.session).empty()) {

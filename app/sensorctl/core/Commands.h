@@ -23,6 +23,9 @@ struct FlagInfo {
     const char* help;
 };
 
+// What a command's arguments are, for completion.
+enum class Completes { Nothing, Keys, Pairs, Commands };
+
 // What help, --help and the man page say of one command.
 struct CommandInfo {
     const char* name;
@@ -32,6 +35,7 @@ struct CommandInfo {
     std::vector<FlagInfo> flags;
     const char* example;
     const char* changes;  // what it changes: nothing, the ISP, the kept values, flash
+    Completes completes = Completes::Nothing;
 };
 
 // Every command, in the order help lists them.
