@@ -28,8 +28,23 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
 // The sample tree: the one installed beside the program, else the build's.
 std::string sampleTree();
 
-extern const char* const kUsage;
+// What --help and the man page say of sensorctl's own options.
+struct OptionInfo {
+    char shortName;    // 0: none
+    int code;          // what getopt_long gives for it
+    const char* longName;
+    const char* arg;   // "DIR"; null when it takes none
+    const char* help;  // one paragraph
+};
+const std::vector<OptionInfo>& optionList();
+
 extern const char* const kVersion;
+extern const char* const kSynopsis[2];
+extern const char* const kDescription;
+extern const char* const kNotes[2];  // how commands are given, and the shell
+extern const char* const kKeys;      // what KEY and VALUE are
+extern const char* const kResults;
+extern const char* const kExitStatus[3];  // the meaning of 0, 1 and 2
 
 }  // namespace sensorctl
 

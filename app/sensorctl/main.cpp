@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "HelpText.h"
 #include "ModuleOutput.h"
 #include "Options.h"
 #include "Commands.h"
@@ -19,25 +20,6 @@
 #include "Subcommands.h"
 
 using namespace sensorctl;
-
-namespace {
-
-std::string usageText() {
-    std::string strCommands, strSubs;
-    for (const CommandInfo& stInfo : commandList())
-        strCommands += "  " + std::string(stInfo.usage) +
-                       std::string(std::max<size_t>(2, 30 - strlen(stInfo.usage)), ' ') +
-                       stInfo.summary + "\n";
-    for (const Subcommand& stSub : subcommands())
-        strSubs += "  " + std::string(stSub.usage) + "  " + stSub.summary + "\n";
-    if (!strSubs.empty()) strSubs = "Subcommands:\n" + strSubs + "\n";
-    std::string strText = kUsage;
-    strText.replace(strText.find("%COMMANDS%"), 10, strCommands + "\n");
-    strText.replace(strText.find("%SUBCOMMANDS%"), 13, strSubs);
-    return strText;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     Options stOptions;

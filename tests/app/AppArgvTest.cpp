@@ -128,4 +128,37 @@ TEST_F(AppTest, AScriptTakesCommentsOutsideValues) {
         << r;
 }
 
+// What a shell command printed on standard output, and its status.
+AppResult shellOutput(const std::string& p_strCommand) {
+    AppResult r;
+    FILE* pPipe = popen(p_strCommand.c_str(), "r");
+    char szBuf[4096];
+    for (size_t n; pPipe && (n = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0;) r.out.append(szBuf, n);
+    r.status = pPipe ? pclose(pPipe) : -1;
+    return r;
+}
+
+TEST(AppDocsTest, TheManPageRendersEveryCommandAndTheExitStatuses) {
+    if (!*SENSORCTL_MAN) GTEST_SKIP() << "no man page in a cross build without an emulator";
+    if (system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
+    const AppResult r = shellOutput("MANWIDTH=200 man -l " SENSORCTL_MAN);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const AppResult warnings = shellOutput("man --warnings -l " SENSORCTL_MAN " 2>&1 >/dev/null");
+    EXPECT_EQ(warnings.out, "") << "groff warns of the page";
+    for (const sensorctl::CommandInfo& stInfo : sensorctl::commandList()) {
+        EXPECT_NE(r.out.find(stInfo.usage), std::string::npos) << stInfo.usage;
+        EXPECT_NE(r.out.find(std::string("Example: ") + stInfo.example), std::string::npos)
+            << stInfo.name;
+    }
+    for (const char* szPart : {"EXIT STATUS", "a malformed command line or argument",
+                               "an operation was refused or failed", "--root DIR"})
+        EXPECT_NE(r.out.find(szPart), std::string::npos) << szPart << "\n" << r.out;
+}
+
+TEST(AppDocsTest, HelpShowsNoBuildPath) {
+    AppResult r = runApp({"--help"});
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.out.find(SENSORCTL_SOURCE_DIR), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "AppTest.h"
@@ -115,6 +116,25 @@ TEST_F(AppShellTest, LeavingWithUnsavedChangesAsksFirst) {
     for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "y leaves";
+}
+
+TEST_F(AppShellTest, BashCompletesKeyAndChoiceNamesThroughSensorctl) {
+    ASSERT_EQ(run({"status"}).status, 0);  // a root laid out: its style has the keys
+    const std::string strBin = base() + "/bin";
+    ASSERT_EQ(system(("mkdir -p " + strBin + " && ln -s " SENSORCTL_BIN " " + strBin +
+                      "/sensorctl").c_str()),
+              0);
+    std::ofstream(base() + "/bashrc") << "PS1='$ '\nPATH=" << strBin << ":$PATH\n"
+                                      << "source " SENSORCTL_COMPLETION "\n";
+    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 'bash --rcfile " + base() + "/bashrc -i'"),
+              0);
+    ASSERT_TRUE(shows("$")) << screen();
+    tmux("send-keys -t t 'sensorctl -r " + root() + " set bri' Tab");
+    ASSERT_TRUE(shows("set brightness=")) << screen();
+    tmux("send-keys -t t '70 mirror=bo' Tab");
+    ASSERT_TRUE(shows("set brightness=70 mirror=both")) << screen();
+    tmux("send-keys -t t C-u 'sensorctl -r " + root() + " sch' Tab Tab Tab");
+    ASSERT_TRUE(shows("scheme   schemes")) << "commands complete from the table:\n" << screen();
 }
 
 }  // namespace

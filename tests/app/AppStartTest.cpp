@@ -109,7 +109,7 @@ TEST_F(AppStartTest, HelpAndVersionNeedNoCamera) {
     EXPECT_EQ(r.status, 0) << r;
     for (const char* szPart :
          {"--root", "--device", "--detail", "--clock", "-c,", "-f,", "-i,", "--json", "isp-log",
-          "schemes", "Exit status", "2 a malformed command line"})
+          "schemes", "Exit status", "a malformed command line"})
         EXPECT_NE(r.out.find(szPart), std::string::npos) << szPart;
     AppResult v = runApp({"--version"});
     EXPECT_EQ(v.status, 0);

@@ -36,8 +36,8 @@ const std::vector<Commands::Entry>& Commands::table() {
         {{"set",
           "set KEY=VALUE...",
           "apply and keep in the current scheme (also (34,70)(2384,1))",
-          "KEY=VALUE  a key and a number (decimal or 0x hex) or a choice's name; several may\n"
-          "           follow, or one pair list (34,70)(2384,1)",
+          "KEY=VALUE  a key and a number (decimal or 0x hex) or a choice's name; several may "
+          "follow, or one pair list (34,70)(2384,1)",
           {},
           "set brightness=70 mirror=both",
           "the ISP and the current scheme's kept values (flash on flush; the factory set keeps "
