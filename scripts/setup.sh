@@ -9,7 +9,8 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
               libcpp-httplib-dev)
-test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux)
+test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux man-db
+  groff-base)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 browser_packages=(chromium chromium-driver python3-selenium fonts-liberation)
 browser=()
