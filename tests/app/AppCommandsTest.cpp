@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"restore", "010"}, 1, "unknown key \"010\""},
         BadCase{{"zoom", "banana"}, 1, "\"banana\" is not a number"},
         BadCase{{"wait", "-1"}, 1, "-1 is out of range 0..3600"},
-        BadCase{{"clock", "12:60"}, 1, "not a time of day"},
+        BadCase{{"clock", "12:60"}, 2, "not a time of day"},
         BadCase{{"debug", "9"}, 1, "out of range 0..7"},
         BadCase{{"isp-log", "--follow"}, 2, "--follow needs the interactive shell"}));
 

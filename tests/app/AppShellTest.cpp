@@ -40,13 +40,25 @@ class AppShellTest : public AppTest {
         }
         return false;
     }
+    // The shell on the test's root, at its prompt (tmux drops trailing blanks).
+    bool startShell() {
+        return tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() +
+                    " -i'") == 0 &&
+               shows("sensor>");
+    }
+    // Waits up to 10 s for the program in the terminal to end.
+    bool ended() {
+        for (int i = 0; i < 100; ++i) {
+            if (tmux("has-session -t t 2>/dev/null") != 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     std::string m_strSocket;
 };
 
 TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
-    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() + " -i'"),
-              0);
-    ASSERT_TRUE(shows("sensor>")) << screen();  // tmux drops trailing blanks
+    ASSERT_TRUE(startShell()) << screen();
     tmux("send-keys -t t 'get bright' Tab");
     ASSERT_TRUE(shows("sensor> get brightness")) << screen();
     tmux("send-keys -t t Enter");
@@ -66,9 +78,7 @@ TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
     // The terminal echoes that Enter as a blank line before the prompt.
     ASSERT_TRUE(shows("SET 34 brightness 50\n\nsensor>")) << "Enter ends the follow:\n" << screen();
     tmux("send-keys -t t 'quit' Enter 'y' Enter");
-    for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit, and y to its question, ends the shell";
+    EXPECT_TRUE(ended()) << "quit, and y to its question, ends the shell";
     AppResult r = run({"-c", "status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(system(("grep -q 'brightness' " + file(".sensorctl_history")).c_str()), 0)
@@ -76,9 +86,7 @@ TEST_F(AppShellTest, TabCompletesAKeyAndUpBringsBackTheLastLine) {
 }
 
 TEST_F(AppShellTest, CtrlCClearsTheLineAndEndsAFollowButNotTheShell) {
-    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() + " -i'"),
-              0);
-    ASSERT_TRUE(shows("sensor>")) << screen();
+    ASSERT_TRUE(startShell()) << screen();
     tmux("send-keys -t t 'set brightness=77' C-c");
     tmux("send-keys -t t 'get brightness' Enter");
     ASSERT_TRUE(shows("brightness=50")) << "the line typed before Ctrl-C was dropped:\n"
@@ -89,15 +97,11 @@ TEST_F(AppShellTest, CtrlCClearsTheLineAndEndsAFollowButNotTheShell) {
     tmux("send-keys -t t 'set contrast=33' Enter");
     ASSERT_TRUE(shows("contrast=33")) << "the shell runs on after the follow:\n" << screen();
     tmux("send-keys -t t 'quit' Enter 'y' Enter");
-    for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "quit, and y to its question, ends the shell";
+    EXPECT_TRUE(ended()) << "quit, and y to its question, ends the shell";
 }
 
 TEST_F(AppShellTest, LeavingWithUnsavedChangesAsksFirst) {
-    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 '" SENSORCTL_BIN " --root " + root() + " -i'"),
-              0);
-    ASSERT_TRUE(shows("sensor>")) << screen();
+    ASSERT_TRUE(startShell()) << screen();
     tmux("send-keys -t t 'set brightness=61' Enter 'quit' Enter");
     ASSERT_TRUE(shows("scheme 0 has unsaved changes (flush writes them); leave anyway? [y/N]"))
         << screen();
@@ -113,9 +117,7 @@ TEST_F(AppShellTest, LeavingWithUnsavedChangesAsksFirst) {
     }
     ASSERT_TRUE(bAsked) << "Ctrl-D asks too:\n" << screen();
     tmux("send-keys -t t 'y' Enter");
-    for (int i = 0; i < 100 && tmux("has-session -t t 2>/dev/null") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(tmux("has-session -t t 2>/dev/null"), 0) << "y leaves";
+    EXPECT_TRUE(ended()) << "y leaves";
 }
 
 TEST_F(AppShellTest, BashCompletesKeyAndChoiceNamesThroughSensorctl) {

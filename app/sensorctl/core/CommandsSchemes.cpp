@@ -80,7 +80,7 @@ Outcome Commands::clock(Call& p_call) {
     } else {
         ClockTime stTime;
         std::string strWhy;
-        if (!parseClock(p_call.args[0], stTime, strWhy)) return p_call.fail(strWhy);
+        if (!parseClock(p_call.args[0], stTime, strWhy)) return p_call.usage(strWhy);
         res = m_objApi.setClock(stTime);
     }
     if (!res.ok()) return p_call.fail(*res.error);
