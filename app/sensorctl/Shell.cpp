@@ -103,6 +103,8 @@ Outcome runShell(Commands& p_objCommands, bool p_bLosesUnsaved, std::ostream& p_
     p_err.flush();
     Outcome eWorst = Outcome::Ok;
     for (;;) {
+        // A Ctrl-C while a command ran (say, a wait) is not one at this prompt.
+        takeInterrupt();
         char* szLine = p_objCommands.quitRequested() ? nullptr : readline("sensor> ");
         if (takeInterrupt()) {
             free(szLine);
