@@ -40,13 +40,15 @@ run() {
   "${hide[@]}" env -i PATH=/usr/bin:/bin "$prefix/bin/sensorctl" "$@"
 }
 
-run --root "$prefix/cam" --clock 07:30 -f "$prefix/tour" >"$prefix/out" 2>"$prefix/err"
-run --help >>"$prefix/out"
 fail() {
   echo "installed-tour: $1" >&2
   cat "$prefix/out" "$prefix/err" >&2
   exit 1
 }
+status=0
+run --root "$prefix/cam" --clock 07:30 -f "$prefix/tour" >"$prefix/out" 2>"$prefix/err" || status=$?
+[ "$status" -eq 0 ] || fail "the tour ended with status $status"
+run --help >>"$prefix/out" || fail "--help ended with status $?"
 grep -q "laid out $prefix/cam from $prefix/share/sensorctl/device as a camera" "$prefix/err" ||
   fail "the root was not laid out from the installed sample tree"
 grep -q "scheme 1: enabled  08:00-18:00 (holds the time) <- in force" "$prefix/out" ||
