@@ -4,6 +4,7 @@
 // pair at once, and the module's answer shown.
 
 const LOG_LINES = 300;
+const OFFLINE_RETRY_MS = 2000;  // looking for a camera that went away
 const WINDOW_KEYS = [8001, 8002, 8003, 8004];  // start hour and minute, end hour and minute
 
 const page = {
@@ -16,6 +17,7 @@ const page = {
     saved: {factory: true, values: {}},
     mode: 'auto',
     offline: false,
+    pollSoon: null,  // set at start: reads everything again, once at a time
 };
 
 // --- words ----------------------------------------------------------------
@@ -613,6 +615,9 @@ async function poll() {
         else
             tell(e.message, false);
     }
+    // The event stream may be back before the camera answers every read; it
+    // stays quiet then, so a page still offline looks again by itself.
+    if (page.offline) setTimeout(() => page.pollSoon(), OFFLINE_RETRY_MS);
 }
 
 function wire() {
@@ -669,6 +674,7 @@ async function start() {
             tell(word('no_style') + ': ' + e.message, false);
     }
     const pollSoon = coalesce(poll);
+    page.pollSoon = pollSoon;
     let wasLive = false;
     listenForChanges(
         {
