@@ -11,16 +11,9 @@
 
 #include "persist/SchemeFiles.h"
 #include "persist/SchemeRead.h"
+#include "persist/VersionState.h"
 
-// The stored version, as found once any cut reset is finished.
-enum class VersionState {
-    Match,        // the module's own layout
-    FirstStart,   // no version file and no scheme file
-    Unread,       // cannot be read, while a version file or a scheme file exists
-    NotAVersion,  // four bytes no module writes
-    Other,        // another layout's version
-};
-
+// What the stored version, found once any cut reset is finished, leads to.
 enum class VersionStep {
     Keep,           // nothing to do
     KeepSchemes,    // reported as damaged; the schemes are kept and the version rewritten

@@ -3,7 +3,6 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,42 +15,14 @@
 #include "diag/SensorReport.h"
 #include "persist/SchemeFiles.h"
 #include "persist/SchemeRead.h"
+#include "persist/VersionState.h"
 #include "sensor.h"
-
-namespace {
-
-const char* const kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
-const u32 kMaxLayoutVersion = 0xFFFF;
-
-bool anySchemeFile(u32 p_nSchemeSum) {
-    char szPath[256];
-    for (u32 i = 0; i < p_nSchemeSum; ++i)
-        if (schemeFilePath((int)i, szPath, sizeof(szPath)) && 0 == access(szPath, F_OK))
-            return true;
-    return false;
-}
-
-// The stored version against the module's; p_nStored keeps 0 unless a whole one was read.
-VersionState findVersion(u32 p_nModule, u32& p_nStored) {
-    const bool bRead = SNS_SUCCESS == getVersion(&p_nStored);
-    if (bRead && p_nStored == p_nModule) return VersionState::Match;
-    if (!bRead)
-        return 0 != access(sns_path(kVersionFile).c_str(), F_OK) &&
-                       !anySchemeFile(g_stSysConf.nSchemeSum)
-                   ? VersionState::FirstStart
-                   : VersionState::Unread;
-    // Layout versions count up from 1; four bytes beyond any of them are damage, not a layout.
-    return 0 < p_nStored && p_nStored <= kMaxLayoutVersion ? VersionState::Other
-                                                           : VersionState::NotAVersion;
-}
-
-}  // namespace
 
 void ControllerOps::checkVersion(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan) {
     // The reports name the module's version as the member that holds it.
     const u32 m_nVersion = c.m_nVersion;
     u32 nVersion = 0;
-    const VersionState eState = findVersion(m_nVersion, nVersion);
+    const VersionState eState = findVersion(m_nVersion, g_stSysConf.nSchemeSum, nVersion);
     const VersionStep eStep = p_stPlan.versionStep(eState);
     if (VersionStep::Keep == eStep) return;
     const bool bVersion = VersionState::Other == eState;
@@ -59,10 +30,10 @@ void ControllerOps::checkVersion(Ctrl& c, const SnsSite& p_stSite, const BootPla
         SNS_ASSERT_AT(p_stSite, bVersion,
                       "%s does not hold a version%s: the saved schemes are kept and the version is "
                       "written again\n",
-                      kVersionFile,
+                      VERSION_FILE_PATH,
                       VersionState::NotAVersion == eState ? " (four bytes no module writes)" : "");
         // An empty folder in its place would refuse every later version write.
-        rmdir(sns_path(kVersionFile).c_str());
+        rmdir(sns_path(VERSION_FILE_PATH).c_str());
         return;
     }
     SNS_WARN_AT(
@@ -74,7 +45,7 @@ void ControllerOps::checkVersion(Ctrl& c, const SnsSite& p_stSite, const BootPla
         SNS_ASSERT_AT(
             p_stSite, nVersion == m_nVersion,
             "%s names layout %u, this module writes %u: every scheme file is removed (%s)\n",
-            kVersionFile, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
+            VERSION_FILE_PATH, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
     removeSchemeFiles();
 }
 
