@@ -14,9 +14,7 @@ void onController(Api& p_objApi, const std::function<void(ISensorController&)>& 
         throw ApiError(409, "presets are served by the process that owns the device root");
 }
 
-Json errorJson(const std::string& p_strReason) {
-    return Json{{"error", p_strReason}};
-}
+Json errorJson(const std::string& p_strReason) { return Json{{"error", p_strReason}}; }
 
 // A name a browser may save a file under: the product's, safe characters only.
 std::string fileName(const std::string& p_strProduct) {

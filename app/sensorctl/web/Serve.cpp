@@ -122,8 +122,8 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     signal(SIGPIPE, SIG_IGN);
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
-    for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession),
-                          presetRoutes(p_objApi)})
+    for (auto& vecMore :
+         {langRoutes(objSession, stOptions.lang), savedRoutes(objSession), presetRoutes(p_objApi)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
     WebServer objServer(std::move(vecRoutes));
     objServer.addRawRoute(presetDownload(p_objApi));

@@ -3,7 +3,9 @@
 // file uploaded, checked by the camera in a dry run, shown change by change,
 // and imported only once the user confirms.
 
-const upload = {text: null};
+const upload = {
+    text: null
+};
 
 function byId(id) {
     return document.getElementById(id);
@@ -27,7 +29,8 @@ async function downloadPreset() {
     const found = /filename="([^"]+)"/.exec(response.headers.get('Content-Disposition') || '');
     const name = found ? found[1] : 'settings.json';
     const link = element(
-        'a', {href: URL.createObjectURL(new Blob([text], {type: 'application/json'})), download: name});
+        'a',
+        {href: URL.createObjectURL(new Blob([text], {type: 'application/json'})), download: name});
     document.body.append(link);
     link.click();
     link.remove();
@@ -42,17 +45,18 @@ function changeItem(change) {
     const param = control ? control.param : {id: change.id, name: String(change.id)};
     const before = change.before === null ? '–' : valueText(param, change.before);
     return element(
-        'li', {}, word('scheme') + ' ' + change.scheme + ' · ' + labelOf(param) + ': ' + before +
-            ' → ' + valueText(param, change.after));
+        'li', {},
+        word('scheme') + ' ' + change.scheme + ' · ' + labelOf(param) + ': ' + before + ' → ' +
+            valueText(param, change.after));
 }
 
 // The dry run's report, or the refusal with its reason; only a report can be confirmed.
 function showReport(report, refusal) {
     const summary = byId('upload-summary');
     summary.className = report ? '' : 'bad';
-    summary.textContent = !report              ? word('preset_refused') + ': ' + refusal :
-        report.changes.length                  ? report.changes.length + ' ' + word('preset_changes') :
-                                                 word('preset_no_changes');
+    summary.textContent = !report ? word('preset_refused') + ': ' + refusal :
+        report.changes.length     ? report.changes.length + ' ' + word('preset_changes') :
+                                    word('preset_no_changes');
     byId('upload-changes').replaceChildren(...(report ? report.changes.map(changeItem) : []));
     const skipped = report ? report.skipped : [];
     byId('upload-skipped').replaceChildren(...skipped.map(line => element('li', {}, line)));
