@@ -563,6 +563,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(70, camera.value('34'), 'the dry run changed nothing')
         width = self.driver.execute_script('return [document.documentElement.scrollWidth, window.innerWidth]')
         self.assertLessEqual(width[0], width[1], 'the report scrolls sideways')
+        self.screenshot('settings-upload-390.png')
         if os.path.exists(args.axe):
             self.assertEqual([], self.axe_violations())
 
