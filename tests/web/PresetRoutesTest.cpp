@@ -104,4 +104,23 @@ TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
         }
 }
 
+TEST_F(PresetRoutesTest, AnImportThatFailsOnTheWayIsTheCamerasFaultAndLeavesTheOldSchemes) {
+    const std::string strFile = download();
+    setPair("brightness", 70);
+    post("/api/flush", Json::object());
+    const auto mapFlash = snapshotTree(flash());
+    host_sim::failRename("sensor2.cfg");
+    httplib::Result res = upload("/api/preset/import", strFile);
+    host_sim::failRename("");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(500, res->status) << res->body;
+    EXPECT_NE(std::string::npos, res->body.find("scheme 2")) << res->body;
+    // The file that cannot be renamed is not put back either: the next start does it.
+    const std::string strRoot = session.root();
+    close();
+    open(cameraOptions(strRoot));
+    EXPECT_EQ(mapFlash, snapshotTree(flash()));
+    EXPECT_EQ(70, value("brightness"));
+}
+
 }  // namespace

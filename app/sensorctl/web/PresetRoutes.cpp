@@ -1,5 +1,9 @@
 #include "PresetRoutes.h"
 
+#include <ctype.h>
+
+#include <functional>
+
 #include "Api.h"
 #include "Presets.h"
 #include "Session.h"
