@@ -49,8 +49,7 @@ Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
         stResult = presets::importPreset(p_objCtrl, stPreset, {p_bDryRun, false, {}});
     });
     if (!stResult.ok) throw ApiError(stResult.refused ? 400 : 500, stResult.why);
-    return {{"dryRun", p_bDryRun},
-            {"product", stPreset.product},
+    return {{"product", stPreset.product},
             {"changes", changesJson(stResult.changed)},
             {"skipped", stResult.skipped},
             {"written", stResult.written}};

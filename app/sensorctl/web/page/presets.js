@@ -54,9 +54,11 @@ function changeItem(change) {
 function showReport(report, refusal) {
     const summary = byId('upload-summary');
     summary.className = report ? '' : 'bad';
-    summary.textContent = !report ? word('preset_refused') + ': ' + refusal :
-        report.changes.length     ? report.changes.length + ' ' + word('preset_changes') :
-                                    word('preset_no_changes');
+    const counted = report && report.changes.length ?
+        report.changes.length + ' ' + word('preset_changes') :
+        word('preset_no_changes');
+    summary.textContent = report ? (report.product ? report.product + ': ' : '') + counted :
+                                   word('preset_refused') + ': ' + refusal;
     byId('upload-changes').replaceChildren(...(report ? report.changes.map(changeItem) : []));
     const skipped = report ? report.skipped : [];
     byId('upload-skipped').replaceChildren(...skipped.map(line => element('li', {}, line)));
