@@ -14,6 +14,7 @@
 #include "LocalApi.h"
 #include "Numbers.h"
 #include "OnvifService.h"
+#include "PresetRoutes.h"
 #include "WebServer.h"
 
 namespace {
@@ -121,9 +122,11 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     signal(SIGPIPE, SIG_IGN);
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
-    for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
+    for (auto& vecMore :
+         {langRoutes(objSession, stOptions.lang), savedRoutes(objSession), presetRoutes(p_objApi)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
     WebServer objServer(std::move(vecRoutes));
+    objServer.addRawRoute(presetDownload(p_objApi));
     // Every change, whoever made it, reaches the open pages as it happens.
     struct Subscription {
         sensorctl::LocalApi& api;
@@ -149,7 +152,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
                 {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
                      const onvif::HttpAnswer stAnswer =
                          pOnvif->handle(p_req.path, p_req.headers, p_req.body);
-                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body};
+                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body, {}};
                  }});
     }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {

@@ -97,7 +97,8 @@ async function api(method, path, body) {
     const options = {method, headers: {}};
     if (method === 'POST') {
         options.headers['Content-Type'] = 'application/json';
-        options.body = JSON.stringify(body || {});
+        // A text is JSON already (an uploaded file).
+        options.body = typeof body === 'string' ? body : JSON.stringify(body || {});
     }
     let response;
     try {
@@ -652,6 +653,7 @@ function wire() {
         }
     });
     document.getElementById('tabs').addEventListener('keydown', onTabKey);
+    wirePresets();
     // Unsaved values live in the camera's memory only: a power cut loses them.
     window.onbeforeunload = event => {
         if (!anyUnsaved()) return undefined;
