@@ -8,7 +8,6 @@
 //    from an allocator's high-water mark).
 // The load runs 3 s by default; --load_seconds=30 gives the long run.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <malloc.h>
 #include <httplib.h>
 
@@ -20,6 +19,7 @@
 
 #include "LatencyHistogram.h"
 #include "LocalApi.h"
+#include "ThreadCount.h"
 #include "DeviceRoot.h"
 #include "WebApi.h"
 #include "WebServer.h"
@@ -142,15 +142,6 @@ size_t residentKb() {
     for (std::string strLine; std::getline(in, strLine);)
         if (strLine.compare(0, 6, "VmRSS:") == 0) return std::stoul(strLine.substr(6));
     return 0;
-}
-
-size_t threadCount() {
-    size_t n = 0;
-    if (DIR* pDir = opendir("/proc/self/task")) {
-        while (dirent* pEntry = readdir(pDir)) n += pEntry->d_name[0] != '.';
-        closedir(pDir);
-    }
-    return n;
 }
 
 // 100 kept-alive clients, each polling the status and setting in turn.
