@@ -3,9 +3,12 @@
 //    sends them, against the same request on a new connection in the same run
 //    (median and p99 of each, and their ratios);
 //  - 100 clients polling and setting at once for a bounded time: every answer
-//    checked, errors counted, and the resident memory after against before.
+//    checked, errors counted, and the resident memory after against before
+//    (with the heap's blocks in use and the thread count, which tell a leak
+//    from an allocator's high-water mark).
 // The load runs 3 s by default; --load_seconds=30 gives the long run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -14,7 +17,9 @@
 #include <fstream>
 #include <thread>
 
+#include "LatencyHistogram.h"
 #include "LocalApi.h"
+#include "ThreadCount.h"
 #include "DeviceRoot.h"
 #include "WebApi.h"
 #include "WebServer.h"
@@ -156,7 +161,7 @@ void BM_HundredClients(benchmark::State& p_objState) {
         std::atomic<int> nWarm{0};
         std::vector<std::thread> vecThreads;
         // Each client's times of its sets and of its reads.
-        std::vector<std::vector<double>> vecSets(kClients), vecReads(kClients);
+        std::vector<LatencyHistogram> vecSets(kClients), vecReads(kClients);
         for (int i = 0; i < kClients; ++i)
             vecThreads.emplace_back([&, i] {
                 httplib::Client& objClient = *vecClients[i];
@@ -167,7 +172,7 @@ void BM_HundredClients(benchmark::State& p_objState) {
                     const int nSet = n % 2 ? (i + n) % 101 : -1;
                     const auto tStart = Clock::now();
                     httplib::Result res = ask(objClient, nSet);
-                    (nSet < 0 ? vecReads : vecSets)[i].push_back(
+                    (nSet < 0 ? vecReads : vecSets)[i].add(
                         std::chrono::duration<double>(Clock::now() - tStart).count());
                     if (!res || res->status != 200)
                         ++nErrors;
@@ -181,24 +186,31 @@ void BM_HundredClients(benchmark::State& p_objState) {
         // and the threads' allocation arenas: what grows after it would be a leak.
         bStart = true;
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const size_t nBefore = residentKb();
+        const size_t nBefore = residentKb(), nThreadsBefore = threadCount();
+        const struct mallinfo2 stHeapBefore = mallinfo2();
         std::this_thread::sleep_for(std::chrono::seconds(g_nLoadSeconds));
-        const size_t nAfter = residentKb();
+        const size_t nAfter = residentKb(), nThreadsAfter = threadCount();
+        const struct mallinfo2 stHeapAfter = mallinfo2();
         bStop = true;
         for (std::thread& objThread : vecThreads) objThread.join();
         p_objState.counters["requests"] = (double)nAnswers;
         p_objState.counters["per_second"] = (double)nAnswers / (g_nLoadSeconds + 1);
         p_objState.counters["errors"] = (double)nErrors;
         p_objState.counters["wrong"] = (double)nWrong;
-        std::vector<double> vecAllSets, vecAllReads;
+        LatencyHistogram objAllSets, objAllReads;
         for (int i = 0; i < kClients; ++i) {
-            vecAllSets.insert(vecAllSets.end(), vecSets[i].begin(), vecSets[i].end());
-            vecAllReads.insert(vecAllReads.end(), vecReads[i].begin(), vecReads[i].end());
+            objAllSets.merge(vecSets[i]);
+            objAllReads.merge(vecReads[i]);
         }
-        p_objState.counters["set_p99_ms"] = percentile(vecAllSets, 0.99) * 1e3;
-        p_objState.counters["read_p99_ms"] = percentile(vecAllReads, 0.99) * 1e3;
+        p_objState.counters["set_p99_ms"] = objAllSets.percentile(0.99) * 1e3;
+        p_objState.counters["read_p99_ms"] = objAllReads.percentile(0.99) * 1e3;
         p_objState.counters["rss_before_kb"] = (double)nBefore;
         p_objState.counters["rss_after_to_before"] = (double)nAfter / (double)nBefore;
+        // Beside the resident memory, what it is made of: the blocks in use, and the threads.
+        p_objState.counters["heap_used_after_to_before"] =
+            (double)stHeapAfter.uordblks / (double)stHeapBefore.uordblks;
+        p_objState.counters["threads_before"] = (double)nThreadsBefore;
+        p_objState.counters["threads_after"] = (double)nThreadsAfter;
         if (nErrors || nWrong) p_objState.SkipWithError("errors or wrong answers under load");
     }
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "AppTest.h"
+#include "RawClient.h"
 
 namespace {
 
@@ -31,7 +34,8 @@ class AppOwnerTest : public AppTest {
         std::string strRest;
         const std::string strUrl = firstLine(m_stServe, strRest);
         ASSERT_EQ(strUrl.compare(0, 17, "http://127.0.0.1:"), 0) << strUrl;
-        page = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(strUrl.substr(17)));
+        pagePort = std::stoi(strUrl.substr(17));
+        page = std::make_unique<httplib::Client>("127.0.0.1", pagePort);
     }
     AppResult stopServe(int p_nSignal) {
         if (m_stServe.pid < 0) return {};
@@ -60,6 +64,7 @@ class AppOwnerTest : public AppTest {
     std::string flashed(const std::string& p_strKey) { return commands({"get " + p_strKey}).out; }
 
     std::unique_ptr<httplib::Client> page;
+    int pagePort = -1;
 
   private:
     AppProcess m_stServe;
@@ -81,6 +86,49 @@ TEST_F(AppOwnerTest, ACommandLineSetAndFlushReachTheServingOwner) {
     EXPECT_EQ(pageValue("brightness"), 12);
     EXPECT_EQ(stopServe(SIGTERM).status, 0);
     EXPECT_EQ(flashed("brightness contrast"), "brightness=12\ncontrast=60\n");
+}
+
+// The data of the first event named p_strEvent in a stream's text, or null.
+Json eventData(const std::string& p_strText, const std::string& p_strEvent) {
+    const size_t nAt = p_strText.find("event: " + p_strEvent + "\ndata: ");
+    if (nAt == std::string::npos) return Json();
+    const size_t nData = p_strText.find("data: ", nAt) + 6;
+    return Json::parse(p_strText.substr(nData, p_strText.find('\n', nData) - nData), nullptr,
+                       false);
+}
+
+TEST_F(AppOwnerTest, ACommandLineSetAndFlushArePushedToAnOpenEventStream) {
+    ASSERT_NO_FATAL_FAILURE(startServe());
+    RawClient stream(pagePort);
+    ASSERT_TRUE(stream.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(stream.readUntil("retry:")) << stream.text();
+
+    using Clock = std::chrono::steady_clock;
+    const auto tStart = Clock::now();
+    AppProcess cli = startApp({"--root", root(), "-c", "set brightness=12", "-c", "flush"});
+    const bool bValues = stream.readUntil("event: values");
+    const auto tValues = Clock::now();
+    const bool bFlush = stream.readUntil("event: flush") && stream.readUntil("}\n\n");
+    const auto tFlush = Clock::now();
+    AppResult attached = finishApp(cli);
+    ASSERT_EQ(attached.status, 0) << attached;
+    ASSERT_TRUE(bValues && bFlush) << stream.text();
+    // From starting the command line, its own start and attach included.
+    auto ms = [&](Clock::time_point p_t) {
+        return std::chrono::duration<double, std::milli>(p_t - tStart).count();
+    };
+    printf("event stream: values after %.1f ms, flush after %.1f ms of starting the command\n",
+           ms(tValues), ms(tFlush));
+
+    const Json values = eventData(stream.text(), "values");
+    ASSERT_TRUE(values.is_object()) << stream.text();
+    EXPECT_EQ(values["kept"], true);
+    ASSERT_EQ(values["params"].size(), 1u) << values;
+    EXPECT_EQ(values["params"][0]["name"], "brightness");
+    EXPECT_EQ(values["params"][0]["value"], 12);
+    EXPECT_EQ(eventData(stream.text(), "flush"), (Json{{"scheme", 0}, {"factory", false}}));
+    EXPECT_LT(stream.text().find("event: values"), stream.text().find("event: flush"));
+    EXPECT_EQ(pageValue("brightness"), 12);
 }
 
 TEST_F(AppOwnerTest, AnAttachedClientGetsTheOwnersErrorsAndExitStatuses) {

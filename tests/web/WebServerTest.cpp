@@ -1,7 +1,6 @@
 // The HTTP server alone, over a small route table of its own: slow and idle
 // clients, the bound on connections, the port, bodies it cannot read and the
 // event stream.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -13,21 +12,13 @@
 #include <thread>
 
 #include "RawClient.h"
+#include "ThreadCount.h"
 #include "WebServer.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
-
-size_t threadCount() {
-    size_t n = 0;
-    if (DIR* pDir = opendir("/proc/self/task")) {
-        while (dirent* pEntry = readdir(pDir)) n += pEntry->d_name[0] != '.';
-        closedir(pDir);
-    }
-    return n;
-}
 
 // A case's name in the test list: its description, '_' for all but letters and digits.
 struct CaseName {
