@@ -14,6 +14,7 @@
 #include "SignInGate.h"
 #include "TestNetwork.h"
 #include "TlsFiles.h"
+#include "ValueRoutes.h"
 #include "WebServer.h"
 
 namespace {
@@ -42,18 +43,7 @@ class SignInTest : public ::testing::Test {
     }
 
     void start(bool p_bTls = false) {
-        std::vector<ApiRoute> vecRoutes = {
-            {"GET", "/api/status",
-             [this](const ApiRequest&) {
-                 return Json{{"value", value.load()}};
-             }},
-            {"POST", "/api/params",
-             [this](const ApiRequest& p_req) {
-                 value = p_req.body.at("value").get<int>();
-                 return Json{{"value", value.load()}};
-             }},
-        };
-        server = std::make_unique<WebServer>(std::move(vecRoutes));
+        server = std::make_unique<WebServer>(valueRoutes(value));
         std::string strError;
         if (p_bTls) {
             char achDir[] = "/tmp/signin-test-XXXXXX";

@@ -22,22 +22,11 @@ import tempfile
 import time
 import unittest
 
+from browser_test import CHROMEDRIVER, CHROMIUM, missing_browser
+
 ADDRESS = '192.0.2.1'
-CHROMIUM = '/usr/bin/chromium'
-CHROMEDRIVER = '/usr/bin/chromedriver'
 WAIT = 10
 args = None
-
-
-def missing_browser():
-    for path in (CHROMIUM, CHROMEDRIVER):
-        if not os.access(path, os.X_OK):
-            return path + ' is not installed'
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
-        return 'python3-selenium is not installed'
-    return None
 
 
 class ServeTest(unittest.TestCase):
