@@ -4,6 +4,7 @@
 // its cookie travels over TLS alone.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -42,8 +43,8 @@ class SignInTest : public ::testing::Test {
         if (!dir.empty()) system(("rm -rf '" + dir + "'").c_str());
     }
 
-    void start(bool p_bTls = false) {
-        server = std::make_unique<WebServer>(valueRoutes(value));
+    void start(bool p_bTls = false, const ServerLimits& p_stLimits = ServerLimits()) {
+        server = std::make_unique<WebServer>(valueRoutes(value), p_stLimits);
         std::string strError;
         if (p_bTls) {
             char achDir[] = "/tmp/signin-test-XXXXXX";
@@ -230,6 +231,27 @@ TEST_F(SignInTest, OverTlsTheCookieIsSecureAndOnlyThePagesOwnOriginIsServed) {
         EXPECT_EQ(origin.second, set->status) << origin.first;
     }
     EXPECT_EQ(5, value.load());
+}
+
+// The TLS handshake is read under the same deadline as a request: a client
+// that never starts it holds its connection no longer than that.
+TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
+    ServerLimits stLimits;
+    stLimits.read = std::chrono::milliseconds(100);
+    stLimits.request = std::chrono::milliseconds(200);
+    start(true, stLimits);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in stAddr = {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons((uint16_t)server->port());
+    inet_pton(AF_INET, kTestAddress, &stAddr.sin_addr);
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&stAddr), sizeof stAddr));
+    pollfd stPoll = {fd, POLLIN, 0};
+    char c;
+    const bool bClosed = poll(&stPoll, 1, 10000) == 1 && recv(fd, &c, 1, 0) <= 0;
+    close(fd);
+    EXPECT_TRUE(bClosed) << "a silent client still holds its connection";
+    EXPECT_EQ(401, statusWith("")) << "the server no longer answers";
 }
 
 // The failures of one address make no other wait; the longest wait holds.
