@@ -99,6 +99,9 @@ class ServeTest(unittest.TestCase):
         plain = self.sensorctl('serve', '--listen', ADDRESS, '--port', '0')
         self.assertEqual(1, plain.returncode)
         self.assertIn('--tls', plain.stderr)
+        for wrong in (['--insecure', '--tls'], ['--cert', 'c.pem'], ['--tls', '--idle', '0']):
+            self.assertNotEqual(0, self.sensorctl('serve', '--listen', ADDRESS, '--port', '0', *wrong).returncode,
+                                wrong)
         for _ in range(2):  # the warning comes at every start
             server = self.serve('--insecure')
             self.assertTrue(server['url'].startswith('http://'))
