@@ -11,7 +11,6 @@
 #include "TXMutex.h"
 
 class GThread;
-struct SnsSite;
 class KeyIndex;
 class ModuleConfigure;
 class VideoStreamModule;
@@ -64,7 +63,7 @@ enum SensorKey : u32 {
 // Each group of members below names the file of src/controller/ that holds it.
 class ISensorController {
   public:
-    // Bits of m_nFlags.
+    // Bits of m_nFlags; the controller keeps one more of its own (ControllerOps.h).
     enum : u32 {
         initing_flag = 1u << 0,
         inited_flag = 1u << 2,
@@ -175,27 +174,6 @@ class ISensorController {
   private:
     // The controller's own operations: src/controller/ControllerOps.h.
     friend struct ControllerOps;
-
-    // Set by an init whose style gave no trustworthy layout: no parameter file
-    // is written or removed until a later init derives one.
-    enum : u32 { layout_unsure_flag = 1u << 6 };
-
-    // init (Lifecycle.cpp): the factory set and the rows built from it, then every scheme's file.
-    // False, with the sets built for no scheme, when the scheme count cannot be sized.
-    bool buildParameterSets();
-    // Scheme loading, in SchemeLoad.cpp; the reports carry init's site
-    // (p_stSite), the function the host called.
-    // The stored version against the module's; removes the scheme files only
-    // when a whole version file names another layout.
-    void checkVersion(const SnsSite& p_stSite);
-    // True when every scheme file was taken or written whole.
-    bool loadSchemes(const SnsSite& p_stSite, bool p_bWrite);
-    bool loadScheme(const SnsSite& p_stSite, int p_nScheme, bool p_bWrite);
-    // The factory file of a scheme written, then read into the row.
-    bool writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow);
-    bool writeFactoryFile(int p_nScheme, char* p_szPath);
-    // Lifecycle.cpp.
-    void releaseParameterSets();
 
     TXMutex m_objMutex;
     GThread* m_pSensorThread;

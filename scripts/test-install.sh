@@ -12,6 +12,7 @@ rm -rf "$work"
 "$top/scripts/build.sh" "$top/build"
 cmake --install "$top/build" --prefix "$work/prefix" >/dev/null
 bash "$top/tests/consumer/run.sh" "$work/prefix" "$work/consumer"
+bash "$top/tests/app/installed-tour.sh" "$top" "$work/prefix"
 
 cmake --install "$top/build" --component platform --prefix "$work/vendor" >/dev/null
 BUILD_TARGET=sensordll "$top/scripts/build.sh" "$work/external" -DSENSOR_PLATFORM=external \

@@ -1,5 +1,7 @@
 #include "Owner.h"
 
+#include <errno.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "Completion.h"
 #include "LocalApi.h"
 #include "OwnerServer.h"
 #include "RemoteApi.h"
@@ -27,30 +30,41 @@ constexpr auto kAttachLimit = std::chrono::seconds(20);
 // What the owning process is, for status.
 std::string roleOf(const Options& p_stOptions) {
     if (!p_stOptions.subcommand.empty()) return p_stOptions.subcommand[0];
-    if (!p_stOptions.commands.empty()) return "commands";
+    if (!p_stOptions.commands.empty() || !p_stOptions.words.empty()) return "commands";
     if (!p_stOptions.scriptFile.empty()) return "script";
     return isatty(STDIN_FILENO) ? "shell" : "script";
 }
 
 // The commands, the script or the shell, on either side.
-int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, std::ostream& p_out) {
+int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bOwner,
+                  std::ostream& p_out) {
+    if (p_stOptions.complete) {
+        printCompletion(&p_objCommands.api(), p_stOptions.words, p_out);
+        return 0;
+    }
     p_objCommands.setJson(p_stOptions.json);
     Outcome eOutcome;
-    if (!p_stOptions.commands.empty()) {
-        eOutcome = runCommands(p_objCommands, p_stOptions.commands, p_out, std::cerr);
+    if (!p_stOptions.commands.empty() || !p_stOptions.words.empty()) {
+        eOutcome =
+            runCommands(p_objCommands, p_stOptions.commands, p_stOptions.words, p_out, std::cerr);
     } else if (!p_stOptions.scriptFile.empty() && p_stOptions.scriptFile != "-") {
         std::ifstream in(p_stOptions.scriptFile);
         if (!in) {
-            std::cerr << "sensorctl: cannot read " << p_stOptions.scriptFile << "\n";
+            std::cerr << "sensorctl: cannot read " << p_stOptions.scriptFile << ": "
+                      << strerror(errno) << "\n";
             return 2;
         }
         eOutcome = runScript(p_objCommands, in, p_stOptions.scriptFile, p_out, std::cerr);
     } else if (p_stOptions.scriptFile.empty() && isatty(STDIN_FILENO)) {
-        eOutcome = runShell(p_objCommands, p_out, std::cerr);
+        return (int)runShell(p_objCommands, p_bOwner, p_out, std::cerr);
     } else {
         // -i on a pipe is a script too: prompts would only land in the output.
         eOutcome = runScript(p_objCommands, std::cin, "stdin", p_out, std::cerr);
     }
+    // Without a person to ask, the run ends as it would have and says what it loses.
+    if (p_bOwner && !unsavedText(p_objCommands).empty())
+        std::cerr << "sensorctl: warning: " << unsavedText(p_objCommands)
+                  << "; they are lost as this process ends\n";
     return (int)eOutcome;
 }
 
@@ -86,7 +100,7 @@ int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& 
         return nStatus;
     }
     Commands objCommands(objApi);
-    const int nStatus = runCommandsOf(p_stOptions, objCommands, p_out);
+    const int nStatus = runCommandsOf(p_stOptions, objCommands, true, p_out);
     // Clients that attached meanwhile finish their commands on this camera.
     objServer.stop(true);
     return nStatus;
@@ -109,7 +123,7 @@ int attached(const Options& p_stOptions, RemoteApi& p_objApi, std::ostream& p_ou
     }
     Commands objCommands(p_objApi);
     objCommands.markLogs();
-    return runCommandsOf(p_stOptions, objCommands, p_out);
+    return runCommandsOf(p_stOptions, objCommands, false, p_out);
 }
 
 }  // namespace

@@ -15,9 +15,14 @@ namespace sensorctl {
 Outcome runLine(Commands& p_objCommands, const std::string& p_strLine,
                 const std::string& p_strWhere, std::ostream& p_out, std::ostream& p_err);
 
-// Runs every command, going on past failures; the worst outcome.
+// Runs every command line (-c), then the command given as words (the
+// program's arguments), going on past failures; the worst outcome.
 Outcome runCommands(Commands& p_objCommands, const std::vector<std::string>& p_vecLines,
-                    std::ostream& p_out, std::ostream& p_err);
+                    const std::vector<std::string>& p_vecWords, std::ostream& p_out,
+                    std::ostream& p_err);
+// "scheme 1 has unsaved changes (flush writes them)", or empty when none.
+std::string unsavedText(const Commands& p_objCommands);
+
 // Runs every line of a script, each failure reported as "NAME:LINE: ...".
 Outcome runScript(Commands& p_objCommands, std::istream& p_in, const std::string& p_strName,
                   std::ostream& p_out, std::ostream& p_err);

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandCall.h"
+#include "Completion.h"
 #include "Script.h"
 
 namespace sensorctl {
@@ -22,68 +25,63 @@ namespace {
 Commands* g_pCommands = nullptr;
 std::vector<std::string> g_vecCandidates;
 size_t g_nNext = 0;
+// Ctrl-C: set by the signal, taken by the prompt or a --follow.
+volatile sig_atomic_t g_bInterrupted = 0;
 
-char* nextCandidate(const char* p_szText, int p_nState) {
-    if (p_nState == 0) g_nNext = 0;
-    const size_t nLen = strlen(p_szText);
-    while (g_nNext < g_vecCandidates.size()) {
-        const std::string& strCand = g_vecCandidates[g_nNext++];
-        if (strncasecmp(strCand.c_str(), p_szText, nLen) == 0) return strdup(strCand.c_str());
-    }
-    return nullptr;
+void onInterrupt(int) { g_bInterrupted = 1; }
+
+bool takeInterrupt() {
+    const bool bWas = g_bInterrupted;
+    g_bInterrupted = 0;
+    return bWas;
 }
 
-bool takesKeys(const std::string& p_strCommand) {
-    return p_strCommand == "get" || p_strCommand == "set" || p_strCommand == "preview" ||
-           p_strCommand == "restore";
+// The candidates match the text already.
+char* nextCandidate(const char*, int p_nState) {
+    if (p_nState == 0) g_nNext = 0;
+    if (g_nNext < g_vecCandidates.size()) return strdup(g_vecCandidates[g_nNext++].c_str());
+    return nullptr;
 }
 
 // Candidates for the word being typed: a command first, then key names, and
 // after "KEY=" the key's choice names.
 char** complete(const char* p_szText, int p_nStart, int) {
-    g_vecCandidates.clear();
-    const std::string strLine(rl_line_buffer, rl_line_buffer + p_nStart);
-    const size_t nFirst = strLine.find_first_not_of(' ');
-    const std::string strCommand = nFirst == std::string::npos
-                                       ? ""
-                                       : strLine.substr(nFirst, strLine.find(' ', nFirst) - nFirst);
-    const std::string strText = p_szText;
-    rl_completion_append_character = ' ';
-    if (nFirst == std::string::npos) {
-        for (const CommandInfo& stInfo : commandList()) g_vecCandidates.push_back(stInfo.name);
-    } else if (takesKeys(strCommand)) {
-        const size_t nEq = strText.find('=');
-        const bool bPairs = strCommand == "set" || strCommand == "preview";
-        if (bPairs && nEq != std::string::npos) {
-            for (const std::string& strChoice :
-                 g_pCommands->api().choiceNames(given(strText.substr(0, nEq))).value)
-                g_vecCandidates.push_back(strText.substr(0, nEq + 1) + strChoice);
-        } else {
-            g_vecCandidates = g_pCommands->api().keyNames().value;
-            if (bPairs) {
-                for (std::string& strName : g_vecCandidates) strName += "=";
-                rl_completion_append_character = '\0';
-            }
-        }
-    } else if (strCommand == "help") {
-        for (const CommandInfo& stInfo : commandList()) g_vecCandidates.push_back(stInfo.name);
-    }
+    const Completion stCompletion =
+        completeWord(&g_pCommands->api(),
+                     splitWords(std::string(rl_line_buffer, rl_line_buffer + p_nStart)), p_szText);
+    g_vecCandidates = stCompletion.words;
+    rl_completion_append_character = stCompletion.goesOn ? '\0' : ' ';
     rl_attempted_completion_over = 1;
     return rl_completion_matches(p_szText, nextCandidate);
 }
 
-// --follow ends when the person presses Enter.
+// --follow ends when the person presses Enter or Ctrl-C.
 bool stillFollowing() {
     struct pollfd stPoll = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&stPoll, 1, 200) <= 0) return true;
+    const int nReady = poll(&stPoll, 1, 200);
+    if (takeInterrupt()) return false;
+    if (nReady <= 0) return true;
     char szDrain[256];
     if (read(STDIN_FILENO, szDrain, sizeof szDrain) < 0) return false;
     return false;
 }
 
+// Asks before unsaved changes are lost; Ctrl-C or anything but y stays.
+bool leaveAnyway(const Commands& p_objCommands, std::ostream& p_err) {
+    const std::string strUnsaved = unsavedText(p_objCommands);
+    if (strUnsaved.empty()) return true;
+    p_err << "\n";
+    p_err.flush();
+    char* szAnswer = readline((strUnsaved + "; leave anyway? [y/N] ").c_str());
+    const bool bLeave = !takeInterrupt() && (!szAnswer || szAnswer[0] == 'y' || szAnswer[0] == 'Y');
+    free(szAnswer);
+    return bLeave;
+}
+
 }  // namespace
 
-Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_err) {
+Outcome runShell(Commands& p_objCommands, bool p_bLosesUnsaved, std::ostream& p_out,
+                 std::ostream& p_err) {
     g_pCommands = &p_objCommands;
     const std::string strRoot = p_objCommands.api().root().value;
     const std::string strHistory = strRoot + "/.sensorctl_history";
@@ -96,12 +94,29 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
     stifle_history(1000);
     read_history(strHistory.c_str());
     p_objCommands.setFollow(stillFollowing);
+    // No SA_RESTART: the signal ends the line being read, which is then dropped.
+    struct sigaction stAction = {}, stBefore = {};
+    stAction.sa_handler = onInterrupt;
+    sigemptyset(&stAction.sa_mask);
+    sigaction(SIGINT, &stAction, &stBefore);
     p_err << "sensorctl: " << strRoot << " — help lists the commands, Tab completes, quit leaves\n";
     p_err.flush();
     Outcome eWorst = Outcome::Ok;
-    while (!p_objCommands.quitRequested()) {
-        char* szLine = readline("sensor> ");
-        if (!szLine) break;
+    for (;;) {
+        // A Ctrl-C while a command ran (say, a wait) is not one at this prompt.
+        takeInterrupt();
+        char* szLine = p_objCommands.quitRequested() ? nullptr : readline("sensor> ");
+        if (takeInterrupt()) {
+            free(szLine);
+            p_err << "\n";
+            p_err.flush();
+            continue;
+        }
+        if (!szLine) {
+            if (!p_bLosesUnsaved || leaveAnyway(p_objCommands, p_err)) break;
+            p_objCommands.cancelQuit();
+            continue;
+        }
         std::string strLine = szLine;
         free(szLine);
         if (strLine.find_first_not_of(" \t") == std::string::npos) continue;
@@ -109,9 +124,10 @@ Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_e
         // Kept at once, so that a shell ended by a signal loses no line.
         write_history(strHistory.c_str());
         if (strLine.find("--follow") != std::string::npos)
-            p_err << "(press Enter to stop following)\n";
+            p_err << "(Enter or Ctrl-C stops following)\n";
         eWorst = std::max(eWorst, runLine(p_objCommands, strLine, "", p_out, p_err));
     }
+    sigaction(SIGINT, &stBefore, nullptr);
     p_objCommands.setFollow(nullptr);
     g_pCommands = nullptr;
     return eWorst;

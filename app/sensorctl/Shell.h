@@ -9,8 +9,10 @@
 
 namespace sensorctl {
 
-// Runs until quit or end of input; the worst outcome of its commands.
-Outcome runShell(Commands& p_objCommands, std::ostream& p_out, std::ostream& p_err);
+// Runs until quit or end of input; the worst outcome of its commands. When
+// leaving loses unsaved changes (the shell owns the camera), it asks first.
+Outcome runShell(Commands& p_objCommands, bool p_bLosesUnsaved, std::ostream& p_out,
+                 std::ostream& p_err);
 
 }  // namespace sensorctl
 

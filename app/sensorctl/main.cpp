@@ -6,37 +6,20 @@
 
 #include <ext/stdio_filebuf.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "HelpText.h"
 #include "ModuleOutput.h"
 #include "Options.h"
 #include "Commands.h"
+#include "Completion.h"
 #include "Owner.h"
+#include "RootLayout.h"
 #include "Subcommands.h"
 
 using namespace sensorctl;
-
-namespace {
-
-std::string usageText() {
-    std::string strCommands, strSubs;
-    for (const CommandInfo& stInfo : commandList()) {
-        // A usage longer than the column still gets two blanks before its summary.
-        const size_t nLen = strlen(stInfo.usage);
-        strCommands += "  " + std::string(stInfo.usage) +
-                       std::string(nLen < 26 ? 28 - nLen : 2, ' ') + stInfo.summary + "\n";
-    }
-    for (const Subcommand& stSub : subcommands())
-        strSubs += "  " + std::string(stSub.usage) + "  " + stSub.summary + "\n";
-    if (!strSubs.empty()) strSubs = "Subcommands:\n" + strSubs + "\n";
-    std::string strText = kUsage;
-    strText.replace(strText.find("%COMMANDS%"), 10, strCommands + "\n");
-    strText.replace(strText.find("%SUBCOMMANDS%"), 13, strSubs);
-    return strText;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     Options stOptions;
@@ -48,6 +31,12 @@ int main(int argc, char** argv) {
     if (stOptions.help || stOptions.version) {
         fputs(stOptions.help ? usageText().c_str() : (std::string(kVersion) + "\n").c_str(),
               stdout);
+        return 0;
+    }
+    // Key names need a camera; a root not yet laid out is not laid out for a Tab.
+    if (stOptions.complete &&
+        !std::filesystem::exists(Session::chooseRoot(stOptions.session) + "/" + kRootMarker)) {
+        printCompletion(nullptr, stOptions.words, std::cout);
         return 0;
     }
     if (Session::chooseRoot(stOptions.session).empty()) {

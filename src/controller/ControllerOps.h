@@ -6,6 +6,14 @@
 
 #include "ISensorController.h"
 
+struct BootPlan;
+struct SnsSite;
+
+// A bit of m_nFlags beside the public ones: set by an init whose style gave no
+// trustworthy layout, so that no parameter file is written or removed until a
+// later init derives one.
+enum : u32 { layout_unsure_flag = 1u << 6 };
+
 struct ControllerOps {
     using Ctrl = ISensorController;
 
@@ -33,6 +41,22 @@ struct ControllerOps {
     // Sleeps in half-second steps while a reset, restore or switch is running.
     // ModeScheme.cpp.
     static void waitForQuiet(const Ctrl& c);
+
+    // init's parameter sets (Lifecycle.cpp): the factory set and the rows built
+    // from it. False, with nothing built, when the scheme count cannot be sized.
+    static bool buildParameterSets(Ctrl& c);
+    static void releaseParameterSets(Ctrl& c);
+    // init's steps on the scheme files, as the boot plan gives them
+    // (SchemeLoad.cpp). The reports carry init's site (p_stSite).
+    // The stored version against the module's, and what the plan does with it.
+    static void checkVersion(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan);
+    // True when every scheme file was taken or written whole.
+    static bool loadSchemes(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan);
+    static bool loadScheme(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan,
+                           int p_nScheme);
+    // The factory file of a scheme written, then read into the row.
+    static bool writeAndLoad(Ctrl& c, int p_nScheme, char* p_szPath, KeyVal* p_pRow);
+    static bool writeFactoryFile(Ctrl& c, int p_nScheme, char* p_szPath);
 
     // The test suites' white-box view of a controller's members, which they
     // define themselves: as a member of this friend it may name them.

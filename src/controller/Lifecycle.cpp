@@ -10,10 +10,11 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
-#include "controller/ControllerOps.h"
 #include "SensorFile.h"
-#include "diag/SensorReport.h"
 #include "config/SysConfInit.h"
+#include "controller/BootPlan.h"
+#include "controller/ControllerOps.h"
+#include "diag/SensorReport.h"
 #include "persist/SchemeFiles.h"
 #include "sensor.h"
 
@@ -65,12 +66,12 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     ops::clearFlag(*this, inited_flag);
     bool bStyleWhole = false;
     initSysConf(p_objModuleConfigure, &g_stSysConf, &bStyleWhole);
-    if (!SNS_CHECK(buildParameterSets(),
+    if (!SNS_CHECK(ops::buildParameterSets(*this),
                    "(u64)(nSchemeSum + 1) * m_nKeyValSum rows can be allocated",
                    "nSchemeSum(%u) m_nKeyValSum(%u): started with no scheme\n",
                    g_stSysConf.nSchemeSum, m_nKeyValSum)) {
         g_stSysConf.nSchemeSum = 0;
-        if (!buildParameterSets()) m_nKeyValSum = 0;
+        if (!ops::buildParameterSets(*this)) m_nKeyValSum = 0;
     }
     SNS_DBG("m_nKeyValNum(%d)\n", m_nKeyValSum);
     const bool bLeads = SNS_ASSERT(leadsWithSchemeKeys(m_pFctKeyVal, m_nKeyValSum),
@@ -82,28 +83,26 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     const bool bLayout = bLeads && SNS_ASSERT(bStyleWhole,
                                               "the style or its rules were not read whole: no "
                                               "parameter file is written or removed this start\n");
-    if (bLayout)
-        ops::clearFlag(*this, layout_unsure_flag);
-    else
-        ops::setFlag(*this, layout_unsure_flag);
 
     // What cut writes left is no one's data, whatever this start can do.
     removeLeftoverTemporaries(SNS_SITE);
     const char* szMarkKind = "";
     const ResetMark eMark = resetMarkState(&szMarkKind);
-    if (ResetMark::Foreign == eMark) dropForeignResetMark(SNS_SITE, eMark, szMarkKind);
-    const bool bResetPending = ResetMark::Set == eMark;
-    const bool bRemoved = !(bLayout && bResetPending) ||
-                          removeForReset(SNS_SITE, ops::testFlag(*this, resetting_flag));
-    if (bLayout) checkVersion(SNS_SITE);
-    // The files of a cut reset are no longer the user's, even where this start cannot finish it.
-    const bool bWhole = !(bResetPending && !bLayout) && loadSchemes(SNS_SITE, bLayout) && bRemoved;
-    if (bLayout) {
+    const BootPlan stPlan = planBoot({eMark, bLayout});
+    if (stPlan.bWrites)
+        ops::clearFlag(*this, layout_unsure_flag);
+    else
+        ops::setFlag(*this, layout_unsure_flag);
+    if (stPlan.bDropMark) dropForeignResetMark(SNS_SITE, eMark, szMarkKind);
+    const bool bRemoved =
+        !stPlan.bFinishReset || removeForReset(SNS_SITE, ops::testFlag(*this, resetting_flag));
+    // Only a start that may remove the schemes and write the version looks at it.
+    if (stPlan.bWrites) ops::checkVersion(*this, SNS_SITE, stPlan);
+    const bool bWhole = stPlan.bLoadFiles && ops::loadSchemes(*this, SNS_SITE, stPlan) && bRemoved;
+    if (stPlan.bWrites)
         SNS_CHECK(SNS_SUCCESS == setVersion(m_nVersion), "SNS_SUCCESS == setVersion(m_nVersion)",
                   "m_nVersion(%d)\n", m_nVersion);
-        // Until every factory file is in place, the next start finishes the reset.
-        if (bResetPending && bWhole) SNS_ASSERT(clearResetMark(), "%s\n", SCHEME_FILES_RESET_MARK);
-    }
+    if (stPlan.clearsMark(bWhole)) SNS_ASSERT(clearResetMark(), "%s\n", SCHEME_FILES_RESET_MARK);
 
     buildKeyCmdMap();
     sensorThread();
@@ -118,53 +117,54 @@ void ISensorController::uinit() {
     SNS_CHECK(m_pSensorThread->stop(), "m_pSensorThread->stop()", "");
     // The configuration's texts exist only while an init's sets do; never release them twice.
     bool bBuilt = nullptr != m_ppUserKeyVal;
-    releaseParameterSets();
+    ops::releaseParameterSets(*this);
     if (bBuilt) uinitSysConf(&g_stSysConf);
     m_nCurScheme = -1;
     m_nLastScheme = -1;
     m_nParamMode = 1;
 }
 
-bool ISensorController::buildParameterSets() {
+bool ControllerOps::buildParameterSets(Ctrl& c) {
     u32 nSchemeSum = g_stSysConf.nSchemeSum;
 
     KeyVal* pFct = new KeyVal[kFctCapacity]();
-    getFctData(g_stSysConf.szUIStyle ? g_stSysConf.szUIStyle : "", pFct, &m_nKeyValSum,
+    getFctData(g_stSysConf.szUIStyle ? g_stSysConf.szUIStyle : "", pFct, &c.m_nKeyValSum,
                kFctCapacity);
-    if (m_nKeyValSum > kFctCapacity) m_nKeyValSum = kFctCapacity;
+    if (c.m_nKeyValSum > kFctCapacity) c.m_nKeyValSum = kFctCapacity;
 
     // Any count is taken as given, as long as its rows can be sized and had.
     const uint64_t nRows = (uint64_t)nSchemeSum + 1;
-    const bool bSized = nRows <= UINT32_MAX && nRows <= SIZE_MAX / sizeof(KeyVal*) &&
-                        nRows * m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal) &&
-                        nRows * (m_nKeyValSum * sizeof(KeyVal) + sizeof(KeyVal*)) <= memoryBytes();
+    const bool bSized =
+        nRows <= UINT32_MAX && nRows <= SIZE_MAX / sizeof(KeyVal*) &&
+        nRows * c.m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal) &&
+        nRows * (c.m_nKeyValSum * sizeof(KeyVal) + sizeof(KeyVal*)) <= memoryBytes();
     // One block for every row; row i begins at pair i * m_nKeyValSum.
-    KeyVal* pBlock = bSized ? new (std::nothrow) KeyVal[nRows * m_nKeyValSum]() : nullptr;
-    m_ppUserKeyVal = pBlock ? new (std::nothrow) KeyVal*[nRows] : nullptr;
-    if (!m_ppUserKeyVal) {
+    KeyVal* pBlock = bSized ? new (std::nothrow) KeyVal[nRows * c.m_nKeyValSum]() : nullptr;
+    c.m_ppUserKeyVal = pBlock ? new (std::nothrow) KeyVal*[nRows] : nullptr;
+    if (!c.m_ppUserKeyVal) {
         delete[] pBlock;
         delete[] pFct;
         return false;
     }
-    for (uint64_t i = 0; i < nRows; ++i) m_ppUserKeyVal[i] = pBlock + i * m_nKeyValSum;
+    for (uint64_t i = 0; i < nRows; ++i) c.m_ppUserKeyVal[i] = pBlock + i * c.m_nKeyValSum;
 
-    memcpy(m_ppUserKeyVal[nSchemeSum], pFct, m_nKeyValSum * sizeof(KeyVal));
+    memcpy(c.m_ppUserKeyVal[nSchemeSum], pFct, c.m_nKeyValSum * sizeof(KeyVal));
     delete[] pFct;
-    m_pFctKeyVal = m_ppUserKeyVal[nSchemeSum];
-    m_pstKeyValTmp = new KeyVal[m_nKeyValSum]();
+    c.m_pFctKeyVal = c.m_ppUserKeyVal[nSchemeSum];
+    c.m_pstKeyValTmp = new KeyVal[c.m_nKeyValSum]();
     return true;
 }
 
-void ISensorController::releaseParameterSets() {
-    delete[] m_pstKeyValTmp;
-    m_pstKeyValTmp = nullptr;
-    releaseKeyCmdMap();
+void ControllerOps::releaseParameterSets(Ctrl& c) {
+    delete[] c.m_pstKeyValTmp;
+    c.m_pstKeyValTmp = nullptr;
+    c.releaseKeyCmdMap();
     g_pKeyCmdMap = nullptr;
-    if (m_ppUserKeyVal) {
-        delete[] m_ppUserKeyVal[0];
-        delete[] m_ppUserKeyVal;
+    if (c.m_ppUserKeyVal) {
+        delete[] c.m_ppUserKeyVal[0];
+        delete[] c.m_ppUserKeyVal;
     }
-    m_ppUserKeyVal = nullptr;
-    m_pFctKeyVal = nullptr;
-    m_nKeyValSum = 0;
+    c.m_ppUserKeyVal = nullptr;
+    c.m_pFctKeyVal = nullptr;
+    c.m_nKeyValSum = 0;
 }

@@ -9,7 +9,7 @@
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
 #include "ModuleConfigureParser.h"
-#include "SchemeRead.h"
+#include "persist/SchemeRead.h"
 #include "SensorFile.h"
 #include "SystemInfoParser.h"
 #include "TXMutex.h"

@@ -1,53 +1,39 @@
-// init's part in keeping saved schemes: the version check and the reading of
-// every scheme file into its row.
+// init's steps on the scheme files, as the boot plan gives them: the version
+// check and the reading of every scheme file into its row.
 #define SNS_UNIT "ISensorController.cpp"
 
 #include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "ISensorController.h"
-#include "persist/SchemeFiles.h"
-#include "SchemeRead.h"
 #include "SensorFile.h"
+#include "controller/BootPlan.h"
+#include "controller/ControllerOps.h"
 #include "diag/DevicePath.h"
 #include "diag/SensorReport.h"
+#include "persist/SchemeFiles.h"
+#include "persist/SchemeRead.h"
+#include "persist/VersionState.h"
 #include "sensor.h"
 
-namespace {
-
-const char* const kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
-const u32 kMaxLayoutVersion = 0xFFFF;
-
-bool anySchemeFile(u32 p_nSchemeSum) {
-    char szPath[256];
-    for (u32 i = 0; i < p_nSchemeSum; ++i)
-        if (schemeFilePath((int)i, szPath, sizeof(szPath)) && 0 == access(szPath, F_OK))
-            return true;
-    return false;
-}
-
-}  // namespace
-
-void ISensorController::checkVersion(const SnsSite& p_stSite) {
+void ControllerOps::checkVersion(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan) {
+    // The reports name the module's version as the member that holds it.
+    const u32 m_nVersion = c.m_nVersion;
     u32 nVersion = 0;
-    const bool bRead = SNS_SUCCESS == getVersion(&nVersion);
-    if (bRead && nVersion == m_nVersion) return;
-    const std::string strVersionFile = sns_path(kVersionFile);
-    const bool bFirstStart = !bRead && 0 != access(strVersionFile.c_str(), F_OK) &&
-                             !anySchemeFile(g_stSysConf.nSchemeSum);
-    // Layout versions count up from 1; four bytes beyond any of them are damage, not a layout.
-    const bool bVersion = bRead && 0 < nVersion && nVersion <= kMaxLayoutVersion;
-    if (!bVersion && !bFirstStart) {
-        // A damaged version file says nothing about the layout; the files say it themselves.
+    const VersionState eState = findVersion(m_nVersion, g_stSysConf.nSchemeSum, nVersion);
+    const VersionStep eStep = p_stPlan.versionStep(eState);
+    if (VersionStep::Keep == eStep) return;
+    const bool bVersion = VersionState::Other == eState;
+    if (VersionStep::KeepSchemes == eStep) {
         SNS_ASSERT_AT(p_stSite, bVersion,
                       "%s does not hold a version%s: the saved schemes are kept and the version is "
                       "written again\n",
-                      kVersionFile, bRead ? " (four bytes no module writes)" : "");
+                      VERSION_FILE_PATH,
+                      VersionState::NotAVersion == eState ? " (four bytes no module writes)" : "");
         // An empty folder in its place would refuse every later version write.
-        rmdir(strVersionFile.c_str());
+        rmdir(sns_path(VERSION_FILE_PATH).c_str());
         return;
     }
     SNS_WARN_AT(
@@ -59,64 +45,54 @@ void ISensorController::checkVersion(const SnsSite& p_stSite) {
         SNS_ASSERT_AT(
             p_stSite, nVersion == m_nVersion,
             "%s names layout %u, this module writes %u: every scheme file is removed (%s)\n",
-            kVersionFile, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
+            VERSION_FILE_PATH, nVersion, m_nVersion, SCHEME_FILES_RM_CMD);
     removeSchemeFiles();
 }
 
-bool ISensorController::loadSchemes(const SnsSite& p_stSite, bool p_bWrite) {
+bool ControllerOps::loadSchemes(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan) {
     bool bWhole = true;
     for (u32 i = 0; i < g_stSysConf.nSchemeSum; ++i)
-        bWhole = loadScheme(p_stSite, (int)i, p_bWrite) && bWhole;
+        bWhole = loadScheme(c, p_stSite, p_stPlan, (int)i) && bWhole;
     return bWhole;
 }
 
-bool ISensorController::loadScheme(const SnsSite& p_stSite, int p_nScheme, bool p_bWrite) {
-    KeyVal* pRow = m_ppUserKeyVal[p_nScheme];
+bool ControllerOps::loadScheme(Ctrl& c, const SnsSite& p_stSite, const BootPlan& p_stPlan,
+                               int p_nScheme) {
+    KeyVal* pRow = c.m_ppUserKeyVal[p_nScheme];
     char szPath[256];
-    if (!schemeFilePath(p_nScheme, szPath, sizeof(szPath))) {
-        memcpy(pRow, m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
-        return false;
-    }
-    if (0 != access(szPath, F_OK)) {
-        memcpy(pRow, m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
-        if (!p_bWrite) return false;
-        return writeAndLoad(p_nScheme, szPath, pRow);
-    }
-    const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, pRow);
-    if (stFit.bExact) return true;
-    if (stFit.bUnreadable) {
-        // A file that may hold the user's values is never rebuilt on a failed read.
+    SchemeFit stFit = {};
+    const SchemeStep eStep = p_stPlan.schemeStep(readSchemeFile(
+        p_nScheme, c.m_pFctKeyVal, c.m_nKeyValSum, pRow, szPath, sizeof(szPath), stFit));
+    if (SchemeStep::KeepUnread == eStep)
         SNS_ASSERT_AT(p_stSite, !stFit.bUnreadable,
                       "%s cannot be read: kept as it is, scheme %d starts from the factory set\n",
                       szPath, p_nScheme);
-        return false;
-    }
-    char szOutcome[96];
-    if (0 == stFit.nTaken) {
-        // Nothing in it belongs to this layout: it counts as missing.
-        if (!p_bWrite) return false;
-        reportSchemeFit(p_stSite, szPath, stFit, m_pFctKeyVal, m_nKeyValSum,
+    if (SchemeStep::Rebuild == eStep)
+        reportSchemeFit(p_stSite, szPath, stFit, c.m_pFctKeyVal, c.m_nKeyValSum,
                         "no key of the layout: rebuilt from the factory set");
-        return writeAndLoad(p_nScheme, szPath, pRow);
+    if (SchemeStep::KeepReported == eStep) {
+        // Kept as it is: the next flush of the scheme writes the row whole.
+        char szOutcome[96];
+        snprintf(szOutcome, sizeof(szOutcome),
+                 "the other keys from the factory set; kept until scheme %d is flushed", p_nScheme);
+        reportSchemeFit(p_stSite, szPath, stFit, c.m_pFctKeyVal, c.m_nKeyValSum, szOutcome);
     }
-    // Kept as it is: the next flush of the scheme writes the row whole.
-    snprintf(szOutcome, sizeof(szOutcome),
-             "the other keys from the factory set; kept until scheme %d is flushed", p_nScheme);
-    reportSchemeFit(p_stSite, szPath, stFit, m_pFctKeyVal, m_nKeyValSum, szOutcome);
+    const bool bWrites = SchemeStep::Write == eStep || SchemeStep::Rebuild == eStep;
+    return BootPlan::leavesWhole(eStep, bWrites && writeAndLoad(c, p_nScheme, szPath, pRow));
+}
+
+bool ControllerOps::writeAndLoad(Ctrl& c, int p_nScheme, char* p_szPath, KeyVal* p_pRow) {
+    if (!writeFactoryFile(c, p_nScheme, p_szPath)) return false;
+    readSchemeByLayout(p_szPath, c.m_pFctKeyVal, c.m_nKeyValSum, p_pRow);
     return true;
 }
 
-bool ISensorController::writeAndLoad(int p_nScheme, char* p_szPath, KeyVal* p_pRow) {
-    if (!writeFactoryFile(p_nScheme, p_szPath)) return false;
-    readSchemeByLayout(p_szPath, m_pFctKeyVal, m_nKeyValSum, p_pRow);
-    return true;
-}
-
-bool ISensorController::writeFactoryFile(int p_nScheme, char* p_szPath) {
-    if (0 != p_nScheme) return SNS_SUCCESS == keyValToFile(p_szPath, m_pFctKeyVal, m_nKeyValSum);
+bool ControllerOps::writeFactoryFile(Ctrl& c, int p_nScheme, char* p_szPath) {
+    if (0 != p_nScheme)
+        return SNS_SUCCESS == keyValToFile(p_szPath, c.m_pFctKeyVal, c.m_nKeyValSum);
     // Scheme 0 starts enabled; the factory row is left disabled for every later file.
-    setKeyValToCache(g_stSysConf.nSchemeSum, KEY_SCHEME_ENABLE, 1, true);
-    const bool bWritten = SNS_SUCCESS == keyValToFile(p_szPath, m_pFctKeyVal, m_nKeyValSum);
-    setKeyValToCache(g_stSysConf.nSchemeSum, KEY_SCHEME_ENABLE, 0, true);
+    c.setKeyValToCache(g_stSysConf.nSchemeSum, KEY_SCHEME_ENABLE, 1, true);
+    const bool bWritten = SNS_SUCCESS == keyValToFile(p_szPath, c.m_pFctKeyVal, c.m_nKeyValSum);
+    c.setKeyValToCache(g_stSysConf.nSchemeSum, KEY_SCHEME_ENABLE, 0, true);
     return bWritten;
 }

@@ -105,26 +105,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{{"frobnicate"}, 2, "unknown command \"frobnicate\""},
         BadCase{{"set"}, 2, "no KEY=VALUE given"},
-        BadCase{{"set brightness"}, 2, "is not KEY=VALUE"},
-        BadCase{{"wait 2 --slow"}, 2, "unknown option --slow"},
+        BadCase{{"set", "brightness"}, 2, "is not KEY=VALUE"},
+        BadCase{{"wait", "2", "--slow"}, 2, "unknown option --slow"},
         BadCase{{"--bogus", "status"}, 2, "unknown option --bogus"},
         BadCase{{"--clock", "25:00", "status"}, 2, "not a time of day"},
         BadCase{{"--device", "car", "status"}, 2, "camera or dome"},
-        BadCase{{"set brightnes=70"}, 1, "unknown key \"brightnes\" (nearest: brightness"},
-        BadCase{{"set brightness=abc"}, 1, "\"abc\" is not a number"},
-        BadCase{{"set brightness=999 contrast=20"}, 1, "brightness: 999 is out of range 0..100"},
-        BadCase{{"set (34,999)"}, 1, "out of range 0..100"},
-        BadCase{{"set brightness=1e2"}, 1, "not a number"},
-        BadCase{{"set mirror=sideways"}, 1, "not one of the choices 0 off, 1 horizontal"},
-        BadCase{{"set wdr_mode=2"}, 1, "not one of the choices 0 off, 1 digital_wdr"},
-        BadCase{{"mode 7"}, 1, "not a mode"}, BadCase{{"scheme 99"}, 1, "99 is out of range 0..4"},
-        BadCase{{"scheme 09"}, 1, "9 is out of range 0..4"},
-        BadCase{{"restore 010"}, 1, "unknown key \"010\""},
-        BadCase{{"zoom banana"}, 1, "\"banana\" is not a number"},
-        BadCase{{"wait -1"}, 1, "-1 is out of range 0..3600"},
-        BadCase{{"clock 12:60"}, 1, "not a time of day"},
-        BadCase{{"debug 9"}, 1, "out of range 0..7"},
-        BadCase{{"isp-log --follow"}, 2, "--follow needs the interactive shell"}));
+        BadCase{{"set", "brightnes=70"}, 1, "unknown key \"brightnes\" (nearest: brightness"},
+        BadCase{{"set", "brightness=abc"}, 1, "\"abc\" is not a number"},
+        BadCase{
+            {"set", "brightness=999", "contrast=20"}, 1, "brightness: 999 is out of range 0..100"},
+        BadCase{{"set", "(34,999)"}, 1, "out of range 0..100"},
+        BadCase{{"set", "brightness=1e2"}, 1, "not a number"},
+        BadCase{{"set", "mirror=sideways"}, 1, "not one of the choices 0 off, 1 horizontal"},
+        BadCase{{"set", "wdr_mode=2"}, 1, "not one of the choices 0 off, 1 digital_wdr"},
+        BadCase{{"mode", "7"}, 2, "\"7\" is neither fixed nor auto"},
+        BadCase{{"scheme", "99"}, 1, "99 is out of range 0..4"},
+        BadCase{{"scheme", "09"}, 1, "9 is out of range 0..4"},
+        BadCase{{"restore", "010"}, 1, "unknown key \"010\""},
+        BadCase{{"zoom", "banana"}, 1, "\"banana\" is not a number"},
+        BadCase{{"wait", "-1"}, 1, "-1 is out of range 0..3600"},
+        BadCase{{"clock", "12:60"}, 2, "not a time of day"},
+        BadCase{{"debug", "9"}, 1, "out of range 0..7"},
+        BadCase{{"isp-log", "--follow"}, 2, "--follow needs the interactive shell"}));
 
 TEST_F(AppCommandsTest, ADetailTextOverridesTheModuleRecord) {
     AppResult r = run({"--detail", "(max_scheme=2)(lens=1)", "--json", "schemes"});
@@ -132,7 +134,7 @@ TEST_F(AppCommandsTest, ADetailTextOverridesTheModuleRecord) {
     nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["windows"].size(), 2u);
     EXPECT_EQ(j["factory"], 2);
-    AppResult lens = run({"--detail", "(max_scheme=2)(lens=1)", "get focus_position"});
+    AppResult lens = run({"--detail", "(max_scheme=2)(lens=1)", "get", "focus_position"});
     EXPECT_EQ(lens.status, 0) << "the lens rule added the lens tab: " << lens;
 }
 

@@ -81,7 +81,7 @@ TEST_F(AppStartTest, KeepsTheFlashAndRefreshesTheResources) {
     EXPECT_NE(r.err.find("refreshed 1 resource file"), std::string::npos) << r;
     EXPECT_EQ(readText(strStyle), strSample);
 
-    AppResult fresh = run({"--fresh", "get brightness"});
+    AppResult fresh = run({"--fresh", "get", "brightness"});
     EXPECT_EQ(fresh.out, "brightness=50\n") << "--fresh lays the flash out again: " << fresh;
 }
 
@@ -107,8 +107,9 @@ TEST_F(AppStartTest, ADomeRootIsNotTakenForACamera) {
 TEST_F(AppStartTest, HelpAndVersionNeedNoCamera) {
     AppResult r = runApp({"--help"});
     EXPECT_EQ(r.status, 0) << r;
-    for (const char* szPart : {"--root", "--device", "--detail", "--clock", "-c,", "-f,", "-i,",
-                               "--json", "isp-log", "schemes", "Exit status", "2 a usage error"})
+    for (const char* szPart :
+         {"--root", "--device", "--detail", "--clock", "-c,", "-f,", "-i,", "--json", "isp-log",
+          "schemes", "Exit status", "a malformed command line"})
         EXPECT_NE(r.out.find(szPart), std::string::npos) << szPart;
     AppResult v = runApp({"--version"});
     EXPECT_EQ(v.status, 0);

@@ -541,6 +541,39 @@ class PageTest(unittest.TestCase):
 
 
 
+    def test_settings_downloaded_come_back_after_a_dry_run_and_a_confirmation(self):
+        camera = self.start(clock='12:00')
+        self.open(camera)
+        downloads = os.path.join(self.dir, 'downloads')
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        self.driver.find_element('id', 'download').click()
+        path = os.path.join(downloads, 'IPC-B2X-settings.json')
+        self.until(lambda: os.path.exists(path), 'the settings were downloaded')
+        with open(path, encoding='utf-8') as f:
+            self.assertEqual('sensorctl-preset', json.load(f)['format'])
+
+        self.type_number(34, 70)
+        self.until(lambda: camera.value('34') == 70, 'brightness 70 is kept')
+        self.driver.set_window_size(390, 900)
+        self.driver.find_element('id', 'upload-file').send_keys(path)
+        report = self.driver.find_element('id', 'upload-report')
+        self.until(lambda: report.is_displayed() and 'Brightness: 70 → 50' in report.text,
+                   lambda: 'the dry run showed the change, not %r' % report.text)
+        self.assertEqual('upload-title', self.driver.switch_to.active_element.get_attribute('id'))
+        self.assertEqual(70, camera.value('34'), 'the dry run changed nothing')
+        width = self.driver.execute_script('return [document.documentElement.scrollWidth, window.innerWidth]')
+        self.assertLessEqual(width[0], width[1], 'the report scrolls sideways')
+        self.screenshot('settings-upload-390.png')
+        if os.path.exists(args.axe):
+            self.assertEqual([], self.axe_violations())
+
+        self.driver.find_element('id', 'upload-confirm').click()
+        self.until(lambda: camera.value('34') == 50 and self.number(34).get_attribute('value') == '50',
+                   'the downloaded brightness is back')
+        self.assertEqual(50, camera.api('GET', 'saved')['values']['34'], 'the import was saved')
+        self.assertFalse(report.is_displayed())
+        self.assertIn('Settings uploaded', self.driver.find_element('id', 'answer').text)
+
     def test_a_lost_event_stream_is_shown_and_opened_again(self):
         camera = self.start()
         self.open(camera)

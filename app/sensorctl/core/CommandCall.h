@@ -40,7 +40,8 @@ struct Commands::Call {
 // The command's row of commandList(), or null.
 const CommandInfo* infoOf(const std::string& p_strName);
 
-// Blank-separated words; quotes ("" or '') hold blanks inside one word.
+// Blank-separated words; quotes ("" or '') hold blanks inside one word; a # that
+// starts a word outside quotes starts a comment, up to the end of the line.
 std::vector<std::string> splitWords(const std::string& p_strLine);
 std::string trim(const std::string& p_str);
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,31 @@ namespace sensorctl {
 // Ordered by severity: a run's exit status is the worst outcome it had.
 enum class Outcome { Ok = 0, Failed = 1, Usage = 2 };
 
+// An option a command takes: "--json" and what it does.
+struct FlagInfo {
+    const char* name;
+    const char* help;
+};
+
+// What a command's arguments are, for completion.
+enum class Completes { Nothing, Keys, Pairs, Commands };
+
+// What help, --help and the man page say of one command.
 struct CommandInfo {
     const char* name;
     const char* usage;    // "set KEY=VALUE..."
     const char* summary;  // one line
+    const char* args;     // each argument and what it takes, one a line; empty: none
+    std::vector<FlagInfo> flags;
+    const char* example;
+    const char* changes;  // what it changes: nothing, the ISP, the kept values, flash
+    Completes completes = Completes::Nothing;
 };
 
 // Every command, in the order help lists them.
 const std::vector<CommandInfo>& commandList();
+// help COMMAND: the synopsis, each argument and option, an example, what it changes.
+std::string commandHelp(const CommandInfo& p_stInfo);
 
 class Commands {
   public:
@@ -32,7 +50,16 @@ class Commands {
 
     // Runs one line; a blank line or a '#' comment does nothing. `quit` sets quitRequested().
     Outcome run(const std::string& p_strLine, std::ostream& p_out, std::ostream& p_err);
+    // Runs one command given as words (the program's arguments): the first
+    // is the command; after "--" every word is an argument, even "--json".
+    Outcome runWords(const std::vector<std::string>& p_vecWords, std::ostream& p_out,
+                     std::ostream& p_err);
     bool quitRequested() const { return m_bQuit; }
+    // The person chose to stay after all.
+    void cancelQuit() { m_bQuit = false; }
+    // The schemes this client changed with set since it last flushed them
+    // (last and reset drop the changes): lost when the owner ends.
+    const std::set<int>& unsavedSchemes() const { return m_setUnsaved; }
 
     // JSON results for list, get, schemes and status without their --json.
     void setJson(bool p_bJson) { m_bJson = p_bJson; }
@@ -101,6 +128,7 @@ class Commands {
     uint64_t m_nIspSeen = 0, m_nVideoSeen = 0;
     bool m_bJson = false;
     bool m_bQuit = false;
+    std::set<int> m_setUnsaved;
     std::function<bool()> m_fnFollow;
 };
 

@@ -1,10 +1,17 @@
 // The commands on the camera itself: the lens, the logs, the debug level, status.
+#include <algorithm>
 #include <iomanip>
 
 #include "CommandCall.h"
 #include "Json.h"
 
 namespace sensorctl {
+
+namespace {
+
+constexpr uint32_t kFocusModeKey = 1536;
+
+}  // namespace
 
 Outcome Commands::lens(Call& p_call) {
     if (p_call.args.size() != 1) return p_call.usage("takes one argument");
@@ -28,7 +35,18 @@ Outcome Commands::lens(Call& p_call) {
 Outcome Commands::ae(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<Done> res = m_objApi.restoreAe();
-    if (!res.ok()) return p_call.fail(*res.error);
+    if (!res.ok()) {
+        // The module puts the focus mode back after the exposure mode; a camera
+        // without a lens has no focus mode to put back.
+        Result<std::vector<StyleParam>> stStyle = m_objApi.list();
+        if (stStyle.ok() && std::none_of(stStyle.value.begin(), stStyle.value.end(),
+                                         [](const StyleParam& p) { return p.id == kFocusModeKey; }))
+            return p_call.fail(
+                "the exposure mode is put back, but this camera has no focus mode "
+                "(key " +
+                std::to_string(kFocusModeKey) + ", KEY_AUTO_FOCUS_MODE, is not in its style)");
+        return p_call.fail(*res.error);
+    }
     p_call.out << "exposure and focus modes put back\n";
     return Outcome::Ok;
 }

@@ -1,6 +1,9 @@
 // The commands on schemes and time: flush, mode, scheme, schemes, clock, wait, reset, last.
 #include <stdio.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "Answers.h"
 #include "CommandCall.h"
 #include "Json.h"
@@ -11,12 +14,17 @@ Outcome Commands::flush(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<FlushOutcome> res = m_objApi.flush();
     if (!res.ok()) return p_call.fail(*res.error);
+    m_setUnsaved.erase(res.value.scheme);
     p_call.out << flushAnswer(res.value) << "\n";
     return Outcome::Ok;
 }
 
 Outcome Commands::mode(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes one argument");
+    static const char* const kModes[] = {"fixed", "auto", "0", "1"};
+    if (!p_call.args.empty() &&
+        std::find(std::begin(kModes), std::end(kModes), p_call.args[0]) == std::end(kModes))
+        return p_call.usage("\"" + p_call.args[0] + "\" is neither fixed nor auto");
     Result<SchemeState> res =
         p_call.args.empty() ? m_objApi.mode() : m_objApi.setMode(given(p_call.args[0]));
     if (!res.ok()) return p_call.fail(*res.error);
@@ -72,7 +80,7 @@ Outcome Commands::clock(Call& p_call) {
     } else {
         ClockTime stTime;
         std::string strWhy;
-        if (!parseClock(p_call.args[0], stTime, strWhy)) return p_call.fail(strWhy);
+        if (!parseClock(p_call.args[0], stTime, strWhy)) return p_call.usage(strWhy);
         res = m_objApi.setClock(stTime);
     }
     if (!res.ok()) return p_call.fail(*res.error);
@@ -90,6 +98,7 @@ Outcome Commands::reset(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<Done> res = m_objApi.reset();
     if (!res.ok()) return p_call.fail(*res.error);
+    m_setUnsaved.clear();
     p_call.out << kResetAnswer << "\n";
     return Outcome::Ok;
 }
@@ -98,6 +107,8 @@ Outcome Commands::last(Call& p_call) {
     if (!p_call.args.empty()) return p_call.usage("takes no arguments");
     Result<Done> res = m_objApi.last();
     if (!res.ok()) return p_call.fail(*res.error);
+    if (Result<SchemeState> stScheme = m_objApi.scheme(); stScheme.ok())
+        m_setUnsaved.erase(stScheme.value.scheme);
     p_call.out << kLastAnswer << "\n";
     return Outcome::Ok;
 }

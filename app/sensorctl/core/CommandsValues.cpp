@@ -76,6 +76,14 @@ Outcome Commands::set(Call& p_call) {
     Result<SetOutcome> res = m_objApi.set(vecPairs, p_call.name == "set");
     if (!res.ok()) return p_call.fail(*res.error);
     printValues(p_call.out, res.value.applied);
+    if (p_call.name == "set" && !res.value.applied.empty()) {
+        Result<SchemeState> stScheme = m_objApi.scheme();
+        if (stScheme.ok() && !stScheme.value.factory) m_setUnsaved.insert(stScheme.value.scheme);
+        if (stScheme.ok() && stScheme.value.factory)
+            p_call.err << "set: note: the factory set (scheme " << stScheme.value.scheme
+                       << ") keeps no changes: applied to the ISP only; select a scheme below "
+                       << stScheme.value.scheme << " to keep them\n";
+    }
     return res.value.refused ? p_call.fail(*res.value.refused) : Outcome::Ok;
 }
 

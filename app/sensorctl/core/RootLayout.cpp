@@ -159,6 +159,26 @@ bool usableRoot(const std::string& p_strRoot, std::string& p_strError) {
     return true;
 }
 
+namespace {
+
+// A root of someone else's is used as it stands, but only when it holds the
+// read-only resources a camera starts from.
+bool hasResources(const LayoutRequest& p_stReq, const fs::path& p_root, std::string& p_strError) {
+    std::string strMissing;
+    std::error_code ec;
+    for (const char* szTree : kReadOnly)
+        if (!fs::exists(p_root / szTree, ec))
+            strMissing += (strMissing.empty() ? "" : ", ") + std::string(szTree);
+    if (strMissing.empty()) return true;
+    p_strError = p_root.string() + " was not laid out by sensorctl and lacks " + strMissing +
+                 "; give -r a new or empty folder to have one laid out from the sample tree, or "
+                 "copy them from " +
+                 p_stReq.dataDir;
+    return false;
+}
+
+}  // namespace
+
 bool prepareRoot(const LayoutRequest& p_stReq, LayoutResult& p_stResult, std::string& p_strError) {
     if (!usableRoot(p_stReq.root, p_strError)) return false;
     std::error_code ec;
@@ -194,7 +214,7 @@ bool prepareRoot(const LayoutRequest& p_stReq, LayoutResult& p_stResult, std::st
                 root.string() + " was not laid out by sensorctl; --device cannot change it";
             return false;
         }
-        return true;
+        return hasResources(p_stReq, root, p_strError);
     }
     if (p_stReq.deviceGiven && p_stReq.device != eMarked) {
         p_strError = root.string() + " holds a " + deviceName(eMarked) +

@@ -171,7 +171,10 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
     StyleModel objStyle;
     if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
     std::vector<Plan> vecPlans;
-    if (!plan(objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) return stResult;
+    if (!plan(objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) {
+        stResult.refused = true;
+        return stResult;
+    }
 
     SchemeHold objHold(p_objCtrl);
     std::vector<Row> vecOld;
@@ -182,6 +185,7 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
         for (const KeyVal& stPair : stPlan.pairs) {
             const std::optional<uint32_t> optOld = valueOf(vecOld.back(), stPair.key);
             if (optOld == stPair.value) continue;
+            stResult.changed.push_back({stPlan.scheme, stPair.key, optOld, stPair.value});
             stResult.changes.push_back(
                 "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(objStyle, stPair.key) +
                 ": " + (optOld ? valueText(objStyle, stPair.key, *optOld) : std::string("-")) +

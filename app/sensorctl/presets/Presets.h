@@ -32,11 +32,21 @@ struct ImportOptions {
     std::optional<std::vector<uint32_t>> schemes;  // the file's schemes to take; all when none
 };
 
+// One value an import changes, as numbers, for a report in the reader's words.
+struct ValueChange {
+    uint32_t scheme = 0;
+    uint32_t key = 0;
+    std::optional<uint32_t> before;  // none when the scheme's row lacked the key
+    uint32_t after = 0;
+};
+
 struct ImportResult {
     bool ok = false;
+    bool refused = false;              // the file failed its check; nothing was tried
     std::string why;                   // the refusal or the failure
     std::vector<std::string> skipped;  // keys and schemes this camera lacks
     std::vector<std::string> changes;  // "scheme 0 brightness: 50 -> 70", key by key
+    std::vector<ValueChange> changed;  // the same changes as numbers
     std::vector<uint32_t> written;     // schemes now on flash as imported
 };
 

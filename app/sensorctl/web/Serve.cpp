@@ -14,6 +14,7 @@
 #include "LocalApi.h"
 #include "Numbers.h"
 #include "OnvifService.h"
+#include "PresetRoutes.h"
 #include "ServeAccess.h"
 #include "WebServer.h"
 
@@ -148,7 +149,8 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     signal(SIGPIPE, SIG_IGN);
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
-    for (auto& vecMore : {langRoutes(objSession, stOptions.lang), savedRoutes(objSession)})
+    for (auto& vecMore :
+         {langRoutes(objSession, stOptions.lang), savedRoutes(objSession), presetRoutes(p_objApi)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
     WebServer objServer(vecRoutes);
     if (!prepareAccess(stOptions.access, stOptions.address, objSession.root(), vecRoutes, objServer,
@@ -156,6 +158,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
+    objServer.addRawRoute(presetDownload(p_objApi));
     // Every change, whoever made it, reaches the open pages as it happens.
     struct Subscription {
         sensorctl::LocalApi& api;
@@ -181,7 +184,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
                 {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
                      const onvif::HttpAnswer stAnswer =
                          pOnvif->handle(p_req.path, p_req.headers, p_req.body);
-                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body};
+                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body, {}};
                  }});
     }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {

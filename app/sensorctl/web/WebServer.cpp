@@ -245,19 +245,23 @@ WebServer::~WebServer() = default;
 
 void WebServer::addRawRoute(RawRoute p_stRoute) {
     auto fnHandler = std::move(p_stRoute.handler);
-    m_pImpl->server.Post(escapeDots(p_stRoute.path),
-                         [fnHandler](const httplib::Request& p_req, httplib::Response& p_res) {
-                             RawRequest stReq{p_req.path, {}, p_req.body};
-                             for (const auto& header : p_req.headers) {
-                                 std::string strName = header.first;
-                                 for (char& c : strName) c = (char)tolower((unsigned char)c);
-                                 stReq.headers.emplace(strName, header.second);
-                             }
-                             RawResponse stRes;
-                             fnHandler(stReq, stRes);
-                             p_res.status = stRes.status;
-                             p_res.set_content(stRes.body, stRes.contentType);
-                         });
+    auto fnServe = [fnHandler](const httplib::Request& p_req, httplib::Response& p_res) {
+        RawRequest stReq{p_req.path, {}, p_req.body};
+        for (const auto& header : p_req.headers) {
+            std::string strName = header.first;
+            for (char& c : strName) c = (char)tolower((unsigned char)c);
+            stReq.headers.emplace(strName, header.second);
+        }
+        RawResponse stRes;
+        fnHandler(stReq, stRes);
+        p_res.status = stRes.status;
+        p_res.set_content(stRes.body, stRes.contentType);
+        for (const auto& header : stRes.headers) p_res.set_header(header.first, header.second);
+    };
+    if (p_stRoute.method == "GET")
+        m_pImpl->server.Get(escapeDots(p_stRoute.path), fnServe);
+    else
+        m_pImpl->server.Post(escapeDots(p_stRoute.path), fnServe);
 }
 
 void WebServer::requireSignIn(const SignInGate& p_stGate) {

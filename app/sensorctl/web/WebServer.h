@@ -31,7 +31,8 @@ struct ServerLimits {
 };
 
 // A route outside the JSON API: the handler gets the request's body and
-// headers (names in lower case) and sets the status, content type and body.
+// headers (names in lower case) and sets the status, content type, body and
+// any further headers.
 struct RawRequest {
     std::string path;
     std::map<std::string, std::string> headers;
@@ -41,10 +42,12 @@ struct RawResponse {
     int status = 200;
     std::string contentType;
     std::string body;
+    std::map<std::string, std::string> headers;
 };
 struct RawRoute {
-    std::string path;  // answered for POST
+    std::string path;
     std::function<void(const RawRequest&, RawResponse&)> handler;
+    std::string method = "POST";  // or "GET"
 };
 
 // 127.0.0.0/8, ::1 and "localhost".

@@ -4,6 +4,7 @@
 // pair at once, and the module's answer shown.
 
 const LOG_LINES = 300;
+const OFFLINE_RETRY_MS = 2000;  // looking for a camera that went away
 const WINDOW_KEYS = [8001, 8002, 8003, 8004];  // start hour and minute, end hour and minute
 
 const page = {
@@ -16,6 +17,7 @@ const page = {
     saved: {factory: true, values: {}},
     mode: 'auto',
     offline: false,
+    pollSoon: null,  // set at start: reads everything again, once at a time
 };
 
 // --- words ----------------------------------------------------------------
@@ -95,7 +97,8 @@ async function api(method, path, body) {
     const options = {method, headers: {}};
     if (method === 'POST') {
         options.headers['Content-Type'] = 'application/json';
-        options.body = JSON.stringify(body || {});
+        // A text is JSON already (an uploaded file).
+        options.body = typeof body === 'string' ? body : JSON.stringify(body || {});
     }
     let response;
     try {
@@ -613,6 +616,9 @@ async function poll() {
         else
             tell(e.message, false);
     }
+    // The event stream may be back before the camera answers every read; it
+    // stays quiet then, so a page still offline looks again by itself.
+    if (page.offline) setTimeout(() => page.pollSoon(), OFFLINE_RETRY_MS);
 }
 
 function wire() {
@@ -647,6 +653,7 @@ function wire() {
         }
     });
     document.getElementById('tabs').addEventListener('keydown', onTabKey);
+    wirePresets();
     // Unsaved values live in the camera's memory only: a power cut loses them.
     window.onbeforeunload = event => {
         if (!anyUnsaved()) return undefined;
@@ -669,6 +676,7 @@ async function start() {
             tell(word('no_style') + ': ' + e.message, false);
     }
     const pollSoon = coalesce(poll);
+    page.pollSoon = pollSoon;
     let wasLive = false;
     listenForChanges(
         {

@@ -1,15 +1,17 @@
 #define SNS_UNIT "ISensorController.cpp"
 
-#include "SchemeRead.h"
+#include "persist/SchemeRead.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "SensorFile.h"
 #include "diag/SensorReport.h"
+#include "persist/SchemeFiles.h"
 
 namespace {
 
@@ -88,6 +90,19 @@ SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyVal
             ++stFit.nDropped;
     }
     return stFit;
+}
+
+SchemeFileState readSchemeFile(int p_nScheme, const KeyVal* p_pFct, u32 p_nKeyValSum,
+                               KeyVal* p_pRow, char* p_szPath, size_t p_nSize, SchemeFit& p_stFit) {
+    const bool bNamed = schemeFilePath(p_nScheme, p_szPath, p_nSize);
+    if (!bNamed || 0 != access(p_szPath, F_OK)) {
+        memcpy(p_pRow, p_pFct, sizeof(KeyVal) * p_nKeyValSum);
+        return bNamed ? SchemeFileState::Missing : SchemeFileState::Unnamed;
+    }
+    p_stFit = readSchemeByLayout(p_szPath, p_pFct, p_nKeyValSum, p_pRow);
+    if (p_stFit.bExact) return SchemeFileState::Exact;
+    if (p_stFit.bUnreadable) return SchemeFileState::Unreadable;
+    return 0 == p_stFit.nTaken ? SchemeFileState::NoLayoutKey : SchemeFileState::OtherShape;
 }
 
 void reportSchemeFit(const SnsSite& p_stSite, const char* p_szPath, const SchemeFit& p_stFit,

@@ -1,6 +1,9 @@
-// Reading a scheme file into a row laid out as the factory set.
+// Reading a scheme file into a row laid out as the factory set: the one
+// reading rule of the saved schemes, for a start and for a restore alike.
 #ifndef SCHEMEREAD_H
 #define SCHEMEREAD_H
+
+#include <stddef.h>
 
 #include "SensorTypes.h"
 
@@ -22,6 +25,22 @@ struct SchemeFit {
 // layout's keys in place is read by place, as it was written.
 SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyValSum,
                              KeyVal* p_pRow);
+
+// What a start finds at a scheme's name.
+enum class SchemeFileState {
+    Unnamed,      // its path does not fit the buffer
+    Missing,      // nothing at its name
+    Exact,        // the layout record for record
+    OtherShape,   // another length or layout: read by key
+    NoLayoutKey,  // not one record whose key the layout holds
+    Unreadable,   // it did not open, or no record of it could be read
+};
+
+// Scheme p_nScheme's file read into p_pRow by the layout, its path left in
+// p_szPath and its fit in p_stFit. A file that is unnamed or missing leaves
+// the row the factory set.
+SchemeFileState readSchemeFile(int p_nScheme, const KeyVal* p_pFct, u32 p_nKeyValSum,
+                               KeyVal* p_pRow, char* p_szPath, size_t p_nSize, SchemeFit& p_stFit);
 
 // A failed check at the site for a file that is not the layout record for
 // record: its length and what differs, how it was read, then p_szOutcome.
