@@ -7,13 +7,17 @@ namespace sensorctl {
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
-        {"serve", "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]]",
+        {"serve",
+         "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
+         "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
-         "--onvif adds the ONVIF services",
+         "--onvif adds the ONVIF services; beyond loopback users sign in, over TLS",
          runServe},
-        {"onvif-user", "onvif-user [--remove] NAME",
-         "adds or changes an ONVIF user (the password on standard input), or removes one",
+        {"user", "user [--remove] NAME",
+         "adds or changes a user of the page and of ONVIF (the password on standard input), "
+         "or removes one",
          runOnvifUser},
+        {"onvif-user", "onvif-user [--remove] NAME", "the former name of `user`", runOnvifUser},
     };
     return kTable;
 }

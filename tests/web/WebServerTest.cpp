@@ -13,6 +13,7 @@
 
 #include "RawClient.h"
 #include "ThreadCount.h"
+#include "ValueRoutes.h"
 #include "WebServer.h"
 
 namespace {
@@ -38,19 +39,10 @@ class WebServerTest : public ::testing::Test {
     void TearDown() override { stop(); }
 
     void start(const ServerLimits& p_stLimits = ServerLimits()) {
-        std::vector<ApiRoute> vecRoutes = {
-            {"GET", "/api/status",
-             [this](const ApiRequest&) {
-                 return Json{{"value", value.load()}};
-             }},
-            {"POST", "/api/params",
-             [this](const ApiRequest& p_req) {
-                 value = p_req.body.at("value").get<int>();
-                 return Json{{"value", value.load()}};
-             }},
-            {"GET", "/api/fail",
-             [](const ApiRequest&) -> Json { throw std::runtime_error("vector::_M_range_check"); }},
-        };
+        std::vector<ApiRoute> vecRoutes = valueRoutes(value);
+        vecRoutes.push_back({"GET", "/api/fail", [](const ApiRequest&) -> Json {
+                                 throw std::runtime_error("vector::_M_range_check");
+                             }});
         server = std::make_unique<WebServer>(std::move(vecRoutes), p_stLimits);
         std::string strError;
         ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;

@@ -35,37 +35,37 @@ int runOnvifUser(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& 
                  std::ostream& p_out) {
     const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
     if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
-        fprintf(stderr, "sensorctl onvif-user: usage: onvif-user [--remove] NAME\n");
+        fprintf(stderr, "sensorctl user: usage: user [--remove] NAME\n");
         return 2;
     }
     const std::string& strName = p_vecArgs.back();
     std::string strError;
     if (!onvif::checkUserName(strName, strError)) {
-        fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
+        fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
         return 2;
     }
     const std::string& strRoot = p_objApi.session().root();
     onvif::Users mapUsers;
     if (!onvif::loadUsers(strRoot, mapUsers, strError)) {
-        fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
+        fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
         return 1;
     }
     if (bRemove) {
         if (!mapUsers.erase(strName)) {
-            fprintf(stderr, "sensorctl onvif-user: no user %s\n", strName.c_str());
+            fprintf(stderr, "sensorctl user: no user %s\n", strName.c_str());
             return 1;
         }
     } else {
         std::string strPassword;
         if (!readPassword(strPassword) || !onvif::checkPassword(strPassword, strError)) {
-            fprintf(stderr, "sensorctl onvif-user: %s\n",
+            fprintf(stderr, "sensorctl user: %s\n",
                     strError.empty() ? "no password on standard input" : strError.c_str());
             return 2;
         }
         mapUsers[strName] = strPassword;
     }
     if (!onvif::saveUsers(strRoot, mapUsers, strError)) {
-        fprintf(stderr, "sensorctl onvif-user: %s\n", strError.c_str());
+        fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
         return 1;
     }
     p_out << (bRemove ? "removed " : "saved ") << strName << "\n";

@@ -1,4 +1,5 @@
-// `sensorctl onvif-user [--remove] NAME`: the ONVIF users of the device root.
+// `sensorctl user [--remove] NAME` (also `onvif-user`): the users of the device
+// root, who sign in to the page beyond loopback and to the ONVIF services.
 #ifndef ONVIF_ONVIFUSERCOMMAND_H
 #define ONVIF_ONVIFUSERCOMMAND_H
 

@@ -1,6 +1,7 @@
-// The ONVIF users of one device root: "onvif_users" in the root, readable by
-// its owner alone, one "name:password" line each. A UsernameToken digest is
-// made from the password itself, so it cannot be kept as a hash.
+// The users of one device root, for ONVIF and for the page's sign-in beyond
+// loopback: "onvif_users" in the root, readable by its owner alone, one
+// "name:password" line each. A UsernameToken digest is made from the password
+// itself, so it cannot be kept as a hash.
 #ifndef ONVIF_ONVIFUSERS_H
 #define ONVIF_ONVIFUSERS_H
 

@@ -1,10 +1,14 @@
 // One connection's socket as the HTTP library reads and writes it, with a
 // deadline for a whole request besides the wait for each read: a client that
 // trickles its request a byte at a time is cut off when the deadline passes.
+// Given a TLS session over the socket (non-blocking then), it reads and writes
+// through that, under the same waits.
 #ifndef DEADLINESTREAM_H
 #define DEADLINESTREAM_H
 
 #include <httplib.h>
+
+#include <openssl/ssl.h>
 
 #include <chrono>
 
@@ -18,8 +22,11 @@ class DeadlineStream : public httplib::Stream {
         std::chrono::milliseconds write;    // the longest wait until the peer takes bytes
     };
 
-    DeadlineStream(int p_nSocket, const Limits& p_stLimits)
-        : m_nSocket(p_nSocket), m_stLimits(p_stLimits) {}
+    DeadlineStream(int p_nSocket, const Limits& p_stLimits, SSL* p_pTls = nullptr)
+        : m_nSocket(p_nSocket), m_stLimits(p_stLimits), m_pTls(p_pTls) {}
+
+    // The TLS handshake, by the request's deadline; false when it failed or ran out.
+    bool acceptTls();
 
     // A request starts: every read for it (a body after "100 Continue" too) must
     // be done by its deadline. Writes are bound by the write wait alone.
@@ -34,8 +41,13 @@ class DeadlineStream : public httplib::Stream {
     int socket() const override { return m_nSocket; }
 
   private:
+    // The TLS library's want of the socket: waits for it by the deadline given.
+    bool waitForTls(int p_nResult, Clock::time_point p_tUntil) const;
+    ssize_t receive();
+
     const int m_nSocket;
     const Limits m_stLimits;
+    SSL* const m_pTls;
     Clock::time_point m_tDeadline = Clock::now();
     char m_achBuffer[4096];
     size_t m_nBufferAt = 0;

@@ -15,9 +15,14 @@
 #include "Numbers.h"
 #include "OnvifService.h"
 #include "PresetRoutes.h"
+#include "ServeAccess.h"
 #include "WebServer.h"
 
 namespace {
+
+const char kServeUsage[] =
+    "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
+    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]";
 
 volatile sig_atomic_t g_bStop = 0;
 
@@ -29,6 +34,7 @@ struct ServeOptions {
     bool onvif = false;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
     std::string lang;  // empty: the first language
+    AccessOptions access;
 };
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
@@ -39,6 +45,11 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         {"onvif", no_argument, nullptr, 'o'},
         {"onvif-map", required_argument, nullptr, 'm'},
         {"lang", required_argument, nullptr, 'L'},
+        {"tls", no_argument, nullptr, 't'},
+        {"cert", required_argument, nullptr, 'c'},
+        {"key", required_argument, nullptr, 'k'},
+        {"insecure", no_argument, nullptr, 'i'},
+        {"idle", required_argument, nullptr, 'I'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -50,14 +61,33 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     opterr = 0;
     int nOpt;
     while ((nOpt = getopt_long((int)vecWords.size(), vecArgv.data(), "+:", kLong, nullptr)) != -1) {
-        int64_t nPort = 0;
+        int64_t nNumber = 0;
         switch (nOpt) {
             case 'p':
-                if (!sensorctl::parseNumber(optarg, 0, 65535, nPort, p_strError)) {
+                if (!sensorctl::parseNumber(optarg, 0, 65535, nNumber, p_strError)) {
                     p_strError = "--port: " + p_strError;
                     return false;
                 }
-                p_stOptions.port = (int)nPort;
+                p_stOptions.port = (int)nNumber;
+                break;
+            case 'I':
+                if (!sensorctl::parseNumber(optarg, 1, 24 * 3600, nNumber, p_strError)) {
+                    p_strError = "--idle: " + p_strError;
+                    return false;
+                }
+                p_stOptions.access.idle = std::chrono::seconds(nNumber);
+                break;
+            case 't':
+                p_stOptions.access.tls = true;
+                break;
+            case 'c':
+                p_stOptions.access.cert = optarg;
+                break;
+            case 'k':
+                p_stOptions.access.key = optarg;
+                break;
+            case 'i':
+                p_stOptions.access.insecure = true;
                 break;
             case 'l':
                 p_stOptions.address = optarg;
@@ -86,10 +116,10 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     return true;
 }
 
-std::string urlOf(const std::string& p_strAddress, int p_nPort) {
+std::string urlOf(const std::string& p_strAddress, int p_nPort, bool p_bTls) {
     const bool bV6 = p_strAddress.find(':') != std::string::npos;
-    return "http://" + (bV6 ? "[" + p_strAddress + "]" : p_strAddress) + ":" +
-           std::to_string(p_nPort) + "/";
+    return (p_bTls ? "https://" : "http://") + (bV6 ? "[" + p_strAddress + "]" : p_strAddress) +
+           ":" + std::to_string(p_nPort) + "/";
 }
 
 }  // namespace
@@ -99,10 +129,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr,
-                "sensorctl serve: %s (usage: serve [--port N] [--listen ADDRESS] [--lang ID] "
-                "[--onvif [--onvif-map FILE]])\n",
-                strError.c_str());
+        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(), kServeUsage);
         return 2;
     }
     sensorctl::Session& objSession = p_objApi.session();
@@ -125,7 +152,12 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     for (auto& vecMore :
          {langRoutes(objSession, stOptions.lang), savedRoutes(objSession), presetRoutes(p_objApi)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
-    WebServer objServer(std::move(vecRoutes));
+    WebServer objServer(vecRoutes);
+    if (!prepareAccess(stOptions.access, stOptions.address, objSession.root(), vecRoutes, objServer,
+                       strError)) {
+        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+        return 1;
+    }
     objServer.addRawRoute(presetDownload(p_objApi));
     // Every change, whoever made it, reaches the open pages as it happens.
     struct Subscription {
@@ -159,18 +191,12 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
-    p_out << urlOf(stOptions.address, objServer.port()) << std::endl;
-    fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n",
-            urlOf(stOptions.address, objServer.port()).c_str());
+    const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
+    p_out << strUrl << std::endl;
+    fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
     if (pOnvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
-                urlOf(stOptions.address, objServer.port()).c_str());
-    if (stOptions.address != "127.0.0.1" && stOptions.address != "::1" &&
-        stOptions.address != "localhost")
-        fprintf(stderr,
-                "sensorctl serve: listening on %s: anyone who reaches this address can change "
-                "the camera's settings\n",
-                stOptions.address.c_str());
+                strUrl.c_str());
 
     std::atomic<bool> bDone{false};
     bool bServed = false;

@@ -11,6 +11,7 @@
 
 #include "BoundedServer.h"
 #include "PageFiles.h"
+#include "SignInGate.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ void sendError(httplib::Response& p_res, int p_nStatus, const std::string& p_str
     p_res.set_content(dumpJson(Json{{"error", p_strReason}}), "application/json");
 }
 
-bool isLoopback(const std::string& p_strAddress) {
-    in_addr v4;
-    in6_addr v6;
-    if (inet_pton(AF_INET, p_strAddress.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    return inet_pton(AF_INET6, p_strAddress.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
-
 std::string hostName(const std::string& p_strHost) {
     if (!p_strHost.empty() && p_strHost[0] == '[')
         return p_strHost.substr(0, p_strHost.find(']') + 1);
@@ -45,14 +39,15 @@ std::string hostName(const std::string& p_strHost) {
 // only a JSON POST (which browsers send cross-site only after asking) from the
 // page's own origin may change anything, and a server on the loopback
 // address answers only names of the loopback, so a rebound DNS name gets nothing.
-std::string refusal(const httplib::Request& p_req, bool p_bLoopback) {
+std::string refusal(const httplib::Request& p_req, bool p_bLoopback, bool p_bTls) {
     const std::string strHost = p_req.get_header_value("Host");
     if (p_bLoopback) {
         static const std::set<std::string> kLocal = {"localhost", "127.0.0.1", "[::1]"};
         if (!kLocal.count(hostName(strHost)))
             return "this server answers only on the loopback address";
     }
-    if (p_req.has_header("Origin") && p_req.get_header_value("Origin") != "http://" + strHost)
+    const std::string strOrigin = (p_bTls ? "https://" : "http://") + strHost;
+    if (p_req.has_header("Origin") && p_req.get_header_value("Origin") != strOrigin)
         return "requests from another site are refused";
     return "";
 }
@@ -144,11 +139,20 @@ void streamEvents(EventHub& p_hub, const BoundedServer& p_server, httplib::Respo
 
 }  // namespace
 
+bool isLoopbackAddress(const std::string& p_strAddress) {
+    in_addr v4;
+    in6_addr v6;
+    if (p_strAddress == "localhost") return true;
+    if (inet_pton(AF_INET, p_strAddress.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    return inet_pton(AF_INET6, p_strAddress.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 struct WebServer::Impl {
     explicit Impl(const ServerLimits& p_stLimits) : server(p_stLimits) {}
     BoundedServer server;
     EventHub events;
     std::vector<ApiRoute> routes;
+    std::unique_ptr<SignInGate> gate;
     bool bLoopback = true;
     int nPort = -1;
 };
@@ -162,9 +166,11 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_st
 
     server.set_pre_routing_handler(
         [&impl](const httplib::Request& p_req, httplib::Response& p_res) {
-            const std::string strWhy = refusal(p_req, impl.bLoopback);
-            if (strWhy.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            sendError(p_res, 403, strWhy);
+            const std::string strWhy = refusal(p_req, impl.bLoopback, impl.server.tls());
+            if (!strWhy.empty())
+                sendError(p_res, 403, strWhy);
+            else if (!impl.gate || !answerAtGate(*impl.gate, p_req, p_res))
+                return httplib::Server::HandlerResponse::Unhandled;
             return httplib::Server::HandlerResponse::Handled;
         });
 
@@ -258,8 +264,26 @@ void WebServer::addRawRoute(RawRoute p_stRoute) {
         m_pImpl->server.Post(escapeDots(p_stRoute.path), fnServe);
 }
 
+void WebServer::requireSignIn(const SignInGate& p_stGate) {
+    m_pImpl->gate = std::make_unique<SignInGate>(p_stGate);
+    const SignInGate& stGate = *m_pImpl->gate;
+    m_pImpl->server.Post("/api/signin",
+                         [&stGate](const httplib::Request& p_req, httplib::Response& p_res) {
+                             answerSignIn(stGate, p_req, p_res);
+                         });
+    m_pImpl->server.Post("/api/signout",
+                         [&stGate](const httplib::Request& p_req, httplib::Response& p_res) {
+                             answerSignOut(stGate, p_req, p_res);
+                         });
+}
+
+bool WebServer::useTls(const std::string& p_strCertFile, const std::string& p_strKeyFile,
+                       std::string& p_strError) {
+    return m_pImpl->server.useTls(p_strCertFile, p_strKeyFile, p_strError);
+}
+
 bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError) {
-    m_pImpl->bLoopback = isLoopback(p_strAddress);
+    m_pImpl->bLoopback = isLoopbackAddress(p_strAddress);
     BoundedServer& server = m_pImpl->server;
     int nPort = p_nPort == 0 ? server.bind_to_any_port(p_strAddress)
                              : (server.bind_to_port(p_strAddress, p_nPort) ? p_nPort : -1);

@@ -14,6 +14,8 @@
 #include "EventHub.h"
 #include "WebApi.h"
 
+struct SignInGate;
+
 // How long a client may take, and how many may be served at once. A kept-alive
 // connection and an event stream each hold a thread of their own.
 struct ServerLimits {
@@ -48,6 +50,9 @@ struct RawRoute {
     std::string method = "POST";  // or "GET"
 };
 
+// 127.0.0.0/8, ::1 and "localhost".
+bool isLoopbackAddress(const std::string& p_strAddress);
+
 class WebServer {
   public:
     static constexpr int kDefaultPort = 8088;
@@ -62,6 +67,12 @@ class WebServer {
 
     // Before run().
     void addRawRoute(RawRoute p_stRoute);
+    // Every request but the ONVIF services' then needs a signed-in user.
+    void requireSignIn(const SignInGate& p_stGate);
+    // Serves HTTPS with the certificate chain and key of these PEM files; false
+    // with the reason when they do not load or do not match.
+    bool useTls(const std::string& p_strCertFile, const std::string& p_strKeyFile,
+                std::string& p_strError);
     // Binds the address and port; port 0 lets the system choose a free one. A
     // port that another server listens on is an error, never shared.
     bool bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError);

@@ -1,0 +1,103 @@
+#include "ServeAccess.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "OnvifUsers.h"
+#include "SignInGate.h"
+#include "TlsFiles.h"
+#include "WebServer.h"
+
+namespace {
+
+// The camera's names for a certificate of its own: its host name and the
+// address it listens on, unless that is every address.
+std::vector<std::string> cameraNames(const std::string& p_strAddress) {
+    std::vector<std::string> vecNames;
+    char achHost[256] = "";
+    if (gethostname(achHost, sizeof achHost - 1) == 0 && achHost[0]) vecNames.push_back(achHost);
+    if (p_strAddress != "0.0.0.0" && p_strAddress != "::" && !p_strAddress.empty())
+        vecNames.push_back(p_strAddress);
+    if (vecNames.empty()) vecNames.push_back("localhost");
+    return vecNames;
+}
+
+bool prepareTls(const AccessOptions& p_stOptions, const std::string& p_strAddress,
+                const std::string& p_strRoot, WebServer& p_objServer, std::string& p_strError) {
+    TlsFiles stFiles{p_stOptions.cert, p_stOptions.key};
+    if (stFiles.cert.empty()) {
+        stFiles = selfSignedFiles(p_strRoot);
+        if (!makeSelfSigned(stFiles, cameraNames(p_strAddress), p_strError)) return false;
+    }
+    if (!p_objServer.useTls(stFiles.cert, stFiles.key, p_strError)) return false;
+    const std::string strPrint = fingerprint(stFiles.cert, p_strError);
+    if (strPrint.empty()) return false;
+    fprintf(stderr, "sensorctl serve: TLS certificate %s, SHA-256 fingerprint %s\n",
+            stFiles.cert.c_str(), strPrint.c_str());
+    return true;
+}
+
+// The sign-in page's words: the common texts of the page's language whose
+// keys start with "sign".
+std::function<Json()> signInWords(const std::vector<ApiRoute>& p_vecRoutes) {
+    for (const ApiRoute& stRoute : p_vecRoutes)
+        if (stRoute.method == "GET" && stRoute.path == "/api/texts")
+            return [fnTexts = stRoute.handler] {
+                Json words = Json::object();
+                const Json texts = fnTexts(ApiRequest{Json::object(), {}});
+                const auto it = texts.find("common");
+                if (it == texts.end() || !it->is_object()) return words;
+                for (auto entry = it->begin(); entry != it->end(); ++entry)
+                    if (entry.key().compare(0, 4, "sign") == 0) words[entry.key()] = *entry;
+                return words;
+            };
+    return nullptr;
+}
+
+}  // namespace
+
+bool prepareAccess(const AccessOptions& p_stOptions, const std::string& p_strAddress,
+                   const std::string& p_strRoot, const std::vector<ApiRoute>& p_vecRoutes,
+                   WebServer& p_objServer, std::string& p_strError) {
+    if (p_stOptions.cert.empty() != p_stOptions.key.empty() ||
+        (!p_stOptions.cert.empty() && !p_stOptions.tls)) {
+        p_strError = "--cert and --key go together, with --tls";
+        return false;
+    }
+    if (p_stOptions.tls && p_stOptions.insecure) {
+        p_strError = "--tls and --insecure contradict each other";
+        return false;
+    }
+    if (p_stOptions.tls &&
+        !prepareTls(p_stOptions, p_strAddress, p_strRoot, p_objServer, p_strError))
+        return false;
+    if (isLoopbackAddress(p_strAddress)) return true;
+    if (!p_stOptions.tls && !p_stOptions.insecure) {
+        p_strError =
+            "beyond loopback the page is served over TLS: add --tls (a self-signed "
+            "certificate is made in the root), --tls --cert FILE --key FILE, or "
+            "--insecure for plain HTTP";
+        return false;
+    }
+    onvif::Users mapUsers;
+    if (!onvif::loadUsers(p_strRoot, mapUsers, p_strError)) return false;
+    if (mapUsers.empty()) {
+        p_strError =
+            "beyond loopback the page needs a user to sign in, and there is no "
+            "built-in one: add one with `sensorctl user NAME` (the password on "
+            "standard input)";
+        return false;
+    }
+    SignIns::Limits stLimits;
+    stLimits.idle = p_stOptions.idle;
+    p_objServer.requireSignIn({std::make_shared<SignIns>(std::move(mapUsers), stLimits),
+                               p_stOptions.tls, signInWords(p_vecRoutes)});
+    if (p_stOptions.insecure)
+        fprintf(stderr,
+                "sensorctl serve: warning: plain HTTP on %s (--insecure): passwords and "
+                "sessions cross the network readable by anyone on it\n",
+                p_strAddress.c_str());
+    return true;
+}

@@ -1,0 +1,117 @@
+#include "SignInGate.h"
+
+#include "PageFiles.h"
+
+namespace {
+
+const char kCookie[] = "sensorctl_session";
+
+void sendJson(httplib::Response& p_res, int p_nStatus, const Json& p_json) {
+    p_res.status = p_nStatus;
+    p_res.set_content(p_json.dump(-1, ' ', false, Json::error_handler_t::replace),
+                      "application/json");
+    p_res.set_header("Cache-Control", "no-store");
+}
+
+const PageFile* pageFile(const std::string& p_strPath) {
+    for (size_t i = 0; i < kPageFileCount; ++i)
+        if (p_strPath == kPageFiles[i].path) return &kPageFiles[i];
+    return nullptr;
+}
+
+std::string sessionOf(const httplib::Request& p_req) {
+    const std::string strCookies = p_req.get_header_value("Cookie");
+    const std::string strName = std::string(kCookie) + "=";
+    for (size_t nAt = 0; nAt < strCookies.size();) {
+        while (nAt < strCookies.size() && (strCookies[nAt] == ' ' || strCookies[nAt] == ';')) ++nAt;
+        const size_t nEnd = std::min(strCookies.find(';', nAt), strCookies.size());
+        if (strCookies.compare(nAt, strName.size(), strName) == 0)
+            return strCookies.substr(nAt + strName.size(), nEnd - nAt - strName.size());
+        nAt = nEnd;
+    }
+    return "";
+}
+
+void setCookie(const SignInGate& p_stGate, httplib::Response& p_res, const std::string& p_strId,
+               bool p_bClear) {
+    std::string strCookie = std::string(kCookie) + "=" + p_strId +
+                            "; Path=/; HttpOnly; SameSite=Strict" +
+                            (p_stGate.tls ? "; Secure" : "");
+    if (p_bClear) strCookie += "; Max-Age=0";
+    p_res.set_header("Set-Cookie", strCookie);
+}
+
+}  // namespace
+
+// Only JSON (which another site's page cannot send without asking first) signs in.
+void answerSignIn(const SignInGate& p_stGate, const httplib::Request& p_req,
+                  httplib::Response& p_res) {
+    const std::string strType = p_req.get_header_value("Content-Type");
+    const Json body = strType.compare(0, 16, "application/json") == 0
+                          ? Json::parse(p_req.body, nullptr, false)
+                          : Json();
+    if (!body.is_object() || !body.value("user", Json()).is_string() ||
+        !body.value("password", Json()).is_string()) {
+        // The body holds a password: nothing of it is echoed.
+        sendJson(p_res, 400,
+                 {{"error", "sign in with a JSON object of a \"user\" and a \"password\""}});
+        return;
+    }
+    const SignIns::Attempt stAttempt = p_stGate.signIns->signIn(
+        p_req.remote_addr, body["user"].get<std::string>(), body["password"].get<std::string>());
+    if (stAttempt.result == SignIns::Attempt::SignedIn) {
+        setCookie(p_stGate, p_res, stAttempt.session, false);
+        sendJson(p_res, 200, {{"user", body["user"]}});
+        return;
+    }
+    const long nWait = (long)stAttempt.retryAfter.count();
+    p_res.set_header("Retry-After", std::to_string(nWait));
+    if (stAttempt.result == SignIns::Attempt::Refused)
+        sendJson(p_res, 401, {{"error", "wrong user name or password"}, {"retryAfter", nWait}});
+    else
+        sendJson(p_res, 429,
+                 {{"error", "too many failed sign-ins from this address: try again in " +
+                                std::to_string(nWait) + " s"},
+                  {"retryAfter", nWait}});
+}
+
+void answerSignOut(const SignInGate& p_stGate, const httplib::Request& p_req,
+                   httplib::Response& p_res) {
+    const std::string strSession = sessionOf(p_req);
+    if (!strSession.empty()) p_stGate.signIns->signOut(strSession);
+    setCookie(p_stGate, p_res, "", true);
+    sendJson(p_res, 200, {{"signedOut", true}});
+}
+
+bool answerAtGate(const SignInGate& p_stGate, const httplib::Request& p_req,
+                  httplib::Response& p_res) {
+    const std::string& strPath = p_req.path;
+    const bool bGet = p_req.method == "GET";
+    if (strPath.compare(0, 7, "/onvif/") == 0) return false;
+    // Answered as routes, once their bodies are read.
+    if ((strPath == "/api/signin" || strPath == "/api/signout") && p_req.method == "POST")
+        return false;
+    if (strPath == "/api/signin" && bGet) {
+        sendJson(p_res, 200, {{"words", p_stGate.words ? p_stGate.words() : Json::object()}});
+        return true;
+    }
+    // The sign-in page's own script and style.
+    if (bGet && (strPath == "/signin.js" || strPath == "/page.css")) return false;
+    const std::string strSession = sessionOf(p_req);
+    const std::optional<std::string> optUser =
+        strSession.empty() ? std::nullopt : p_stGate.signIns->userOf(strSession);
+    if (optUser) {
+        if (strPath != "/api/session" || !bGet) return false;
+        sendJson(p_res, 200, {{"user", *optUser}});
+        return true;
+    }
+    const PageFile* pLogin = pageFile("/signin.html");
+    if (bGet && strPath.compare(0, 5, "/api/") != 0 && pLogin) {
+        p_res.status = 401;
+        p_res.set_content(reinterpret_cast<const char*>(pLogin->data), pLogin->size, pLogin->type);
+        p_res.set_header("Cache-Control", "no-store");
+    } else {
+        sendJson(p_res, 401, {{"error", "sign in first"}});
+    }
+    return true;
+}

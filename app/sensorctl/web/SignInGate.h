@@ -1,0 +1,33 @@
+// The page's door beyond loopback: a request without a live session gets the
+// sign-in page (a page) or 401 (the API and its event stream). Signing in and
+// out is answered here; the ONVIF services keep a check of their own.
+#ifndef SIGNINGATE_H
+#define SIGNINGATE_H
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "SignIns.h"
+#include "WebApi.h"
+
+struct SignInGate {
+    std::shared_ptr<SignIns> signIns;
+    bool tls = false;  // the cookie is then marked to travel over TLS alone
+    // The sign-in page's words (an object of the language's common texts).
+    std::function<Json()> words;
+};
+
+// Before routing: true when the request was answered here; false lets it through.
+bool answerAtGate(const SignInGate& p_stGate, const httplib::Request& p_req,
+                  httplib::Response& p_res);
+
+// POST /api/signin and POST /api/signout, routes of their own.
+void answerSignIn(const SignInGate& p_stGate, const httplib::Request& p_req,
+                  httplib::Response& p_res);
+void answerSignOut(const SignInGate& p_stGate, const httplib::Request& p_req,
+                   httplib::Response& p_res);
+
+#endif

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""`sensorctl serve` beyond loopback, run by in_test_network.sh on 192.0.2.1:
+it refuses to start without a user or without TLS, makes and keeps its own
+certificate, and Chromium signs in over TLS with that certificate accepted
+for the test alone. Every run's output and the root's files are then
+searched for the passwords and session ids used.
+
+  signin_browser_test.py --sensorctl BIN [unittest args]"""
+
+import argparse
+import base64
+import hashlib
+import os
+import re
+import select
+import shutil
+import ssl
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from browser_test import CHROMEDRIVER, CHROMIUM, missing_browser
+
+ADDRESS = '192.0.2.1'
+WAIT = 10
+args = None
+
+
+class ServeTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix='sensorctl-signin-')
+        self.root = os.path.join(self.dir, 'camera')
+        self.outputs = []  # every text a sensorctl run printed
+        self.secrets = ['pw-alice-%d' % os.getpid(), 'pw-bob-%d' % os.getpid()]
+        self.servers = []
+
+    def tearDown(self):
+        for server in self.servers:
+            self.stop(server)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def sensorctl(self, *words, stdin=''):
+        done = subprocess.run([args.sensorctl, '--root', self.root, '--device', 'camera'] + list(words),
+                              input=stdin, capture_output=True, text=True, timeout=60)
+        self.outputs += [done.stdout, done.stderr]
+        return done
+
+    def serve(self, *options):
+        errors = open(os.path.join(self.dir, 'serve-%d.err' % time.monotonic_ns()), 'w+')
+        process = subprocess.Popen([args.sensorctl, '--root', self.root, '--device', 'camera', 'serve',
+                                    '--listen', ADDRESS, '--port', '0'] + list(options),
+                                   stdout=subprocess.PIPE, stderr=errors, text=True)
+        ready, _, _ = select.select([process.stdout], [], [], 20)
+        line = process.stdout.readline() if ready else ''
+        server = {'process': process, 'errors': errors, 'url': line.strip()}
+        self.servers.append(server)
+        self.assertRegex(line, r'^https?://192\.0\.2\.1:\d+/$', self.log(server))
+        return server
+
+    def log(self, server):
+        server['errors'].seek(0)
+        return server['errors'].read()
+
+    def stop(self, server):
+        if server not in self.servers:
+            return
+        self.servers.remove(server)
+        server['process'].terminate()
+        server['process'].wait(WAIT)
+        self.outputs += [server['url'], server['process'].stdout.read(), self.log(server)]
+        server['process'].stdout.close()
+        server['errors'].close()
+
+    def add_users(self):
+        self.assertEqual(0, self.sensorctl('user', 'alice', stdin=self.secrets[0] + '\n').returncode)
+        # The former name of the command still works.
+        self.assertEqual(0, self.sensorctl('onvif-user', 'bob', stdin=self.secrets[1] + '\n').returncode)
+
+    def assert_no_secret(self):
+        texts = list(self.outputs)
+        for folder, _, names in os.walk(self.root):
+            for name in names:
+                path = os.path.join(folder, name)
+                if name != 'onvif_users' and os.path.isfile(path) and not os.path.islink(path):
+                    with open(path, 'rb') as f:
+                        texts.append(f.read().decode('utf-8', 'replace'))
+        for secret in self.secrets:
+            for text in texts:
+                self.assertNotIn(secret, text)
+
+    def test_refuses_without_a_user_or_tls_and_keeps_its_certificate(self):
+        refused = self.sensorctl('serve', '--listen', ADDRESS, '--port', '0', '--tls')
+        self.assertEqual(1, refused.returncode)
+        self.assertIn('sensorctl user NAME', refused.stderr)
+        self.add_users()
+        plain = self.sensorctl('serve', '--listen', ADDRESS, '--port', '0')
+        self.assertEqual(1, plain.returncode)
+        self.assertIn('--tls', plain.stderr)
+        for wrong in (['--insecure', '--tls'], ['--cert', 'c.pem'], ['--tls', '--idle', '0']):
+            self.assertNotEqual(0, self.sensorctl('serve', '--listen', ADDRESS, '--port', '0', *wrong).returncode,
+                                wrong)
+        for _ in range(2):  # the warning comes at every start
+            server = self.serve('--insecure')
+            self.assertTrue(server['url'].startswith('http://'))
+            self.assertIn('plain HTTP', self.log(server))
+            self.stop(server)
+        prints = []
+        for _ in range(2):  # made on first use, kept for the next
+            server = self.serve('--tls')
+            self.assertTrue(server['url'].startswith('https://'))
+            prints.append(re.search(r'fingerprint ([0-9A-F:]{95})', self.log(server)).group(1))
+            self.stop(server)
+        self.assertEqual(prints[0], prints[1])
+        with open(os.path.join(self.root, 'web_cert.pem')) as f:
+            der = ssl.PEM_cert_to_DER_cert(f.read())
+        self.assertEqual(hashlib.sha256(der).hexdigest().upper(), prints[0].replace(':', ''))
+        self.assertEqual(0o600, stat.S_IMODE(os.stat(os.path.join(self.root, 'web_key.pem')).st_mode))
+        self.assert_no_secret()
+
+    def test_chromium_signs_in_over_tls_and_out_again(self):
+        why = missing_browser()
+        if why:
+            self.skipTest(why + ' (scripts/setup.sh installs it)')
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.support.ui import WebDriverWait
+        self.add_users()
+        server = self.serve('--tls')
+        # Chromium accepts this certificate's key alone: its SPKI digest.
+        key = subprocess.run(['openssl', 'x509', '-in', os.path.join(self.root, 'web_cert.pem'),
+                              '-pubkey', '-noout'], capture_output=True, check=True).stdout
+        der = subprocess.run(['openssl', 'pkey', '-pubin', '-outform', 'der'], input=key,
+                             capture_output=True, check=True).stdout
+        spki = base64.b64encode(hashlib.sha256(der).digest()).decode()
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        profile = os.path.join(self.dir, 'profile')
+        for flag in ('--headless=new', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+                     '--disable-background-networking', '--user-data-dir=' + profile,
+                     '--ignore-certificate-errors-spki-list=' + spki, '--no-sandbox'):
+            options.add_argument(flag)
+        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        try:
+            until = lambda test, what: WebDriverWait(driver, WAIT, 0.05).until(lambda d: test(), what)
+            find = lambda id: driver.find_element('id', id)
+
+            def sign_in(password):
+                find('user').clear()
+                find('user').send_keys('alice')
+                find('password').send_keys(password)
+                find('signin-button').click()
+
+            driver.get(server['url'])
+            until(lambda: driver.find_elements('id', 'signin-form'), 'the sign-in page was shown')
+            until(lambda: find('signin-button').text == 'Sign in', 'the page has its words')
+            wrong = 'not-' + self.secrets[0]
+            self.secrets.append(wrong)
+            sign_in(wrong)
+            until(lambda: 'Wrong user name or password' in find('signin-answer').text, 'refused')
+            self.assertNotIn(wrong, driver.current_url)
+            time.sleep(1.1)  # the first failure's wait
+            sign_in(self.secrets[0])
+            until(lambda: driver.execute_script('return document.body.dataset.ready') == 'true',
+                  'the settings page drew its style')
+            session = [c['value'] for c in driver.get_cookies() if c['name'] == 'sensorctl_session']
+            self.assertEqual(1, len(session))
+            self.secrets += session
+            self.assertNotIn(session[0], driver.current_url)
+            number = driver.find_element('css selector', '.param[data-key="34"] input.number')
+            self.assertEqual('50', number.get_attribute('value'))
+            until(lambda: find('sign-out').is_displayed(), 'a sign-out button is offered')
+            find('sign-out').click()
+            until(lambda: driver.find_elements('id', 'signin-form'), 'signed out, the sign-in page is back')
+            driver.get(server['url'])
+            until(lambda: driver.find_elements('id', 'signin-form'), 'a reload does not sign in again')
+        finally:
+            driver.quit()
+        self.stop(server)
+        self.assert_no_secret()
+
+
+def main():
+    global args
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--sensorctl', required=True)
+    args, rest = parser.parse_known_args()
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
