@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TXLogger.h"
+#include "diag/DebugSign.h"
 #include "diag/DevicePath.h"
 #include "sensor.h"
 
@@ -52,6 +53,12 @@ const char* tagOf(SnsReportKind p_eKind) {
     return "";
 }
 
+// Every report reads the sign file first, also one that then prints nothing.
+inline __attribute__((always_inline)) bool heard(SnsReportKind p_eKind) {
+    sns_update_debug_level();
+    return passes(p_eKind, debugLevel());
+}
+
 bool isLogged(SnsReportKind p_eKind) {
     return p_eKind == SNS_KIND_ASSERT || p_eKind == SNS_KIND_WARN;
 }
@@ -90,8 +97,7 @@ void logFormat(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, 
 
 // The detail line of a failed check: red, no header, logged alone.
 void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
-    updateDebugLevel();
-    if (!passes(SNS_KIND_ASSERT, debugLevel())) return;
+    if (!heard(SNS_KIND_ASSERT)) return;
     va_list vaLog;
     va_copy(vaLog, p_vaArgs);
     printColour(SNS_COLOR_RED);
@@ -163,10 +169,10 @@ SnsReportCall::~SnsReportCall() {
 
 namespace {
 
-void reportV(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
-             va_list p_vaArgs) {
-    updateDebugLevel();
-    if (!passes(p_eKind, debugLevel())) return;
+// A report that passed its level test; out of line, so that the callers'
+// test of the level stays small.
+__attribute__((noinline)) void printReport(const SnsSite& p_stSite, SnsReportKind p_eKind,
+                                           int p_nColor, const char* p_szFmt, va_list p_vaArgs) {
     const char* szTag = tagOf(p_eKind);
     va_list vaLog;
     va_copy(vaLog, p_vaArgs);
@@ -185,11 +191,18 @@ void reportV(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const
     va_end(vaLog);
 }
 
+void assertReport(const SnsSite& p_stSite, const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    printReport(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
 void checkFailedV(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
                   va_list p_vaArgs) {
     // The detail belongs to the check: a repeated check logs neither.
     const bool bRepeat = nullptr != seenInCall(kAssertTag, p_stSite);
-    sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
+    if (heard(SNS_KIND_ASSERT)) assertReport(p_stSite, "%s   ~~~Assertion failed.\n", p_szExpr);
     assertDetail(!bRepeat, p_szDetailFmt, p_vaArgs);
     // "bRet" names the outcome flag of the check, as the abort message shows it.
     if (assertEnabled())
@@ -200,24 +213,27 @@ void checkFailedV(const SnsSite& p_stSite, const char* p_szExpr, const char* p_s
 
 void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
                 ...) {
+    if (!heard(p_eKind)) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    reportV(p_stSite, p_eKind, p_nColor, p_szFmt, vaArgs);
+    printReport(p_stSite, p_eKind, p_nColor, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
 void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
                      const char* p_szFmt, ...) {
+    const SnsReportKind eKind = (SnsReportKind)((p_nPlace >> 6) & 7);
+    if (!heard(eKind)) return;
     const SnsSite stSite = {p_szUnit, p_szFunc, (int)(p_nPlace >> SNS_PLACE_BITS), nullptr};
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    reportV(stSite, (SnsReportKind)((p_nPlace >> 6) & 7), (int)(p_nPlace & 63), p_szFmt, vaArgs);
+    printReport(stSite, eKind, (int)(p_nPlace & 63), p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
 void sns_plain(int p_nColor, const char* p_szFmt, ...) {
-    updateDebugLevel();
-    if (debugLevel() <= 5) return;
+    // Plain reports print at the level of debug reports.
+    if (!heard(SNS_KIND_DBG)) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
     printColour(p_nColor);
