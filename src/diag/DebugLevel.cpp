@@ -30,9 +30,9 @@ int lineNumber(const std::string& p_strLine) {
 // process ends. A path too long for the system fails the existence test, as a
 // missing file.
 const char* sns_debug_sign_path() {
-    static const char* const s_szSignPath =
-        (new std::string(sns_path("/mnt/mtd/sign/Debug.sign")))->c_str();
-    return s_szSignPath;
+    static const std::string* const s_pSignPath =
+        new std::string(sns_path("/mnt/mtd/sign/Debug.sign"));
+    return s_pSignPath->c_str();
 }
 
 // Runs on every report that finds the file, so it stays off the heap for the
