@@ -56,7 +56,7 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCach
                 fillFallbackRow(stFallback, stPair.key);
             }
             const keycmd& stKeyCmdTmp = nRow >= 0 ? m_pKeyCmdMap[nRow] : stFallback;
-            SNS_PLAIN_C(SNS_COLOR_RED,
+            SNS_PLAIN_C_INPLACE(SNS_COLOR_RED,
                         "====================== set %s (%d,%d) func:%s ia_cmd:%d "
                         "=====================\n",
                         stKeyCmdTmp.key_name, (int)stPair.key, (int)stPair.value,

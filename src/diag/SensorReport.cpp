@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TXLogger.h"
+#include "diag/DebugSign.h"
 #include "diag/DevicePath.h"
 #include "sensor.h"
 
@@ -18,23 +19,7 @@ namespace {
 
 const char* const kAssertTag = "[sensor assert]";
 
-int debugLevel() { return __atomic_load_n(&g_nDebugLevel, __ATOMIC_RELAXED); }
 bool assertEnabled() { return __atomic_load_n(&g_bEnAssert, __ATOMIC_RELAXED); }
-
-bool passes(SnsReportKind p_eKind, int p_nLevel) {
-    switch (p_eKind) {
-        case SNS_KIND_ASSERT:
-            return p_nLevel >= 0;
-        case SNS_KIND_WARN:
-            return p_nLevel > 3;
-        case SNS_KIND_ERR:
-        case SNS_KIND_DBG:
-            return p_nLevel > 5;
-        case SNS_KIND_INFO:
-            return p_nLevel > 6;
-    }
-    return false;
-}
 
 const char* tagOf(SnsReportKind p_eKind) {
     switch (p_eKind) {
@@ -90,8 +75,7 @@ void logFormat(TXLogger& p_objLogger, const char* p_szTag, const char* p_szFmt, 
 
 // The detail line of a failed check: red, no header, logged alone.
 void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
-    updateDebugLevel();
-    if (!passes(SNS_KIND_ASSERT, debugLevel())) return;
+    if (!sns_heard(SNS_KIND_ASSERT)) return;
     va_list vaLog;
     va_copy(vaLog, p_vaArgs);
     printColour(SNS_COLOR_RED);
@@ -163,10 +147,10 @@ SnsReportCall::~SnsReportCall() {
 
 namespace {
 
-void reportV(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
-             va_list p_vaArgs) {
-    updateDebugLevel();
-    if (!passes(p_eKind, debugLevel())) return;
+// A report that passed its level test; out of line, so that the callers'
+// test of the level stays small.
+__attribute__((noinline)) void printReport(const SnsSite& p_stSite, SnsReportKind p_eKind,
+                                           int p_nColor, const char* p_szFmt, va_list p_vaArgs) {
     const char* szTag = tagOf(p_eKind);
     va_list vaLog;
     va_copy(vaLog, p_vaArgs);
@@ -185,44 +169,79 @@ void reportV(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const
     va_end(vaLog);
 }
 
+void assertReport(const SnsSite& p_stSite, const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    printReport(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
 void checkFailedV(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
                   va_list p_vaArgs) {
     // The detail belongs to the check: a repeated check logs neither.
     const bool bRepeat = nullptr != seenInCall(kAssertTag, p_stSite);
-    sns_report(p_stSite, SNS_KIND_ASSERT, SNS_COLOR_RED, "%s   ~~~Assertion failed.\n", p_szExpr);
+    if (sns_heard(SNS_KIND_ASSERT)) assertReport(p_stSite, "%s   ~~~Assertion failed.\n", p_szExpr);
     assertDetail(!bRepeat, p_szDetailFmt, p_vaArgs);
     // "bRet" names the outcome flag of the check, as the abort message shows it.
     if (assertEnabled())
         __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
 }
 
+// A report made where it stands, its level test passed: line, kind and colour
+// come in one number.
+void printHere(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt,
+               va_list p_vaArgs) {
+    const SnsSite stSite = {p_szUnit, p_szFunc, (int)(p_nPlace >> SNS_PLACE_BITS), nullptr};
+    printReport(stSite, (SnsReportKind)((p_nPlace >> 6) & 7), (int)(p_nPlace & 63), p_szFmt,
+                p_vaArgs);
+}
+
+void printPlain(int p_nColor, const char* p_szFmt, va_list p_vaArgs) {
+    printColour(p_nColor);
+    vprintf(p_szFmt, p_vaArgs);
+    printEnd();
+}
+
 }  // namespace
 
 void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
                 ...) {
+    if (!sns_heard(p_eKind)) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    reportV(p_stSite, p_eKind, p_nColor, p_szFmt, vaArgs);
+    printReport(p_stSite, p_eKind, p_nColor, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
 void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
                      const char* p_szFmt, ...) {
-    const SnsSite stSite = {p_szUnit, p_szFunc, (int)(p_nPlace >> SNS_PLACE_BITS), nullptr};
+    if (!sns_heard((SnsReportKind)((p_nPlace >> 6) & 7))) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    reportV(stSite, (SnsReportKind)((p_nPlace >> 6) & 7), (int)(p_nPlace & 63), p_szFmt, vaArgs);
+    printHere(p_szUnit, p_szFunc, p_nPlace, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
+void sns_print_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
+                    const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    printHere(p_szUnit, p_szFunc, p_nPlace, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
 void sns_plain(int p_nColor, const char* p_szFmt, ...) {
-    updateDebugLevel();
-    if (debugLevel() <= 5) return;
+    if (!sns_heard(SNS_KIND_PLAIN)) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    printColour(p_nColor);
-    vprintf(p_szFmt, vaArgs);
-    printEnd();
+    printPlain(p_nColor, p_szFmt, vaArgs);
+    va_end(vaArgs);
+}
+
+void sns_print_plain(int p_nColor, const char* p_szFmt, ...) {
+    va_list vaArgs;
+    va_start(vaArgs, p_szFmt);
+    printPlain(p_nColor, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 

@@ -25,13 +25,39 @@
 
 #include <stdarg.h>
 
+#include "diag/DebugSign.h"
+
 enum SnsReportKind {
     SNS_KIND_ASSERT,
     SNS_KIND_WARN,
     SNS_KIND_ERR,
     SNS_KIND_DBG,
     SNS_KIND_INFO,
+    // Plain reports print at the level of debug reports.
+    SNS_KIND_PLAIN = SNS_KIND_DBG,
 };
+
+// Whether a report of the kind prints at the level.
+inline bool sns_passes(SnsReportKind p_eKind, int p_nLevel) {
+    switch (p_eKind) {
+        case SNS_KIND_ASSERT:
+            return p_nLevel >= 0;
+        case SNS_KIND_WARN:
+            return p_nLevel > 3;
+        case SNS_KIND_ERR:
+        case SNS_KIND_DBG:
+            return p_nLevel > 5;
+        case SNS_KIND_INFO:
+            return p_nLevel > 6;
+    }
+    return false;
+}
+
+// Every report reads the sign file first, also one that then prints nothing.
+inline __attribute__((always_inline)) bool sns_heard(SnsReportKind p_eKind) {
+    sns_update_debug_level();
+    return sns_passes(p_eKind, __atomic_load_n(&g_nDebugLevel, __ATOMIC_RELAXED));
+}
 
 #define SNS_COLOR_NORMAL 0
 #define SNS_COLOR_RED 31
@@ -64,6 +90,11 @@ void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, co
 void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
                      const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
 void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
+// The two above once the level test has passed; they do not read the sign
+// file again.
+void sns_print_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
+                    const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
+void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
 
 #define SNS_REPORT_HERE(kind, color, fmt, ...) \
     sns_report_here(SNS_UNIT, __func__, SNS_PLACE(kind, color), fmt, ##__VA_ARGS__)
@@ -85,6 +116,17 @@ void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(pri
 #define SNS_INFO_C(color, fmt, ...) SNS_REPORT_HERE(SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN(fmt, ...) sns_plain(SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
 #define SNS_PLAIN_C(color, fmt, ...) sns_plain(color, fmt, ##__VA_ARGS__)
+
+// The same reports for the few sites on the per-pair path: the level test is
+// made in place, so that a report that prints nothing costs its sign file test
+// and no call of its own, and its arguments are not evaluated.
+#define SNS_DBG_INPLACE(fmt, ...)                                                 \
+    (sns_heard(SNS_KIND_DBG) ? sns_print_here(SNS_UNIT, __func__,                 \
+                                              SNS_PLACE(SNS_KIND_DBG, SNS_COLOR_NORMAL), \
+                                              fmt, ##__VA_ARGS__)                 \
+                             : (void)0)
+#define SNS_PLAIN_C_INPLACE(color, fmt, ...) \
+    (sns_heard(SNS_KIND_PLAIN) ? sns_print_plain(color, fmt, ##__VA_ARGS__) : (void)0)
 
 // The failed-check sequence with the given expression text and detail, for a
 // check whose condition did not hold. Yields false, as the check does.

@@ -95,6 +95,39 @@ TEST_F(ReportTest, MacrosNameUnitFunctionAndLine) {
               strOut);
 }
 
+int dbgInPlaceHere() {
+    const int nLine = __LINE__ + 1;
+    SNS_DBG_INPLACE("count %u\n", 3u);
+    return nLine;
+}
+
+// The forms of the per-pair path print what their call forms print, read the
+// sign file once per report and, when silent, leave their arguments alone.
+TEST_F(ReportTest, InPlaceReportsPrintAsTheCallFormsAndReadTheSignFileOnce) {
+    setLevel(6);
+    int nLine = 0;
+    uint64_t nOpens = host_sim::openCount();
+    const std::string strOut = console([&] { nLine = dbgInPlaceHere(); });
+    EXPECT_EQ("\33[0m\33[0m[sensor dbg] file:sensor.cpp fun:dbgInPlaceHere line:" +
+                  std::to_string(nLine) + "\ncount 3\n\33[0m",
+              strOut);
+    EXPECT_EQ(nOpens + 1, host_sim::openCount());
+    nOpens = host_sim::openCount();
+    EXPECT_EQ("\33[0m\33[31mred 3\33[0m",
+              console([] { SNS_PLAIN_C_INPLACE(SNS_COLOR_RED, "red %d", 3); }));
+    EXPECT_EQ(nOpens + 1, host_sim::openCount());
+
+    setLevel(5);
+    int nEvaluated = 0;
+    nOpens = host_sim::openCount();
+    EXPECT_EQ("", console([&] {
+                  SNS_DBG_INPLACE("%d", ++nEvaluated);
+                  SNS_PLAIN_C_INPLACE(SNS_COLOR_RED, "%d", ++nEvaluated);
+              }));
+    EXPECT_EQ(0, nEvaluated);
+    EXPECT_EQ(nOpens + 2, host_sim::openCount());
+}
+
 TEST_F(ReportTest, SignFileEditTakesEffectAtTheNextReport) {
     setLevel(7);
     EXPECT_NE("", console([] { SNS_INFO("on"); }));
