@@ -41,8 +41,12 @@ void BM_AttachedSet(benchmark::State& p_objState) {
     int nValue = 0;
     floor_ratio::run(
         p_objState,
-        [&] { objOwner.remote.set({{given("brightness"), given(++nValue % 100)}}, true); },
-        [&] { objOwner.local->set({{given("brightness"), given(++nValue % 100)}}, true); });
+        [&] {
+            objOwner.remote.set({{given("brightness"), given(++nValue % 100)}}, true);
+        },
+        [&] {
+            objOwner.local->set({{given("brightness"), given(++nValue % 100)}}, true);
+        });
 }
 BENCHMARK(BM_AttachedSet)->UseManualTime();
 

@@ -31,8 +31,8 @@ std::string wrapped(const std::string& p_strText, size_t p_nIndent, size_t p_nSt
 }
 
 std::string optionTitle(const OptionInfo& p_stOption) {
-    std::string strTitle = p_stOption.shortName ? std::string("-") + p_stOption.shortName + ", "
-                                                : std::string("    ");
+    std::string strTitle =
+        p_stOption.shortName ? std::string("-") + p_stOption.shortName + ", " : std::string("    ");
     strTitle += std::string("--") + p_stOption.longName;
     if (p_stOption.arg) strTitle += std::string(" ") + p_stOption.arg;
     return strTitle;
@@ -41,8 +41,9 @@ std::string optionTitle(const OptionInfo& p_stOption) {
 // One item of a two-column list: the title, then the text at column p_nColumn.
 std::string item(const std::string& p_strTitle, const std::string& p_strText, size_t p_nColumn) {
     std::string strLine = "  " + p_strTitle;
-    if (strLine.size() + 2 > p_nColumn) return strLine + "\n" + std::string(p_nColumn, ' ') +
-                                               wrapped(p_strText, p_nColumn, p_nColumn);
+    if (strLine.size() + 2 > p_nColumn)
+        return strLine + "\n" + std::string(p_nColumn, ' ') +
+               wrapped(p_strText, p_nColumn, p_nColumn);
     strLine += std::string(p_nColumn - strLine.size(), ' ');
     return strLine + wrapped(p_strText, p_nColumn, p_nColumn);
 }
@@ -51,9 +52,12 @@ std::string item(const std::string& p_strTitle, const std::string& p_strText, si
 std::string roff(const std::string& p_strText) {
     std::string strOut;
     for (char c : p_strText) {
-        if (c == '\\') strOut += "\\e";
-        else if (c == '-') strOut += "\\-";
-        else strOut += c;
+        if (c == '\\')
+            strOut += "\\e";
+        else if (c == '-')
+            strOut += "\\-";
+        else
+            strOut += c;
     }
     std::istringstream lines(strOut);
     std::string strSafe;
@@ -67,13 +71,14 @@ std::string roff(const std::string& p_strText) {
 
 std::string usageText() {
     std::string strText = std::string("usage: sensorctl ") + kSynopsis[0] + "\n" +
-                          "       sensorctl " + kSynopsis[1] + "\n\n" + wrapped(kDescription, 0, 0) +
-                          "\nOptions:\n";
+                          "       sensorctl " + kSynopsis[1] + "\n\n" +
+                          wrapped(kDescription, 0, 0) + "\nOptions:\n";
     for (const OptionInfo& stOption : optionList())
         strText += item(optionTitle(stOption), stOption.help, 22);
     for (const char* szNote : kNotes) strText += "\n" + wrapped(szNote, 0, 0);
     strText += "\nCommands (help COMMAND says more):\n";
-    for (const CommandInfo& stInfo : commandList()) strText += item(stInfo.usage, stInfo.summary, 32);
+    for (const CommandInfo& stInfo : commandList())
+        strText += item(stInfo.usage, stInfo.summary, 32);
     strText += "\n" + wrapped(kKeys, 0, 0) + "\n";
     if (!subcommands().empty()) {
         strText += "Subcommands:\n";
@@ -106,8 +111,8 @@ std::string manPage() {
             out << ".br\n" << roff(strLine.substr(strLine.find_first_not_of(' ')));
         for (const FlagInfo& stFlag : stInfo.flags)
             out << ".br\n.B " << roff(stFlag.name) << roff(stFlag.help);
-        out << ".br\nExample:\n.B " << roff(stInfo.example) << ".br\nChanges: "
-            << roff(stInfo.changes);
+        out << ".br\nExample:\n.B " << roff(stInfo.example)
+            << ".br\nChanges: " << roff(stInfo.changes);
     }
     if (!subcommands().empty()) {
         out << ".SH SUBCOMMANDS\n";
@@ -119,11 +124,12 @@ std::string manPage() {
     out << ".SH ENVIRONMENT\n.TP\n.B SENSOR_ROOT\nthe device root when "
            "\\fB\\-\\-root\\fR is not given\n"
         << ".SH EXAMPLES\n.nf\n"
-        << roff("sensorctl -r /tmp/cam set brightness=70 mirror=both\n"
-                "sensorctl -r /tmp/cam -c \"set brightness=70\" -c flush\n"
-                "sensorctl -r /tmp/cam get brightness contrast\n"
-                "sensorctl -r /tmp/cam list --json\n"
-                "sensorctl -r /tmp/cam -i")
+        << roff(
+               "sensorctl -r /tmp/cam set brightness=70 mirror=both\n"
+               "sensorctl -r /tmp/cam -c \"set brightness=70\" -c flush\n"
+               "sensorctl -r /tmp/cam get brightness contrast\n"
+               "sensorctl -r /tmp/cam list --json\n"
+               "sensorctl -r /tmp/cam -i")
         << ".fi\n";
     return out.str();
 }

@@ -17,8 +17,7 @@ enum : int { kFresh = 1000, kData, kDetail, kClock, kSensor, kJson, kComplete };
 
 }  // namespace
 
-const char* const kSynopsis[] = {"[OPTIONS] [COMMAND [ARGS...]]",
-                                 "[OPTIONS] SUBCOMMAND [ARGS...]"};
+const char* const kSynopsis[] = {"[OPTIONS] [COMMAND [ARGS...]]", "[OPTIONS] SUBCOMMAND [ARGS...]"};
 
 const char* const kDescription =
     "A camera host on a PC: brings the sensor module up on a device root of its own, with a "
@@ -33,7 +32,8 @@ const std::vector<OptionInfo>& optionList() {
         {'d', 'd', "device", "camera|dome", "which machine information and style a new root gets"},
         {0, kFresh, "fresh", nullptr, "lay a root of sensorctl's out again (its flash is lost)"},
         {0, kData, "data", "DIR", "the sample tree (default: the one installed with sensorctl)"},
-        {0, kDetail, "detail", "TEXT", "the module record's detail text, e.g. \"(max_scheme=2)(lens=1)\""},
+        {0, kDetail, "detail", "TEXT",
+         "the module record's detail text, e.g. \"(max_scheme=2)(lens=1)\""},
         {0, kClock, "clock", "HH:MM[:SS]", "start on the simulated clock at that time of day"},
         {0, kSensor, "sensor", "FILE",
          "what the simulated sensor can do (default: the root's sim/sensor.xml, "
@@ -87,9 +87,10 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
     std::vector<struct option> vecLong;
     std::string strShort = "+:";
     for (const OptionInfo& stInfo : optionList()) {
-        vecLong.push_back({stInfo.longName, stInfo.arg ? required_argument : no_argument, nullptr,
-                           stInfo.code});
-        if (stInfo.code < kFresh) strShort += std::string(1, (char)stInfo.code) + (stInfo.arg ? ":" : "");
+        vecLong.push_back(
+            {stInfo.longName, stInfo.arg ? required_argument : no_argument, nullptr, stInfo.code});
+        if (stInfo.code < kFresh)
+            strShort += std::string(1, (char)stInfo.code) + (stInfo.arg ? ":" : "");
     }
     // Asked by the completion script, never by people.
     vecLong.push_back({"complete", no_argument, nullptr, kComplete});
@@ -100,7 +101,8 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
     opterr = 0;
     int nOpt;
     // '+': options end at the first command, so that a command's own words are its own.
-    while ((nOpt = getopt_long(p_nArgc, p_pArgv, strShort.c_str(), vecLong.data(), nullptr)) != -1) {
+    while ((nOpt = getopt_long(p_nArgc, p_pArgv, strShort.c_str(), vecLong.data(), nullptr)) !=
+           -1) {
         std::string strWhy;
         ClockTime stTime;
         switch (nOpt) {

@@ -30,8 +30,8 @@ std::string sampleTree();
 
 // What --help and the man page say of sensorctl's own options.
 struct OptionInfo {
-    char shortName;    // 0: none
-    int code;          // what getopt_long gives for it
+    char shortName;  // 0: none
+    int code;        // what getopt_long gives for it
     const char* longName;
     const char* arg;   // "DIR"; null when it takes none
     const char* help;  // one paragraph

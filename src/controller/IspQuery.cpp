@@ -34,11 +34,11 @@ u32 firstWord(const void* p_pVal) {
 }  // namespace
 
 int isp::doIaCmd(u32 p_nCmd, u32 p_nDir, void* p_pVal) {
-    SNS_DBG_INPLACE("====================== cmd:%d dir:%d val:%d =====================begin\n", (int)p_nCmd,
-            (int)p_nDir, (int)firstWord(p_pVal));
+    SNS_DBG_INPLACE("====================== cmd:%d dir:%d val:%d =====================begin\n",
+                    (int)p_nCmd, (int)p_nDir, (int)firstWord(p_pVal));
     int nRet = ia_ioctrl((ia_cmd_e)p_nCmd, (int)p_nDir, p_pVal);
-    SNS_DBG_INPLACE("====================== cmd:%d dir:%d val:%d =====================end\n", (int)p_nCmd,
-            (int)p_nDir, (int)firstWord(p_pVal));
+    SNS_DBG_INPLACE("====================== cmd:%d dir:%d val:%d =====================end\n",
+                    (int)p_nCmd, (int)p_nDir, (int)firstWord(p_pVal));
     return nRet;
 }
 

@@ -108,10 +108,10 @@ namespace {
     X(KEY_GAMMA, 2528, 2528, doIaCmd)
 
 // The handlers, each with the name the map shows for it.
-#define KEY_CMD_HANDLERS(H)                                                                 \
-    H(doIaCmd)                                                                              \
-    H(doIaCmd_User) H(doMirror) H(doBeaway) H(doDIS) H(doHwdr) H(doImageAdjust) H(doDNTime) \
-        H(doDNThr)
+#define KEY_CMD_HANDLERS(H) \
+    H(doIaCmd)              \
+    H(doIaCmd_User)         \
+    H(doMirror) H(doBeaway) H(doDIS) H(doHwdr) H(doImageAdjust) H(doDNTime) H(doDNThr)
 
 enum Handler : uint8_t {
 #define HANDLER_ENUM(handler) handler_##handler,

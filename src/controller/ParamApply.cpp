@@ -57,10 +57,10 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nNum, bool p_bCach
             }
             const keycmd& stKeyCmdTmp = nRow >= 0 ? m_pKeyCmdMap[nRow] : stFallback;
             SNS_PLAIN_C_INPLACE(SNS_COLOR_RED,
-                        "====================== set %s (%d,%d) func:%s ia_cmd:%d "
-                        "=====================\n",
-                        stKeyCmdTmp.key_name, (int)stPair.key, (int)stPair.value,
-                        stKeyCmdTmp.func_name, (int)stKeyCmdTmp.ia_cmd);
+                                "====================== set %s (%d,%d) func:%s ia_cmd:%d "
+                                "=====================\n",
+                                stKeyCmdTmp.key_name, (int)stPair.key, (int)stPair.value,
+                                stKeyCmdTmp.func_name, (int)stKeyCmdTmp.ia_cmd);
             // A zeroed row has no handler: it goes the way of an unknown key.
             SensorCmdFunc pFunc = stKeyCmdTmp.func ? stKeyCmdTmp.func : &ISensorController::doIaCmd;
             int nRet = (this->*pFunc)(stKeyCmdTmp.ia_cmd, IA_CMD_OPT_SET, &stPair.value);

@@ -120,11 +120,11 @@ void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((form
 // The same reports for the few sites on the per-pair path: the level test is
 // made in place, so that a report that prints nothing costs its sign file test
 // and no call of its own, and its arguments are not evaluated.
-#define SNS_DBG_INPLACE(fmt, ...)                                                 \
-    (sns_heard(SNS_KIND_DBG) ? sns_print_here(SNS_UNIT, __func__,                 \
-                                              SNS_PLACE(SNS_KIND_DBG, SNS_COLOR_NORMAL), \
-                                              fmt, ##__VA_ARGS__)                 \
-                             : (void)0)
+#define SNS_DBG_INPLACE(fmt, ...)                                                             \
+    (sns_heard(SNS_KIND_DBG)                                                                  \
+         ? sns_print_here(SNS_UNIT, __func__, SNS_PLACE(SNS_KIND_DBG, SNS_COLOR_NORMAL), fmt, \
+                          ##__VA_ARGS__)                                                      \
+         : (void)0)
 #define SNS_PLAIN_C_INPLACE(color, fmt, ...) \
     (sns_heard(SNS_KIND_PLAIN) ? sns_print_plain(color, fmt, ##__VA_ARGS__) : (void)0)
 

@@ -33,10 +33,11 @@ TEST_P(AppArgvTest, GivesItsOutputAndStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, AppArgvTest,
     ::testing::Values(
-        ArgvCase{
-            {"set", "brightness=70", "mirror=both"}, 0, "brightness=70\nmirror=3 (both)\n",
-            "warning: scheme 0 has unsaved changes (flush writes them); they are lost as this "
-            "process ends"},
+        ArgvCase{{"set", "brightness=70", "mirror=both"},
+                 0,
+                 "brightness=70\nmirror=3 (both)\n",
+                 "warning: scheme 0 has unsaved changes (flush writes them); they are lost as this "
+                 "process ends"},
         ArgvCase{{"get", "brightness", "contrast"}, 0, "brightness=50\ncontrast=50\n", ""},
         ArgvCase{{"set", "(34,70)(2384,1)"}, 0, "brightness=70\nmirror=1 (horizontal)\n", ""},
         ArgvCase{{"-c", "set brightness=70", "get", "brightness"},

@@ -123,13 +123,12 @@ TEST_F(AppShellTest, LeavingWithUnsavedChangesAsksFirst) {
 TEST_F(AppShellTest, BashCompletesKeyAndChoiceNamesThroughSensorctl) {
     ASSERT_EQ(run({"status"}).status, 0);  // a root laid out: its style has the keys
     const std::string strBin = base() + "/bin";
-    ASSERT_EQ(system(("mkdir -p " + strBin + " && ln -s " SENSORCTL_BIN " " + strBin +
-                      "/sensorctl").c_str()),
+    ASSERT_EQ(system(("mkdir -p " + strBin + " && ln -s " SENSORCTL_BIN " " + strBin + "/sensorctl")
+                         .c_str()),
               0);
     std::ofstream(base() + "/bashrc") << "PS1='$ '\nPATH=" << strBin << ":$PATH\n"
                                       << "source " SENSORCTL_COMPLETION "\n";
-    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 'bash --rcfile " + base() + "/bashrc -i'"),
-              0);
+    ASSERT_EQ(tmux("new-session -d -s t -x 160 -y 40 'bash --rcfile " + base() + "/bashrc -i'"), 0);
     ASSERT_TRUE(shows("$")) << screen();
     tmux("send-keys -t t 'sensorctl -r " + root() + " set bri' Tab");
     ASSERT_TRUE(shows("set brightness=")) << screen();

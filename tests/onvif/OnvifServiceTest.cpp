@@ -55,9 +55,9 @@ class OnvifServiceTest : public ::testing::Test {
         api = std::make_unique<sensorctl::LocalApi>(session, "test");
         onvif::ImagingMap objMap;
         ASSERT_TRUE(objMap.load(ONVIF_MAP_FILE, strError)) << strError;
-        service = std::make_unique<onvif::OnvifService>(
-            *api, objMap, onvif::Users{{"admin", "secret"}},
-            [this] { return onvif::sessionClock(session); });
+        service =
+            std::make_unique<onvif::OnvifService>(*api, objMap, onvif::Users{{"admin", "secret"}},
+                                                  [this] { return onvif::sessionClock(session); });
     }
     void TearDown() override {
         service.reset();

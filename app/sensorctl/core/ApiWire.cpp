@@ -67,8 +67,7 @@ json dispatch(Api& p_objApi, const json& p_request) {
     if (!p_request.is_object() || !p_request.contains("op") || !p_request["op"].is_string())
         return refused("a request is an object with an \"op\"");
     auto it = handlers().find(p_request["op"].get<std::string>());
-    if (it == handlers().end())
-        return refused("no operation " + p_request["op"].dump());
+    if (it == handlers().end()) return refused("no operation " + p_request["op"].dump());
     try {
         return it->second(p_objApi, p_request.value("args", json::array()));
     } catch (const json::exception&) {

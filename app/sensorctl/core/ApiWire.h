@@ -65,8 +65,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LensState, axis, move, position, ratio)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LogLines, entries, next, missed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DebugState, level, abort)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Choice, index, name)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StyleParam, id, name, shownName, type, tab, styleValue,
-                                   current, factory, range, choices)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StyleParam, id, name, shownName, type, tab, styleValue, current,
+                                   factory, range, choices)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, startMinute, endHour,
                                    endMinute, valid, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,

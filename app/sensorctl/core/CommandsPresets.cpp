@@ -24,8 +24,9 @@ bool isSchemeList(const std::string& p_strWord) {
 bool Commands::onController(Call& p_call, const std::function<void(ISensorController&)>& p_fn) {
     if (m_objApi.onSession([&](Session& p_objSession) { p_fn(p_objSession.controller()); }))
         return true;
-    p_call.fail(p_call.name + " runs in the process that owns the root, and this one is attached "
-                              "to another: stop that one first");
+    p_call.fail(p_call.name +
+                " runs in the process that owns the root, and this one is attached "
+                "to another: stop that one first");
     return false;
 }
 

@@ -36,12 +36,11 @@ bool LineIo::read(nlohmann::json& p_json, std::string& p_strWhy) {
     const std::string strLine = m_strBuffer.substr(0, nEnd);
     m_strBuffer.erase(0, nEnd + 1);
     bool bTooDeep = false;
-    nlohmann::json::parser_callback_t fnDepth = [&bTooDeep](int p_nDepth,
-                                                            nlohmann::json::parse_event_t,
-                                                            nlohmann::json&) {
-        if (p_nDepth > kMaxDepth) bTooDeep = true;
-        return !bTooDeep;
-    };
+    nlohmann::json::parser_callback_t fnDepth =
+        [&bTooDeep](int p_nDepth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (p_nDepth > kMaxDepth) bTooDeep = true;
+            return !bTooDeep;
+        };
     p_json = nlohmann::json::parse(strLine, fnDepth, false);
     if (bTooDeep || p_json.is_discarded()) {
         p_strWhy = bTooDeep ? "a line nested too deep" : "a line that is not JSON";

@@ -67,8 +67,8 @@ void OwnerServer::acceptLoop() {
         struct ucred stPeer = {};
         socklen_t nLen = sizeof stPeer;
         LineIo io(nFd, kMaxRequest);
-        const bool bSameUser =
-            getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, &stPeer, &nLen) == 0 && stPeer.uid == geteuid();
+        const bool bSameUser = getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, &stPeer, &nLen) == 0 &&
+                               stPeer.uid == geteuid();
         std::unique_lock<std::mutex> lock(m_mtx);
         const char* szRefusal = !bSameUser ? "only the owner's own user may attach"
                                 : m_mapClients.size() >= kMaxClients ? "too many clients attached"

@@ -42,8 +42,7 @@ RemoteApi::Attach RemoteApi::attach(const std::string& p_strRoot, int p_nOwner,
     }
     struct ucred stPeer = {};
     socklen_t nLen = sizeof stPeer;
-    if (getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, &stPeer, &nLen) != 0 ||
-        stPeer.uid != geteuid()) {
+    if (getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, &stPeer, &nLen) != 0 || stPeer.uid != geteuid()) {
         close(nFd);
         p_strWhy = strPath + " is served by another user's process; not attached";
         return Attach::Refused;
@@ -72,10 +71,9 @@ Result<T> RemoteApi::call(const char* p_szOp, const A&... p_args) {
         }
     }
     m_pIo.reset();
-    return refusal<T>(failure(p_szOp, "the owner of the root (process " + std::to_string(m_nOwner) +
-                                          ") " +
-                                          (strWhy.empty() ? "ended before answering"
-                                                          : "sent " + strWhy)));
+    return refusal<T>(
+        failure(p_szOp, "the owner of the root (process " + std::to_string(m_nOwner) + ") " +
+                            (strWhy.empty() ? "ended before answering" : "sent " + strWhy)));
 }
 
 Result<std::vector<StyleParam>> RemoteApi::list() { return call<std::vector<StyleParam>>("list"); }

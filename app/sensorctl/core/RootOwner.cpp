@@ -15,9 +15,7 @@ namespace sensorctl {
 
 std::string lockPath(const std::string& p_strRoot) { return p_strRoot + "/" + kOwnerLockFile; }
 
-std::string socketPath(const std::string& p_strRoot) {
-    return p_strRoot + "/" + kOwnerSocketFile;
-}
+std::string socketPath(const std::string& p_strRoot) { return p_strRoot + "/" + kOwnerSocketFile; }
 
 RootLock::~RootLock() { release(); }
 
@@ -42,8 +40,8 @@ RootLock::Take RootLock::take(const std::string& p_strRoot, std::string& p_strEr
     const int nFd = open(strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     struct stat stInfo;
     if (nFd < 0 || fstat(nFd, &stInfo) != 0 || !S_ISREG(stInfo.st_mode)) {
-        p_strError = "cannot use " + strPath + " as the root's lock: " +
-                     (nFd < 0 ? strerror(errno) : "not a regular file");
+        p_strError = "cannot use " + strPath +
+                     " as the root's lock: " + (nFd < 0 ? strerror(errno) : "not a regular file");
         if (nFd >= 0) close(nFd);
         return Take::Failed;
     }
@@ -55,7 +53,8 @@ RootLock::Take RootLock::take(const std::string& p_strRoot, std::string& p_strEr
         return Take::Failed;
     }
     const std::string strPid = std::to_string(getpid()) + "\n";
-    if (ftruncate(nFd, 0) != 0 || pwrite(nFd, strPid.data(), strPid.size(), 0) != (ssize_t)strPid.size()) {
+    if (ftruncate(nFd, 0) != 0 ||
+        pwrite(nFd, strPid.data(), strPid.size(), 0) != (ssize_t)strPid.size()) {
         p_strError = "cannot write " + strPath + ": " + strerror(errno);
         close(nFd);
         return Take::Failed;

@@ -60,8 +60,8 @@ int64_t sessionClock(const sensorctl::Session& p_objSession) {
     return (int64_t)time(nullptr);
 }
 
-OnvifService::OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap,
-                           Users p_mapUsers, std::function<int64_t()> p_fnClock)
+OnvifService::OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap, Users p_mapUsers,
+                           std::function<int64_t()> p_fnClock)
     : m_objApi(p_objApi),
       m_objMap(std::move(p_objMap)),
       m_mapUsers(std::move(p_mapUsers)),
@@ -88,8 +88,8 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
                                          "this service does not answer " + stRequest.operation +
                                              " of " + stRequest.operationNs));
 
-    HttpAnswer stAnswer = faultAnswer(
-        receiverFault("ter:Action", "", "the camera is owned by another process"));
+    HttpAnswer stAnswer =
+        faultAnswer(receiverFault("ter:Action", "", "the camera is owned by another process"));
     m_objApi.onSession([&](sensorctl::Session& p_objSession) {
         stAnswer = run(p_objSession, *pOperation, stRequest, p_mapHeaders);
     });
@@ -104,8 +104,7 @@ HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& 
     std::string strError;
     if (!objStyle.load(p_objSession.controller().getUIStyleFile(), strError))
         objStyle = sensorctl::StyleModel();
-    OnvifContext stContext{p_objSession, objStyle, m_objMap, addressOf(p_mapHeaders),
-                           m_fnClock()};
+    OnvifContext stContext{p_objSession, objStyle, m_objMap, addressOf(p_mapHeaders), m_fnClock()};
     if (!p_stOperation.open)
         if (std::optional<SoapFault> optFault =
                 m_objTokens.check(p_stRequest.token, m_mapUsers, stContext.now))
