@@ -37,13 +37,13 @@ void copyModuleRecord(const SnsSite& p_stSite, const ModuleConfigure& p_objModul
     strcpy(p_pstConfig->szSpare1, "xxx");
     strcpy(p_pstConfig->szSpare2, "xxx");
     p_pstConfig->nModuleId = p_objModuleConfigure.getModuleId();
-    const std::string strDetail = p_objModuleConfigure.getDetail();
+    const std::string& strDetail = p_objModuleConfigure.getDetail();
     SNS_CHECK_AT(
         p_stSite, copyField(p_pstConfig->szDetail, sizeof(p_pstConfig->szDetail), strDetail),
         "p_objModuleConfigure.getDetail().size() < sizeof(p_stSysConf->moduleConfig.szDetail)",
         "%s of %zu characters cut to %zu\n", "detail", strDetail.size(),
         sizeof(p_pstConfig->szDetail) - 1);
-    const std::string strParameters = p_objModuleConfigure.getParameters();
+    const std::string& strParameters = p_objModuleConfigure.getParameters();
     SNS_CHECK_AT(
         p_stSite,
         copyField(p_pstConfig->szParameters, sizeof(p_pstConfig->szParameters), strParameters),
@@ -53,12 +53,13 @@ void copyModuleRecord(const SnsSite& p_stSite, const ModuleConfigure& p_objModul
         sizeof(p_pstConfig->szParameters) - 1);
 }
 
-// The whole file as a zero-terminated heap text; null only when no buffer
-// could be had. How the read went is the caller's check.
-char* loadText(const std::string& p_strPath, bool* p_pbRead) {
-    const INT64 nLen = getFileLen(p_strPath.c_str());
+// The whole file at the device path as a zero-terminated heap text; null
+// only when no buffer could be had. How the read went is the caller's check.
+char* loadText(const char* p_szDevicePath, bool* p_pbRead) {
+    const std::string strPath = sns_path(p_szDevicePath);
+    const INT64 nLen = getFileLen(strPath.c_str());
     char* szText = text_alloc(nLen);
-    *p_pbRead = szText && loadFromFile(p_strPath.c_str(), szText, nLen < 0 ? 0 : nLen) > 0;
+    *p_pbRead = szText && loadFromFile(strPath.c_str(), szText, nLen < 0 ? 0 : nLen) > 0;
     return szText;
 }
 
@@ -104,20 +105,20 @@ int initSysConf(const ModuleConfigure& p_objModuleConfigure, SysConfig* p_stSysC
     // Every type but the camera takes the dome's files.
     const bool bCamera = DEVICE_TYPE_CAMERA == p_stSysConf->nDeviceType;
 
-    const std::string strStyleFileName =
-        sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/style/Style.xml"
-                         : "/hd1/moduleConfig/sensorConfig/style/Style_dome.xml");
     bool bRead = false;
-    p_stSysConf->szUIStyle = loadText(strStyleFileName, &bRead);
+    p_stSysConf->szUIStyle =
+        loadText(bCamera ? "/hd1/moduleConfig/sensorConfig/style/Style.xml"
+                         : "/hd1/moduleConfig/sensorConfig/style/Style_dome.xml",
+                 &bRead);
     const bool bStyle = SNS_CHECK(bRead,
                                   "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
                                   "getFileLen(strStyleFileName.c_str())) > 0",
                                   "");
 
-    const std::string strStyleDivFileName =
-        sns_path(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
-                         : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml");
-    char* ui_styleDiversity = loadText(strStyleDivFileName, &bRead);
+    char* ui_styleDiversity =
+        loadText(bCamera ? "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"
+                         : "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml",
+                 &bRead);
     SNS_CHECK(bRead,
               "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
               "getFileLen(strStyleDivFileName.c_str())) > 0",

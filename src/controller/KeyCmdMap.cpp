@@ -19,95 +19,96 @@ u32 g_nKeyCmdNum = 100;
 namespace {
 
 // Every row once: X(name, key, command, handler); S(name, key) for the scheme
-// keys, which are only stored, never sent to the ISP.
-#define KEY_CMD_ROWS(X, S)                                  \
-    X(KEY_BRIGHTNESS, 34, 34, doIaCmd)                      \
-    X(KEY_SATURATION, 2337, 2337, doIaCmd)                  \
-    X(KEY_CONTRAST, 2353, 2353, doIaCmd)                    \
-    X(KEY_SHARPNESS, 2321, 2321, doIaCmd)                   \
-    X(KEY_METER_AREA, 96, 96, doIaCmd)                      \
-    X(KEY_EXPOSE_MODE, 16, 16, doIaCmd)                     \
-    X(KEY_MAX_SHUTTER, 49, 49, doIaCmd)                     \
-    X(KEY_FIX_SHUTTER, 50, 50, doIaCmd)                     \
-    X(KEY_MAX_GAIN, 65, 65, doIaCmd)                        \
-    X(KEY_FIX_GAIN, 66, 66, doIaCmd)                        \
-    X(KEY_IRIS_SWITCH, 80, 80, doIaCmd)                     \
-    X(KEY_IRIS_SPEED, 81, 81, doIaCmd)                      \
-    X(KEY_IRIS_POSITION, 82, 82, doIaCmd)                   \
-    X(KEY_IRIS_UP, 17, 83, doIaCmd_User)                    \
-    X(KEY_IRIS_DOWN, 18, 84, doIaCmd_User)                  \
-    X(KEY_WB_MODE, 768, 768, doIaCmd)                       \
-    X(KEY_R_GAIN, 770, 770, doIaCmd)                        \
-    X(KEY_B_GAIN, 771, 771, doIaCmd)                        \
-    X(KEY_DN_MODE, 144, 144, doIaCmd)                       \
-    X(KEY_DELAY, 147, 147, doIaCmd)                         \
-    X(KEY_IR_SWITCH, 160, 160, doIaCmd)                     \
-    X(KEY_IR_MODE, 161, 161, doIaCmd)                       \
-    X(KEY_IR_AUTO_STRG_NEAR, 162, 162, doIaCmd)             \
-    X(KEY_IR_MANUAL_STRG_NEAR, 163, 163, doIaCmd)           \
-    X(KEY_IR_AUTO_STRG_MEDIUM, 164, 164, doIaCmd)           \
-    X(KEY_IR_MANUAL_STRG_MEDIUM, 165, 165, doIaCmd)         \
-    X(KEY_IR_AUTO_STRG_FAR, 166, 166, doIaCmd)              \
-    X(KEY_IR_MANUAL_STRG_FAR, 167, 167, doIaCmd)            \
-    X(KEY_2D_NR_SWITCH, 2304, 2304, doIaCmd)                \
-    X(KEY_2D_NR_MODE, 2305, 2305, doIaCmd)                  \
-    X(KEY_2D_NR_STRG_A, 2306, 2306, doIaCmd)                \
-    X(KEY_2D_NR_STRG_M, 2307, 2307, doIaCmd)                \
-    X(KEY_3D_NR_SWITCH, 2308, 2308, doIaCmd)                \
-    X(KEY_3D_NR_MODE, 2309, 2309, doIaCmd)                  \
-    X(KEY_3D_NR_STRG_A, 2312, 2312, doIaCmd)                \
-    X(KEY_3D_NR_STRG_M, 2313, 2313, doIaCmd)                \
-    X(KEY_WDR_MODE, 2368, 2368, doHwdr)                     \
-    X(KEY_WDR_STRG, 2369, 2369, doIaCmd)                    \
-    X(KEY_HLC_SWITCH, 112, 112, doIaCmd)                    \
-    X(KEY_HLC_STRG, 113, 113, doIaCmd)                      \
-    X(KEY_BLC_SWITCH, 128, 128, doIaCmd)                    \
-    X(KEY_BLC_MODE, 129, 129, doIaCmd)                      \
-    X(KEY_BLC_STRG, 130, 130, doIaCmd)                      \
-    X(KEY_ANTI_SHAKE_SWITCH, 2416, 2416, doDIS)             \
-    X(KEY_ANTI_SHAKE_STRG, 2417, 2417, doIaCmd)             \
-    X(KEY_DEFLG_SWITCH, 2400, 2400, doIaCmd)                \
-    X(KEY_DEFLG_STRG, 2401, 2401, doIaCmd)                  \
-    X(KEY_IN_OUT_SIDE, 176, 176, doIaCmd)                   \
-    X(KEY_MIRROR, 2384, 2384, doMirror)                     \
-    X(KEY_BEAWAY, 2385, 2385, doBeaway)                     \
-    X(KEY_DTN_THR, 145, 145, doDNThr)                       \
-    X(KEY_NTD_THR, 146, 146, doDNThr)                       \
-    X(KEY_DTN_H, 149, 149, doDNTime)                        \
-    X(KEY_DTN_M, 150, 150, doDNTime)                        \
-    X(KEY_NTD_H, 151, 151, doDNTime)                        \
-    X(KEY_NTD_M, 152, 152, doDNTime)                        \
-    X(KEY_AUTO_FOCUS_MODE, 1536, 1536, doIaCmd)             \
-    X(KEY_AUTO_FOCUS_NEAR_LIMIT, 1537, 1537, doIaCmd)       \
-    X(KEY_AUTO_FOCUS_SENSITIVITY, 1538, 1538, doIaCmd)      \
-    X(KEY_AUTO_FOCUS_ONCE, 1539, 1539, doIaCmd_User)        \
-    X(KEY_LENS_RESET, 1616, 1616, doIaCmd_User)             \
-    X(KEY_ZOOM_OUT, 1570, 1570, doIaCmd_User)               \
-    X(KEY_ZOOM_IN, 1569, 1569, doIaCmd_User)                \
-    X(KEY_FOCUS_NEAR, 1553, 1553, doIaCmd_User)             \
-    X(KEY_FOCUS_FAR, 1554, 1554, doIaCmd_User)              \
-    X(KEY_DIGITAL_ZOOM, 1584, 1584, doIaCmd)                \
-    X(KEY_MZOOM_SPEED, 1571, 1571, doIaCmd)                 \
-    S(KEY_SCHEME_ENABLE, 8000)                              \
-    S(KEY_SCHEME_START_HOUR, 8001)                          \
-    S(KEY_SCHEME_START_MIN, 8002)                           \
-    S(KEY_SCHEME_END_HOUR, 8003)                            \
-    S(KEY_SCHEME_END_MIN, 8004)                             \
-    X(KEY_MF_POSITION, 1552, 1552, doIaCmd)                 \
-    X(KEY_MZ_POSITION, 1568, 1568, doIaCmd)                 \
-    X(KEY_CAP_OFF_ADJ_DIRECTION, 2432, 2432, doImageAdjust) \
-    X(KEY_CAP_OFF_ADJ_STEP, 2433, 2433, doIaCmd)            \
-    X(KEY_CAP_OFF_ADJ_H_MIN, 2434, 2434, doIaCmd)           \
-    X(KEY_CAP_OFF_ADJ_H_MAX, 2435, 2435, doIaCmd)           \
-    X(KEY_CAP_OFF_ADJ_H_CUR, 2436, 2436, doImageAdjust)     \
-    X(KEY_CAP_OFF_ADJ_V_MIN, 2437, 2437, doIaCmd)           \
-    X(KEY_CAP_OFF_ADJ_V_MAX, 2438, 2438, doIaCmd)           \
-    X(KEY_CAP_OFF_ADJ_V_CUR, 2439, 2439, doImageAdjust)     \
-    X(KEY_SENSOR_FPS, 2497, 2464, doIaCmd_User)             \
-    X(KEY_FREEZE, 2512, 2512, doIaCmd)                      \
-    X(KEY_GAMMA, 2528, 2528, doIaCmd)
+// keys, which are only stored, never sent to the ISP. A name is written
+// after the "KEY_" that every key name starts with.
+#define KEY_CMD_ROWS(X, S)                              \
+    X(BRIGHTNESS, 34, 34, doIaCmd)                      \
+    X(SATURATION, 2337, 2337, doIaCmd)                  \
+    X(CONTRAST, 2353, 2353, doIaCmd)                    \
+    X(SHARPNESS, 2321, 2321, doIaCmd)                   \
+    X(METER_AREA, 96, 96, doIaCmd)                      \
+    X(EXPOSE_MODE, 16, 16, doIaCmd)                     \
+    X(MAX_SHUTTER, 49, 49, doIaCmd)                     \
+    X(FIX_SHUTTER, 50, 50, doIaCmd)                     \
+    X(MAX_GAIN, 65, 65, doIaCmd)                        \
+    X(FIX_GAIN, 66, 66, doIaCmd)                        \
+    X(IRIS_SWITCH, 80, 80, doIaCmd)                     \
+    X(IRIS_SPEED, 81, 81, doIaCmd)                      \
+    X(IRIS_POSITION, 82, 82, doIaCmd)                   \
+    X(IRIS_UP, 17, 83, doIaCmd_User)                    \
+    X(IRIS_DOWN, 18, 84, doIaCmd_User)                  \
+    X(WB_MODE, 768, 768, doIaCmd)                       \
+    X(R_GAIN, 770, 770, doIaCmd)                        \
+    X(B_GAIN, 771, 771, doIaCmd)                        \
+    X(DN_MODE, 144, 144, doIaCmd)                       \
+    X(DELAY, 147, 147, doIaCmd)                         \
+    X(IR_SWITCH, 160, 160, doIaCmd)                     \
+    X(IR_MODE, 161, 161, doIaCmd)                       \
+    X(IR_AUTO_STRG_NEAR, 162, 162, doIaCmd)             \
+    X(IR_MANUAL_STRG_NEAR, 163, 163, doIaCmd)           \
+    X(IR_AUTO_STRG_MEDIUM, 164, 164, doIaCmd)           \
+    X(IR_MANUAL_STRG_MEDIUM, 165, 165, doIaCmd)         \
+    X(IR_AUTO_STRG_FAR, 166, 166, doIaCmd)              \
+    X(IR_MANUAL_STRG_FAR, 167, 167, doIaCmd)            \
+    X(2D_NR_SWITCH, 2304, 2304, doIaCmd)                \
+    X(2D_NR_MODE, 2305, 2305, doIaCmd)                  \
+    X(2D_NR_STRG_A, 2306, 2306, doIaCmd)                \
+    X(2D_NR_STRG_M, 2307, 2307, doIaCmd)                \
+    X(3D_NR_SWITCH, 2308, 2308, doIaCmd)                \
+    X(3D_NR_MODE, 2309, 2309, doIaCmd)                  \
+    X(3D_NR_STRG_A, 2312, 2312, doIaCmd)                \
+    X(3D_NR_STRG_M, 2313, 2313, doIaCmd)                \
+    X(WDR_MODE, 2368, 2368, doHwdr)                     \
+    X(WDR_STRG, 2369, 2369, doIaCmd)                    \
+    X(HLC_SWITCH, 112, 112, doIaCmd)                    \
+    X(HLC_STRG, 113, 113, doIaCmd)                      \
+    X(BLC_SWITCH, 128, 128, doIaCmd)                    \
+    X(BLC_MODE, 129, 129, doIaCmd)                      \
+    X(BLC_STRG, 130, 130, doIaCmd)                      \
+    X(ANTI_SHAKE_SWITCH, 2416, 2416, doDIS)             \
+    X(ANTI_SHAKE_STRG, 2417, 2417, doIaCmd)             \
+    X(DEFLG_SWITCH, 2400, 2400, doIaCmd)                \
+    X(DEFLG_STRG, 2401, 2401, doIaCmd)                  \
+    X(IN_OUT_SIDE, 176, 176, doIaCmd)                   \
+    X(MIRROR, 2384, 2384, doMirror)                     \
+    X(BEAWAY, 2385, 2385, doBeaway)                     \
+    X(DTN_THR, 145, 145, doDNThr)                       \
+    X(NTD_THR, 146, 146, doDNThr)                       \
+    X(DTN_H, 149, 149, doDNTime)                        \
+    X(DTN_M, 150, 150, doDNTime)                        \
+    X(NTD_H, 151, 151, doDNTime)                        \
+    X(NTD_M, 152, 152, doDNTime)                        \
+    X(AUTO_FOCUS_MODE, 1536, 1536, doIaCmd)             \
+    X(AUTO_FOCUS_NEAR_LIMIT, 1537, 1537, doIaCmd)       \
+    X(AUTO_FOCUS_SENSITIVITY, 1538, 1538, doIaCmd)      \
+    X(AUTO_FOCUS_ONCE, 1539, 1539, doIaCmd_User)        \
+    X(LENS_RESET, 1616, 1616, doIaCmd_User)             \
+    X(ZOOM_OUT, 1570, 1570, doIaCmd_User)               \
+    X(ZOOM_IN, 1569, 1569, doIaCmd_User)                \
+    X(FOCUS_NEAR, 1553, 1553, doIaCmd_User)             \
+    X(FOCUS_FAR, 1554, 1554, doIaCmd_User)              \
+    X(DIGITAL_ZOOM, 1584, 1584, doIaCmd)                \
+    X(MZOOM_SPEED, 1571, 1571, doIaCmd)                 \
+    S(SCHEME_ENABLE, 8000)                              \
+    S(SCHEME_START_HOUR, 8001)                          \
+    S(SCHEME_START_MIN, 8002)                           \
+    S(SCHEME_END_HOUR, 8003)                            \
+    S(SCHEME_END_MIN, 8004)                             \
+    X(MF_POSITION, 1552, 1552, doIaCmd)                 \
+    X(MZ_POSITION, 1568, 1568, doIaCmd)                 \
+    X(CAP_OFF_ADJ_DIRECTION, 2432, 2432, doImageAdjust) \
+    X(CAP_OFF_ADJ_STEP, 2433, 2433, doIaCmd)            \
+    X(CAP_OFF_ADJ_H_MIN, 2434, 2434, doIaCmd)           \
+    X(CAP_OFF_ADJ_H_MAX, 2435, 2435, doIaCmd)           \
+    X(CAP_OFF_ADJ_H_CUR, 2436, 2436, doImageAdjust)     \
+    X(CAP_OFF_ADJ_V_MIN, 2437, 2437, doIaCmd)           \
+    X(CAP_OFF_ADJ_V_MAX, 2438, 2438, doIaCmd)           \
+    X(CAP_OFF_ADJ_V_CUR, 2439, 2439, doImageAdjust)     \
+    X(SENSOR_FPS, 2497, 2464, doIaCmd_User)             \
+    X(FREEZE, 2512, 2512, doIaCmd)                      \
+    X(GAMMA, 2528, 2528, doIaCmd)
 
-// The handlers, each with the name the map shows for it.
+// The handlers; the map names each as a member of ISensorController.
 #define KEY_CMD_HANDLERS(H) \
     H(doIaCmd)              \
     H(doIaCmd_User)         \
@@ -120,42 +121,57 @@ enum Handler : uint8_t {
         handler_none,
 };
 
+// The map's names are a prefix and the text at an offset into a block of
+// names: the tables need no relocation per row and hold no prefix per row.
+const char kKeyPrefix[] = "KEY_";
+const char kHandlerPrefix[] = "&ISensorController::";
+
+#define NAME_FIELD(name, ...) char f_##name[sizeof(#name)];
+#define NAME_TEXT(name, ...) #name,
+
+struct HandlerNames {
+    KEY_CMD_HANDLERS(NAME_FIELD)
+    char f_none[sizeof("NULL")];
+};
+
+const HandlerNames kHandlerNames = {KEY_CMD_HANDLERS(NAME_TEXT) "NULL"};
+
+// The map shows a row without handler as "NULL", with no prefix.
 struct HandlerRow {
     SensorCmdFunc func;
-    const char* func_name;
+    uint8_t name;
 };
 
 const HandlerRow kHandlers[] = {
-#define HANDLER_ROW(handler) {&ISensorController::handler, "&ISensorController::" #handler},
+#define HANDLER_ROW(handler) {&ISensorController::handler, offsetof(HandlerNames, f_##handler)},
     KEY_CMD_HANDLERS(HANDLER_ROW)
 #undef HANDLER_ROW
-        {nullptr, "NULL"},
+        {nullptr, offsetof(HandlerNames, f_none)},
 };
 
-// The key names as one block of text, so the table holds offsets into it and
-// the library needs no relocation per row.
 struct KeyNames {
-#define NAME_FIELD(name, ...) char name[sizeof(#name)];
     KEY_CMD_ROWS(NAME_FIELD, NAME_FIELD)
-#undef NAME_FIELD
 };
 
-const KeyNames kKeyNames = {
-#define NAME_TEXT(name, ...) #name,
-    KEY_CMD_ROWS(NAME_TEXT, NAME_TEXT)
+const KeyNames kKeyNames = {KEY_CMD_ROWS(NAME_TEXT, NAME_TEXT)};
+
+#undef NAME_FIELD
 #undef NAME_TEXT
-};
+
+static_assert(sizeof(KeyNames) < (1u << 12), "every name offset fits its field");
+static_assert(sizeof(HandlerNames) <= UINT8_MAX, "every handler name offset fits its field");
 
 struct KeyCmdRow {
     uint16_t key;
     uint16_t ia_cmd;
-    uint16_t name;
-    Handler handler;
+    uint16_t name : 12;
+    uint16_t handler : 4;
 };
 
 const KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
-#define KEY_ROW(name, key, cmd, handler) {key, cmd, offsetof(KeyNames, name), handler_##handler},
-#define SCHEME_ROW(name, key) {key, 0, offsetof(KeyNames, name), handler_none},
+#define KEY_ROW(name, key, cmd, handler) \
+    {key, cmd, offsetof(KeyNames, f_##name), handler_##handler},
+#define SCHEME_ROW(name, key) {key, 0, offsetof(KeyNames, f_##name), handler_none},
     KEY_CMD_ROWS(KEY_ROW, SCHEME_ROW)
 #undef KEY_ROW
 #undef SCHEME_ROW
@@ -163,6 +179,15 @@ const KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
 
 #undef KEY_CMD_ROWS
 #undef KEY_CMD_HANDLERS
+
+// The prefix and the name into a zeroed field, as strncpy of the two joined
+// would write them: cut short of the field's last byte, which stays zero.
+template <size_t N>
+void writeName(char (&p_szField)[N], const char* p_szPrefix, size_t p_nPrefix,
+               const char* p_szName) {
+    memcpy(p_szField, p_szPrefix, p_nPrefix);
+    strncpy(p_szField + p_nPrefix, p_szName, N - 1 - p_nPrefix);
+}
 
 // Copies a name up to and including its NUL; the bytes behind it stay as they were.
 template <size_t N>
@@ -193,9 +218,11 @@ int ISensorController::buildKeyCmdMap() {
         pMap[i].key = stRow.key;
         pMap[i].ia_cmd = stRow.ia_cmd;
         pMap[i].func = stHandler.func;
-        strncpy(pMap[i].key_name, reinterpret_cast<const char*>(&kKeyNames) + stRow.name,
-                sizeof(pMap[i].key_name) - 1);
-        strncpy(pMap[i].func_name, stHandler.func_name, sizeof(pMap[i].func_name) - 1);
+        writeName(pMap[i].key_name, kKeyPrefix, sizeof(kKeyPrefix) - 1,
+                  reinterpret_cast<const char*>(&kKeyNames) + stRow.name);
+        writeName(pMap[i].func_name, kHandlerPrefix,
+                  stHandler.func ? sizeof(kHandlerPrefix) - 1 : 0,
+                  reinterpret_cast<const char*>(&kHandlerNames) + stHandler.name);
     }
     g_nKeyCmdNum = KEY_CMD_MAP_ROWS;
     ops::buildKeyIndex(*this);
