@@ -2,7 +2,10 @@
 #ifndef HOSTCALL_H
 #define HOSTCALL_H
 
+#include <optional>
+
 #include "ISensorController.h"
+#include "TXMutex.h"
 #include "diag/SensorReport.h"
 
 // A host call: its repeated reports are folded in the error log, and a call
@@ -20,6 +23,20 @@ class HostCall {
 };
 
 #define SNS_HOST_CALL(objCall) HostCall objCall(this, SNS_SITE)
+
+// A host call that holds the controller lock from its start to its end, as a
+// guard of the caller's file and the site's line would; a refused call takes
+// no lock. One out-of-line start and end for the many operations that begin so.
+class LockedHostCall : public HostCall {
+  public:
+    LockedHostCall(ISensorController* p_pCtrl, const SnsSite& p_stSite, const char* p_szFile);
+    ~LockedHostCall();
+
+  private:
+    std::optional<TXMutexManager> m_objGuard;
+};
+
+#define SNS_LOCKED_HOST_CALL(objCall) LockedHostCall objCall(this, SNS_SITE, __FILE__)
 
 // Marks the calling thread as inside a video notification of the controller.
 class VideoNotification {

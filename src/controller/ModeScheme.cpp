@@ -3,7 +3,6 @@
 
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
-#include "TXMutex.h"
 #include "TalvexTime.h"
 #include "controller/HostCall.h"
 #include "diag/SensorReport.h"
@@ -14,25 +13,22 @@ void ControllerOps::waitForQuiet(const Ctrl& c) {
 }
 
 bool ISensorController::getParamMode(int& p_nMode) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     p_nMode = m_nParamMode;
     return true;
 }
 
 bool ISensorController::getParamScheme(int& p_nScheme) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     p_nScheme = m_nCurScheme;
     return true;
 }
 
 bool ISensorController::setParamMode(int p_nMode) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_CHECK(0 == p_nMode || 1 == p_nMode, "0 == p_nMode || 1 == p_nMode", "p_nMode(%d)\n",
               p_nMode);
     ops::waitForQuiet(*this);
@@ -41,9 +37,8 @@ bool ISensorController::setParamMode(int p_nMode) {
 }
 
 bool ISensorController::setParamScheme(int p_nScheme) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     // Outside the rows there is nothing to switch to: the scheme in force stays.
     if (!SNS_CHECK(p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum,
                    "p_nScheme >= 0 && (u32)p_nScheme <= g_stSysConf.nSchemeSum", "p_nScheme(%d)\n",

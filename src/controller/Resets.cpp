@@ -57,9 +57,8 @@ ModuleConfigure resetConfiguration() {
 }  // namespace
 
 bool ISensorController::resetParameters() {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("resetting\n");
     // Before init and after uinit there is nothing to reset, and no reset may start the controller.
     if (!SNS_ASSERT(nullptr != m_ppUserKeyVal, "no parameter sets before init or after uinit\n"))

@@ -70,9 +70,8 @@ bool ISensorController::getParameters(const std::string& p_strIds, std::string& 
 }
 
 bool ISensorController::getAllParameters(std::string& p_strOut) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
     if (!pRow) {
         SNS_WARN("no scheme in force, m_nCurScheme(%d), nothing exported\n", m_nCurScheme);
