@@ -94,22 +94,17 @@ bool ISensorController::resetToLastParameters() {
     ops::setFlag(*this, restoring_flag);
     // The saved scheme as the next start would read it.
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
-    if (!stFit.bUnreadable && 0 == stFit.nTaken && 0 != m_nKeyValSum) {
-        reportSchemeFit(SNS_SITE, szPath, stFit, m_pFctKeyVal, m_nKeyValSum,
-                        "no key of the layout: nothing restored");
-        ops::clearFlag(*this, restoring_flag);
-        return false;
-    }
-    if (stFit.bUnreadable && 0 != m_nKeyValSum) {
+    const bool bNoKey = !stFit.bUnreadable && 0 == stFit.nTaken && 0 != m_nKeyValSum;
+    const bool bUnread = stFit.bUnreadable && 0 != m_nKeyValSum;
+    if (bUnread)
         SNS_WARN("%s holds no key of the layout of %d pairs, nothing restored\n", szPath,
                  m_nKeyValSum);
-        ops::clearFlag(*this, restoring_flag);
-        return false;
-    }
-    if (!stFit.bExact)
+    else if (bNoKey || !stFit.bExact)
         reportSchemeFit(SNS_SITE, szPath, stFit, m_pFctKeyVal, m_nKeyValSum,
-                        "the other keys from the factory set");
-    int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
+                        bNoKey ? "no key of the layout: nothing restored"
+                               : "the other keys from the factory set");
+    const bool bRestored =
+        !bNoKey && !bUnread && 0 == setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
     ops::clearFlag(*this, restoring_flag);
-    return 0 == nRet;
+    return bRestored;
 }

@@ -104,9 +104,8 @@ int keyval_st2str(std::string& p_strText, const KeyVal* p_pKeyval, u32 p_nNum) {
     // Two signed 32-bit numbers with their punctuation take at most 25 characters.
     char szItem[32];
     for (u32 i = 0; i < p_nNum; ++i) {
-        int nLen = snprintf(szItem, sizeof(szItem), "(%d,%d)", (int)p_pKeyval[i].key,
-                            (int)p_pKeyval[i].value);
-        p_strText.append(szItem, (size_t)nLen);
+        snprintf(szItem, sizeof(szItem), "(%d,%d)", (int)p_pKeyval[i].key, (int)p_pKeyval[i].value);
+        p_strText += szItem;
     }
     return SNS_SUCCESS;
 }
