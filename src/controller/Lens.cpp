@@ -40,6 +40,11 @@ bool modeThenStep(u32 p_nModeCmd, u32 p_nMode, u32 p_nStepCmd) {
     return SNS_SUCCESS == isp::doIaCmd(p_nStepCmd, IA_CMD_OPT_SET, &nStep);
 }
 
+// One value set through the controller's general handler.
+bool setValue(ISensorController& p_objCtrl, u32 p_nCmd, u32 p_nValue) {
+    return SNS_SUCCESS == p_objCtrl.doIaCmd(p_nCmd, IA_CMD_OPT_SET, &p_nValue);
+}
+
 }  // namespace
 
 bool ISensorController::getFocusMode(int& p_nMode) {
@@ -47,8 +52,7 @@ bool ISensorController::getFocusMode(int& p_nMode) {
 }
 
 bool ISensorController::setFocusMode(int p_nMode) {
-    u32 nMode = (u32)p_nMode;
-    return SNS_SUCCESS == doIaCmd(IA_CMD_AUTO_FOCUS_MODE, IA_CMD_OPT_SET, &nMode);
+    return setValue(*this, IA_CMD_AUTO_FOCUS_MODE, (u32)p_nMode);
 }
 
 bool ISensorController::getFocusValue(int& p_nPos) {
@@ -56,13 +60,11 @@ bool ISensorController::getFocusValue(int& p_nPos) {
 }
 
 bool ISensorController::setFocusValue(int p_nPos) {
-    u32 nPos = (u32)p_nPos;
-    return SNS_SUCCESS == doIaCmd(IA_CMD_MF_POSITION, IA_CMD_OPT_SET, &nPos);
+    return setValue(*this, IA_CMD_MF_POSITION, (u32)p_nPos);
 }
 
 bool ISensorController::setZoomValue(int p_nPos) {
-    u32 nPos = (u32)p_nPos;
-    return SNS_SUCCESS == doIaCmd(IA_CMD_MZ_POSITION, IA_CMD_OPT_SET, &nPos);
+    return setValue(*this, IA_CMD_MZ_POSITION, (u32)p_nPos);
 }
 
 bool ISensorController::getZoomValue(int& p_nPos, int& p_nRatio) {
@@ -72,19 +74,12 @@ bool ISensorController::getZoomValue(int& p_nPos, int& p_nRatio) {
 }
 
 bool ISensorController::setPTZRunState(int p_nState) {
-    u32 nState = (u32)p_nState;
-    return SNS_SUCCESS == doIaCmd(IA_CMD_PTZ_RUN_STATE, IA_CMD_OPT_SET, &nState);
+    return setValue(*this, IA_CMD_PTZ_RUN_STATE, (u32)p_nState);
 }
 
-bool ISensorController::zoomIn() {
-    u32 nStep = 1;
-    return SNS_SUCCESS == doIaCmd(IA_CMD_ZOOM_IN, IA_CMD_OPT_SET, &nStep);
-}
+bool ISensorController::zoomIn() { return setValue(*this, IA_CMD_ZOOM_IN, 1); }
 
-bool ISensorController::zoomOut() {
-    u32 nStep = 1;
-    return SNS_SUCCESS == doIaCmd(IA_CMD_ZOOM_OUT, IA_CMD_OPT_SET, &nStep);
-}
+bool ISensorController::zoomOut() { return setValue(*this, IA_CMD_ZOOM_OUT, 1); }
 
 bool ISensorController::irisUp() {
     return modeThenStep(IA_CMD_EXPOSE_MODE, kExposeModeIris, kIrisUpCmd);
