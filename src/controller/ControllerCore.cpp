@@ -2,6 +2,7 @@
 
 #include "GThread.h"
 #include "ISensorController.h"
+#include "controller/ControllerCore.h"
 #include "controller/ControllerOps.h"
 #include "VideoStreamModule.h"
 #include "config/SensorType.h"
@@ -34,6 +35,15 @@ ISensorController::~ISensorController() {
         delete m_pSensorThread;
         m_pSensorThread = nullptr;
     }
+}
+
+// Link-time optimisation would inline them again at every call.
+__attribute__((noinline)) void setFlagBits(std::atomic<u32>& p_nFlags, u32 p_nBits) {
+    p_nFlags.fetch_or(p_nBits);
+}
+
+__attribute__((noinline)) void clearFlagBits(std::atomic<u32>& p_nFlags, u32 p_nBits) {
+    p_nFlags.fetch_and(~p_nBits);
 }
 
 // Takes no lock: a reset rebuilds g_stSysConf meanwhile, so the type comes from its copy.

@@ -13,6 +13,7 @@
 #include "SensorFile.h"
 #include "config/SysConfInit.h"
 #include "controller/BootPlan.h"
+#include "controller/ControllerCore.h"
 #include "controller/ControllerOps.h"
 #include "diag/SensorReport.h"
 #include "persist/SchemeFiles.h"
@@ -62,8 +63,8 @@ bool removeForReset(const SnsSite& p_stSite, bool p_bResetting) {
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     // A second init would lose the running sets and the configuration's texts.
     if (!SNS_ASSERT(nullptr == m_ppUserKeyVal, "already initialised, uinit first\n")) return false;
-    ops::setFlag(*this, initing_flag);
-    ops::clearFlag(*this, inited_flag);
+    setFlagBits(m_nFlags, initing_flag);
+    clearFlagBits(m_nFlags, inited_flag);
     bool bStyleWhole = false;
     initSysConf(p_objModuleConfigure, &g_stSysConf, &bStyleWhole);
     if (!SNS_CHECK(ops::buildParameterSets(*this),
@@ -90,9 +91,9 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     const ResetMark eMark = resetMarkState(&szMarkKind);
     const BootPlan stPlan = planBoot({eMark, bLayout});
     if (stPlan.bWrites)
-        ops::clearFlag(*this, layout_unsure_flag);
+        clearFlagBits(m_nFlags, layout_unsure_flag);
     else
-        ops::setFlag(*this, layout_unsure_flag);
+        setFlagBits(m_nFlags, layout_unsure_flag);
     if (stPlan.bDropMark) dropForeignResetMark(SNS_SITE, eMark, szMarkKind);
     const bool bRemoved =
         !stPlan.bFinishReset || removeForReset(SNS_SITE, ops::testFlag(*this, resetting_flag));
@@ -107,8 +108,8 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     buildKeyCmdMap();
     sensorThread();
     SNS_CHECK(m_pSensorThread->start(), "m_pSensorThread->start()", "");
-    ops::setFlag(*this, inited_flag);
-    ops::clearFlag(*this, initing_flag);
+    setFlagBits(m_nFlags, inited_flag);
+    clearFlagBits(m_nFlags, initing_flag);
     SNS_DBG("ISensorController::initSensor  success\n");
     return true;
 }

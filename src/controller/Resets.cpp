@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ISensorController.h"
+#include "controller/ControllerCore.h"
 #include "controller/ControllerOps.h"
 #include "ModuleConfigureParser.h"
 #include "persist/SchemeRead.h"
@@ -65,7 +66,7 @@ bool ISensorController::resetParameters() {
         return false;
     // Without the mark a power cut inside the removal would leave some schemes reset.
     if (!SNS_ASSERT(writeResetMark(), "%s: nothing reset\n", SCHEME_FILES_RESET_MARK)) return false;
-    ops::setFlag(*this, resetting_flag);
+    setFlagBits(m_nFlags, resetting_flag);
     switch_to((int)g_stSysConf.nSchemeSum);
     // init removes what is left, and keeps the mark while anything is.
     SNS_ASSERT(0 == removeSchemeFiles(), "%s: %s\n", SCHEME_FILES_RESET_MARK, SCHEME_FILES_RM_CMD);
@@ -73,7 +74,7 @@ bool ISensorController::resetParameters() {
     init(resetConfiguration());
     // The ISP holds the factory values, and the new scheme 0 was made from them.
     m_nCurScheme = 0;
-    ops::clearFlag(*this, resetting_flag);
+    clearFlagBits(m_nFlags, resetting_flag);
     // init takes the mark away once every factory file is in place.
     return SNS_ASSERT(!resetMarkPresent(),
                       "%s: the factory files are not all in place, the next start finishes the "
@@ -91,7 +92,7 @@ bool ISensorController::resetToLastParameters() {
         return true;
     char szPath[256];
     schemeFilePath(m_nCurScheme, szPath, sizeof(szPath));
-    ops::setFlag(*this, restoring_flag);
+    setFlagBits(m_nFlags, restoring_flag);
     // The saved scheme as the next start would read it.
     const SchemeFit stFit = readSchemeByLayout(szPath, m_pFctKeyVal, m_nKeyValSum, m_pstKeyValTmp);
     const bool bNoKey = !stFit.bUnreadable && 0 == stFit.nTaken && 0 != m_nKeyValSum;
@@ -105,6 +106,6 @@ bool ISensorController::resetToLastParameters() {
                                : "the other keys from the factory set");
     const bool bRestored =
         !bNoKey && !bUnread && 0 == setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
-    ops::clearFlag(*this, restoring_flag);
+    clearFlagBits(m_nFlags, restoring_flag);
     return bRestored;
 }

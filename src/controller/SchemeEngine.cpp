@@ -3,6 +3,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "controller/ControllerCore.h"
 #include "controller/ControllerOps.h"
 #include "TalvexTime.h"
 #include "diag/SensorReport.h"
@@ -60,13 +61,13 @@ int ISensorController::switch_to(int p_nScheme) {
     KeyVal* pRow = ops::schemeRow(*this, p_nScheme);
     if (!SNS_ASSERT(nullptr != pRow, "p_nScheme(%d) m_nKeyValSum(%d)\n", p_nScheme, m_nKeyValSum))
         return SNS_SUCCESS;
-    ops::setFlag(*this, switching_flag);
+    setFlagBits(m_nFlags, switching_flag);
     m_nLastScheme = m_nCurScheme;
     m_nCurScheme = p_nScheme;
     SNS_CHECK(SNS_SUCCESS == setParameters(pRow, m_nKeyValSum, true),
               "SNS_SUCCESS == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)",
               "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme, m_nKeyValSum);
-    ops::clearFlag(*this, switching_flag);
+    clearFlagBits(m_nFlags, switching_flag);
     return SNS_SUCCESS;
 }
 
