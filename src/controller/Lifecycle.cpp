@@ -3,10 +3,9 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-
-#include <new>
 
 #include "GThread.h"
 #include "ISensorController.h"
@@ -139,11 +138,16 @@ bool ControllerOps::buildParameterSets(Ctrl& c) {
         nRows <= UINT32_MAX && nRows <= SIZE_MAX / sizeof(KeyVal*) &&
         nRows * c.m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal) &&
         nRows * (c.m_nKeyValSum * sizeof(KeyVal) + sizeof(KeyVal*)) <= memoryBytes();
-    // One block for every row; row i begins at pair i * m_nKeyValSum.
-    KeyVal* pBlock = bSized ? new (std::nothrow) KeyVal[nRows * c.m_nKeyValSum]() : nullptr;
-    c.m_ppUserKeyVal = pBlock ? new (std::nothrow) KeyVal*[nRows] : nullptr;
+    // One block for every row; row i begins at pair i * m_nKeyValSum. A layout
+    // without pairs still gets a block, as a new[] of none did; calloc, not a
+    // nothrow new[], spares the library two imports.
+    const size_t nPairs = (size_t)(nRows * c.m_nKeyValSum);
+    KeyVal* pBlock =
+        bSized ? static_cast<KeyVal*>(calloc(nPairs ? nPairs : 1, sizeof(KeyVal))) : nullptr;
+    c.m_ppUserKeyVal =
+        pBlock ? static_cast<KeyVal**>(calloc((size_t)nRows, sizeof(KeyVal*))) : nullptr;
     if (!c.m_ppUserKeyVal) {
-        delete[] pBlock;
+        free(pBlock);
         delete[] pFct;
         return false;
     }
@@ -162,8 +166,8 @@ void ControllerOps::releaseParameterSets(Ctrl& c) {
     c.releaseKeyCmdMap();
     g_pKeyCmdMap = nullptr;
     if (c.m_ppUserKeyVal) {
-        delete[] c.m_ppUserKeyVal[0];
-        delete[] c.m_ppUserKeyVal;
+        free(c.m_ppUserKeyVal[0]);
+        free(c.m_ppUserKeyVal);
     }
     c.m_ppUserKeyVal = nullptr;
     c.m_pFctKeyVal = nullptr;
