@@ -182,17 +182,20 @@ const KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
 
 // The prefix and the name into a zeroed field, as strncpy of the two joined
 // would write them: cut short of the field's last byte, which stays zero.
+// Copied byte by byte, here and below, so that the library imports neither
+// strncpy nor memccpy for these few short names.
 template <size_t N>
 void writeName(char (&p_szField)[N], const char* p_szPrefix, size_t p_nPrefix,
                const char* p_szName) {
     memcpy(p_szField, p_szPrefix, p_nPrefix);
-    strncpy(p_szField + p_nPrefix, p_szName, N - 1 - p_nPrefix);
+    for (size_t i = p_nPrefix; i < N - 1 && *p_szName; ++i) p_szField[i] = *p_szName++;
 }
 
 // Copies a name up to and including its NUL; the bytes behind it stay as they were.
 template <size_t N>
 void copyName(char (&p_szTo)[N], const char (&p_szFrom)[N]) {
-    memccpy(p_szTo, p_szFrom, '\0', N);
+    for (size_t i = 0; i < N; ++i)
+        if ('\0' == (p_szTo[i] = p_szFrom[i])) break;
 }
 
 // The first of the counted rows with the key, or -1.
