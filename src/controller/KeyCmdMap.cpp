@@ -158,20 +158,41 @@ const KeyNames kKeyNames = {KEY_CMD_ROWS(NAME_TEXT, NAME_TEXT)};
 #undef NAME_FIELD
 #undef NAME_TEXT
 
-static_assert(sizeof(KeyNames) < (1u << 12), "every name offset fits its field");
 static_assert(sizeof(HandlerNames) <= UINT8_MAX, "every handler name offset fits its field");
 
+// A row's command is its key's own number or one of these few, and a scheme
+// row has none: so a row holds which, and takes four bytes.
+constexpr uint16_t kOtherCmds[] = {83, 84, 2464};
+
+// These two run only while kRows is built: a row they cannot take reaches
+// abort(), which no constant may call, and so stops the build.
+// 0 for a command that is the key's own, else its place in kOtherCmds plus one.
+constexpr uint32_t cmdForm(uint32_t p_nKey, uint32_t p_nCmd) {
+    if (p_nCmd == p_nKey) return 0;
+    for (uint32_t i = 0; i < sizeof(kOtherCmds) / sizeof(kOtherCmds[0]); ++i)
+        if (kOtherCmds[i] == p_nCmd) return i + 1;
+    abort();
+}
+
+constexpr uint32_t fitsKey(uint32_t p_nKey) {
+    if (p_nKey >= (1u << 14)) abort();
+    return p_nKey;
+}
+
+static_assert(sizeof(KeyNames) < (1u << 11), "every name offset fits its field");
+static_assert(handler_none < (1u << 4), "every handler fits its field");
+
 struct KeyCmdRow {
-    uint16_t key;
-    uint16_t ia_cmd;
-    uint16_t name : 12;
-    uint16_t handler : 4;
+    uint32_t key : 14;
+    uint32_t name : 11;
+    uint32_t handler : 4;
+    uint32_t cmd : 2;  // cmdForm
 };
 
-const KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
+constexpr KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
 #define KEY_ROW(name, key, cmd, handler) \
-    {key, cmd, offsetof(KeyNames, f_##name), handler_##handler},
-#define SCHEME_ROW(name, key) {key, 0, offsetof(KeyNames, f_##name), handler_none},
+    {fitsKey(key), offsetof(KeyNames, f_##name), handler_##handler, cmdForm(key, cmd)},
+#define SCHEME_ROW(name, key) {fitsKey(key), offsetof(KeyNames, f_##name), handler_none, 0},
     KEY_CMD_ROWS(KEY_ROW, SCHEME_ROW)
 #undef KEY_ROW
 #undef SCHEME_ROW
@@ -219,7 +240,9 @@ int ISensorController::buildKeyCmdMap() {
         const KeyCmdRow& stRow = kRows[i];
         const HandlerRow& stHandler = kHandlers[stRow.handler];
         pMap[i].key = stRow.key;
-        pMap[i].ia_cmd = stRow.ia_cmd;
+        pMap[i].ia_cmd = handler_none == stRow.handler ? 0
+                         : 0 == stRow.cmd              ? stRow.key
+                                                       : kOtherCmds[stRow.cmd - 1];
         pMap[i].func = stHandler.func;
         writeName(pMap[i].key_name, kKeyPrefix, sizeof(kKeyPrefix) - 1,
                   reinterpret_cast<const char*>(&kKeyNames) + stRow.name);
