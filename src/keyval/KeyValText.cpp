@@ -47,6 +47,14 @@ ItemScan scanItem(const char* p_pOpen, const char* p_pClose, KeyVal& p_rstItem) 
     return pCur == p_pClose ? ITEM_OK : ITEM_MALFORMED;
 }
 
+// The first parenthesis of either kind from p_pCur on, or null: strpbrk's
+// answer, without the import for this one search.
+const char* nextParen(const char* p_pCur) {
+    for (; *p_pCur; ++p_pCur)
+        if ('(' == *p_pCur || ')' == *p_pCur) return p_pCur;
+    return nullptr;
+}
+
 int quoteLen(const char* p_pOpen, const char* p_pClose) {
     long nLen = p_pClose - p_pOpen + 1;
     return nLen < kQuoteLen ? (int)nLen : kQuoteLen;
@@ -63,7 +71,7 @@ int keyval_str2st(const char* p_szText, KeyVal* p_pKeyval, u32* p_pnNum, u32 p_n
     u32 nDropped = 0;
     const char* pCur = p_szText;
     // The first parenthesis of either kind decides: a ")" there has no item.
-    while (const char* pParen = strpbrk(pCur, "()")) {
+    while (const char* pParen = nextParen(pCur)) {
         if (*pParen == ')') {
             SNS_WARN("stray ')' at offset %ld skipped\n", (long)(pParen - p_szText));
             pCur = pParen + 1;
