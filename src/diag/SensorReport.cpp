@@ -147,6 +147,15 @@ SnsReportCall::~SnsReportCall() {
 
 namespace {
 
+const char kUnitNames[] = SNS_UNIT_NAMES;
+
+// The name of a unit from its number, as a site hands it over.
+const char* unitName(unsigned p_nUnit) {
+    const char* szName = kUnitNames;
+    while (p_nUnit--) szName += strlen(szName) + 1;
+    return szName;
+}
+
 // A report that passed its level test; out of line, so that the callers'
 // test of the level stays small.
 __attribute__((noinline)) void printReport(const SnsSite& p_stSite, SnsReportKind p_eKind,
@@ -213,12 +222,12 @@ void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, co
     va_end(vaArgs);
 }
 
-void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
-                     const char* p_szFmt, ...) {
+void sns_report_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...) {
     if (!sns_heard((SnsReportKind)((p_nPlace >> 6) & 7))) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    printHere(p_szUnit, p_szFunc, p_nPlace, p_szFmt, vaArgs);
+    printHere(unitName(p_nPlace >> SNS_UNIT_SHIFT), p_szFunc,
+              p_nPlace & ((1u << SNS_UNIT_SHIFT) - 1), p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
@@ -255,13 +264,28 @@ bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const 
     return false;
 }
 
-bool sns_check_failed(const char* p_szUnit, const char* p_szFunc, int p_nLine,
-                      const char* p_szSignature, const char* p_szExpr, const char* p_szDetailFmt,
-                      ...) {
-    const SnsSite stSite = {p_szUnit, p_szFunc, p_nLine, p_szSignature};
+namespace {
+
+// The detail format follows the expression text in a check macro's texts.
+const char* detailFormat(const char* p_szTexts) { return p_szTexts + strlen(p_szTexts) + 1; }
+
+}  // namespace
+
+bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...) {
     va_list vaArgs;
-    va_start(vaArgs, p_szDetailFmt);
-    checkFailedV(stSite, p_szExpr, p_szDetailFmt, vaArgs);
+    va_start(vaArgs, p_szTexts);
+    checkFailedV(p_stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);
+    va_end(vaArgs);
+    return false;
+}
+
+bool sns_check_failed(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature,
+                      const char* p_szTexts, ...) {
+    const SnsSite stSite = {unitName(p_nPlace & ((1u << SNS_UNIT_BITS) - 1)), p_szFunc,
+                            (int)(p_nPlace >> SNS_UNIT_BITS), p_szSignature};
+    va_list vaArgs;
+    va_start(vaArgs, p_szTexts);
+    checkFailedV(stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);
     va_end(vaArgs);
     return false;
 }

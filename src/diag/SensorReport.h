@@ -6,10 +6,9 @@
 //
 // A report names a place: the unit, the function and the line, and a failed
 // check's abort names the function's signature too. A report made where it
-// stands hands these over as a string literal the linker merges, the
-// function's own name and one number for line, kind and colour: no record per
-// site in data and nothing to relocate. Only failed checks carry the
-// signature.
+// stands hands these over as the function's own name and one number for
+// unit, line, kind and colour: no record per site in data and nothing to
+// relocate. Only failed checks carry the signature.
 //
 // SNS_SITE takes a place where it stands. A public function hands its site to
 // the helpers it calls, and their reports through the _AT forms read byte for
@@ -79,16 +78,54 @@ struct SnsSite {
     const char* szSignature;
 };
 
+// The names reports give as their unit, one after another: the module's
+// units report under the files they were split from. A site hands over the
+// number of its unit's name in SNS_UNIT_BITS bits, not a pointer to it.
+#define SNS_UNIT_NAMES "ISensorController.cpp\0SensorFile.cpp\0SensorKeyVal.cpp\0sensor.cpp\0"
+#define SNS_UNIT_BITS 2
+
+// Not constexpr: a unit whose name is not among them, or whose number does
+// not fit its bits, does not compile.
+unsigned sns_unit_not_listed();
+
+constexpr bool sns_same_text(const char* p_szA, const char* p_szB) {
+    while (*p_szA && *p_szA == *p_szB) ++p_szA, ++p_szB;
+    return *p_szA == *p_szB;
+}
+
+constexpr unsigned sns_unit_number(const char* p_szUnit) {
+    const char* szName = SNS_UNIT_NAMES;
+    for (unsigned n = 0; *szName && n < (1u << SNS_UNIT_BITS); ++n) {
+        if (sns_same_text(szName, p_szUnit)) return n;
+        while (*szName++) {
+        }
+    }
+    return sns_unit_not_listed();
+}
+
+// Its number as a constant, worked out where the unit compiles.
+template <unsigned N>
+struct SnsConstant {
+    static constexpr unsigned value = N;
+};
+#define SNS_UNIT_NUMBER (SnsConstant<sns_unit_number(SNS_UNIT)>::value)
+
 #define SNS_SITE (SnsSite{SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__})
 
 // Line, kind and colour of a report made where it stands, in one number.
 #define SNS_PLACE_BITS 9
 #define SNS_PLACE(kind, color) ((__LINE__ << SNS_PLACE_BITS) | ((kind) << 6) | (color))
 
+// The same with the unit's number in the top bits: the sites of the first
+// unit hand over the smaller constant.
+#define SNS_UNIT_SHIFT (32 - SNS_UNIT_BITS)
+#define SNS_PLACE_IN_UNIT(kind, color) \
+    (SNS_PLACE(kind, color) | (SNS_UNIT_NUMBER << SNS_UNIT_SHIFT))
+
 void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
                 ...) __attribute__((format(printf, 4, 5)));
-void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
-                     const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
+void sns_report_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...)
+    __attribute__((format(printf, 3, 4)));
 void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
 // The two above once the level test has passed; they do not read the sign
 // file again.
@@ -97,7 +134,7 @@ void sns_print_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlac
 void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
 
 #define SNS_REPORT_HERE(kind, color, fmt, ...) \
-    sns_report_here(SNS_UNIT, __func__, SNS_PLACE(kind, color), fmt, ##__VA_ARGS__)
+    sns_report_here(__func__, SNS_PLACE_IN_UNIT(kind, color), fmt, ##__VA_ARGS__)
 
 #define SNS_WARN_AT(site, fmt, ...) \
     sns_report(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
@@ -132,9 +169,20 @@ void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((form
 // check whose condition did not hold. Yields false, as the check does.
 bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
                ...) __attribute__((format(printf, 4, 5)));
-bool sns_check_failed(const char* p_szUnit, const char* p_szFunc, int p_nLine,
-                      const char* p_szSignature, const char* p_szExpr, const char* p_szDetailFmt,
-                      ...) __attribute__((format(printf, 6, 7)));
+// The same for a check macro's site, which hands its expression text and
+// detail format over as one string, SNS_CHECK_TEXTS: one pointer less at
+// every site.
+bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...);
+// Line and unit number of a check made where it stands, in one number.
+#define SNS_CHECK_PLACE ((__LINE__ << SNS_UNIT_BITS) | SNS_UNIT_NUMBER)
+bool sns_check_failed(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature,
+                      const char* p_szTexts, ...);
+
+// Never called: a call of it in an unevaluated operand checks a detail format
+// against its arguments, as the texts joined in one string cannot be.
+void sns_format_probe(const char* p_szFmt, ...) __attribute__((format(printf, 1, 2)));
+#define SNS_CHECK_TEXTS(exprText, detailFmt, ...) \
+    ((void)sizeof(sns_format_probe(detailFmt, ##__VA_ARGS__), 0), exprText "\0" detailFmt)
 
 // One host call: while the outermost of these lives on a thread, a logged
 // report made again from the same place goes to the error log once, and its
@@ -152,12 +200,14 @@ class SnsReportCall {
 // Each evaluates `cond` once and yields whether it held, so callers can act on
 // it; the failed-check sequence, and the detail's arguments, run only when it
 // did not.
-#define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...) \
-    (static_cast<bool>(cond) || sns_check(site, false, exprText, detailFmt, ##__VA_ARGS__))
-#define SNS_CHECK(cond, exprText, detailFmt, ...)                                             \
-    (static_cast<bool>(cond) ||                                                               \
-     sns_check_failed(SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__, exprText, detailFmt, \
-                      ##__VA_ARGS__))
+#define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...)                          \
+    (static_cast<bool>(cond) ||                                                     \
+     sns_check_failed_at(site, SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), \
+                         ##__VA_ARGS__))
+#define SNS_CHECK(cond, exprText, detailFmt, ...)                     \
+    (static_cast<bool>(cond) ||                                       \
+     sns_check_failed(SNS_CHECK_PLACE, __func__, __PRETTY_FUNCTION__, \
+                      SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), ##__VA_ARGS__))
 #define SNS_ASSERT_AT(site, cond, detailFmt, ...) \
     SNS_CHECK_AT(site, cond, #cond, detailFmt, ##__VA_ARGS__)
 #define SNS_ASSERT(cond, detailFmt, ...) SNS_CHECK(cond, #cond, detailFmt, ##__VA_ARGS__)
