@@ -8,8 +8,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
 #include "TXLogger.h"
 #include "diag/DebugSign.h"
 #include "diag/DevicePath.h"
@@ -89,26 +87,31 @@ void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
 // A place that logged during the current host call, and how often it came again.
 struct FoldedSite {
     const char* tag;
-    SnsSite site;
+    const char* unit;
+    const char* func;
+    int line;
     unsigned repeats;
 };
 
 // More places than this in one call are logged as they come.
-const size_t kFoldedSitesMax = 64;
+const unsigned kFoldedSitesMax = 64;
 
+// Plain data, so that a thread's record needs neither a constructor nor a
+// destructor of its own.
 struct CallFold {
-    int depth = 0;
-    std::vector<FoldedSite> sites;
+    int depth;
+    unsigned count;
+    FoldedSite sites[kFoldedSitesMax];
 };
 
 thread_local CallFold t_stFold;
 
 FoldedSite* seenInCall(const char* p_szTag, const SnsSite& p_stSite) {
     if (0 == t_stFold.depth) return nullptr;
-    for (FoldedSite& stSeen : t_stFold.sites) {
-        if (stSeen.site.nLine == p_stSite.nLine && stSeen.tag == p_szTag &&
-            0 == strcmp(stSeen.site.szFunc, p_stSite.szFunc) &&
-            0 == strcmp(stSeen.site.szUnit, p_stSite.szUnit))
+    for (unsigned i = 0; i < t_stFold.count; ++i) {
+        FoldedSite& stSeen = t_stFold.sites[i];
+        if (stSeen.line == p_stSite.nLine && stSeen.tag == p_szTag &&
+            0 == strcmp(stSeen.func, p_stSite.szFunc) && 0 == strcmp(stSeen.unit, p_stSite.szUnit))
             return &stSeen;
     }
     return nullptr;
@@ -121,7 +124,9 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
         ++pSeen->repeats;
         return false;
     }
-    if (t_stFold.sites.size() < kFoldedSitesMax) t_stFold.sites.push_back({p_szTag, p_stSite, 0});
+    if (t_stFold.count < kFoldedSitesMax)
+        t_stFold.sites[t_stFold.count++] = {p_szTag, p_stSite.szUnit, p_stSite.szFunc,
+                                            p_stSite.nLine, 0};
     return true;
 }
 
@@ -136,13 +141,12 @@ SnsReportCall::~SnsReportCall() {
     if (0 != --t_stFold.depth) return;
     TXLogger objLogger;
     if (openLog(objLogger)) {
-        for (const FoldedSite& stSeen : t_stFold.sites)
-            if (0 != stSeen.repeats)
+        for (unsigned i = 0; i < t_stFold.count; ++i)
+            if (const FoldedSite& stSeen = t_stFold.sites[i]; 0 != stSeen.repeats)
                 logFormat(objLogger, stSeen.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
-                          stSeen.site.szUnit, stSeen.site.szFunc, stSeen.site.nLine,
-                          stSeen.repeats);
+                          stSeen.unit, stSeen.func, stSeen.line, stSeen.repeats);
     }
-    t_stFold.sites.clear();
+    t_stFold.count = 0;
 }
 
 namespace {
