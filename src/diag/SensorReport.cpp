@@ -130,10 +130,23 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
     return true;
 }
 
+const char kUnitNames[] = SNS_UNIT_NAMES;
+
+// The name of a unit from its number, as a site hands it over.
+const char* unitName(unsigned p_nUnit) {
+    const char* szName = kUnitNames;
+    while (p_nUnit--) szName += strlen(szName) + 1;
+    return szName;
+}
+
 }  // namespace
 
 SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature)
     : szUnit(p_szUnit), szFunc(p_szFunc), nLine(p_nLine), szSignature(p_szSignature) {}
+
+SnsSite::SnsSite(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature)
+    : SnsSite(unitName(p_nPlace & ((1u << SNS_UNIT_BITS) - 1)), p_szFunc,
+              (int)(p_nPlace >> SNS_UNIT_BITS), p_szSignature) {}
 
 SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
 
@@ -150,15 +163,6 @@ SnsReportCall::~SnsReportCall() {
 }
 
 namespace {
-
-const char kUnitNames[] = SNS_UNIT_NAMES;
-
-// The name of a unit from its number, as a site hands it over.
-const char* unitName(unsigned p_nUnit) {
-    const char* szName = kUnitNames;
-    while (p_nUnit--) szName += strlen(szName) + 1;
-    return szName;
-}
 
 // A report that passed its level test; out of line, so that the callers'
 // test of the level stays small.
@@ -285,8 +289,7 @@ bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...) {
 
 bool sns_check_failed(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature,
                       const char* p_szTexts, ...) {
-    const SnsSite stSite = {unitName(p_nPlace & ((1u << SNS_UNIT_BITS) - 1)), p_szFunc,
-                            (int)(p_nPlace >> SNS_UNIT_BITS), p_szSignature};
+    const SnsSite stSite(p_nPlace, p_szFunc, p_szSignature);
     va_list vaArgs;
     va_start(vaArgs, p_szTexts);
     checkFailedV(stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);

@@ -67,10 +67,13 @@ inline __attribute__((always_inline)) bool sns_heard(SnsReportKind p_eKind) {
 #define SNS_LOG_TEXT_LEN 500
 
 struct SnsSite {
-    // Out of line on purpose: a site taken where it stands is built by a call,
-    // where a constant the compiler folded would be a record in data with a
-    // relocation for each of its texts.
     SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature);
+    // A site taken where it stands, its line and unit number in one number
+    // (SNS_LINE_PLACE). Out of line on purpose: such a site is built by a
+    // call, where a constant the compiler folded would be a record in data
+    // with a relocation for each of its texts.
+    __attribute__((noinline))
+    SnsSite(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature);
 
     const char* szUnit;
     const char* szFunc;
@@ -110,7 +113,10 @@ struct SnsConstant {
 };
 #define SNS_UNIT_NUMBER (SnsConstant<sns_unit_number(SNS_UNIT)>::value)
 
-#define SNS_SITE (SnsSite{SNS_UNIT, __func__, __LINE__, __PRETTY_FUNCTION__})
+// Line and unit number of a site or check made where it stands, in one number.
+#define SNS_LINE_PLACE ((__LINE__ << SNS_UNIT_BITS) | SNS_UNIT_NUMBER)
+
+#define SNS_SITE (SnsSite{SNS_LINE_PLACE, __func__, __PRETTY_FUNCTION__})
 
 // Line, kind and colour of a report made where it stands, in one number.
 #define SNS_PLACE_BITS 9
@@ -173,8 +179,6 @@ bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const 
 // detail format over as one string, SNS_CHECK_TEXTS: one pointer less at
 // every site.
 bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...);
-// Line and unit number of a check made where it stands, in one number.
-#define SNS_CHECK_PLACE ((__LINE__ << SNS_UNIT_BITS) | SNS_UNIT_NUMBER)
 bool sns_check_failed(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature,
                       const char* p_szTexts, ...);
 
@@ -204,9 +208,9 @@ class SnsReportCall {
     (static_cast<bool>(cond) ||                                                     \
      sns_check_failed_at(site, SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), \
                          ##__VA_ARGS__))
-#define SNS_CHECK(cond, exprText, detailFmt, ...)                     \
-    (static_cast<bool>(cond) ||                                       \
-     sns_check_failed(SNS_CHECK_PLACE, __func__, __PRETTY_FUNCTION__, \
+#define SNS_CHECK(cond, exprText, detailFmt, ...)                    \
+    (static_cast<bool>(cond) ||                                      \
+     sns_check_failed(SNS_LINE_PLACE, __func__, __PRETTY_FUNCTION__, \
                       SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), ##__VA_ARGS__))
 #define SNS_ASSERT_AT(site, cond, detailFmt, ...) \
     SNS_CHECK_AT(site, cond, #cond, detailFmt, ##__VA_ARGS__)
