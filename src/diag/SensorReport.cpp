@@ -89,6 +89,7 @@ struct FoldedSite {
     const char* tag;
     const char* unit;
     const char* func;
+    unsigned funcLen;
     int line;
     unsigned repeats;
 };
@@ -111,7 +112,9 @@ FoldedSite* seenInCall(const char* p_szTag, const SnsSite& p_stSite) {
     for (unsigned i = 0; i < t_stFold.count; ++i) {
         FoldedSite& stSeen = t_stFold.sites[i];
         if (stSeen.line == p_stSite.nLine && stSeen.tag == p_szTag &&
-            0 == strcmp(stSeen.func, p_stSite.szFunc) && 0 == strcmp(stSeen.unit, p_stSite.szUnit))
+            stSeen.funcLen == p_stSite.nFuncLen &&
+            0 == memcmp(stSeen.func, p_stSite.szFunc, stSeen.funcLen) &&
+            0 == strcmp(stSeen.unit, p_stSite.szUnit))
             return &stSeen;
     }
     return nullptr;
@@ -125,12 +128,24 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
         return false;
     }
     if (t_stFold.count < kFoldedSitesMax)
-        t_stFold.sites[t_stFold.count++] = {p_szTag, p_stSite.szUnit, p_stSite.szFunc,
-                                            p_stSite.nLine, 0};
+        t_stFold.sites[t_stFold.count++] = {p_szTag,           p_stSite.szUnit, p_stSite.szFunc,
+                                            p_stSite.nFuncLen, p_stSite.nLine,  0};
     return true;
 }
 
 const char kUnitNames[] = SNS_UNIT_NAMES;
+
+// A name cut out of a signature is shorter than this (SNS_NAME_LEN_BITS).
+const unsigned kFuncNameMax = 1u << SNS_NAME_LEN_BITS;
+
+// A site's function name as a string that ends, in p_szBuf when it has to be
+// cut out of its signature.
+const char* funcName(const char* p_szFunc, unsigned p_nLen, char (&p_szBuf)[kFuncNameMax]) {
+    if ('\0' == p_szFunc[p_nLen]) return p_szFunc;
+    memcpy(p_szBuf, p_szFunc, p_nLen);
+    p_szBuf[p_nLen] = '\0';
+    return p_szBuf;
+}
 
 // The name of a unit from its number, as a site hands it over.
 const char* unitName(unsigned p_nUnit) {
@@ -141,8 +156,16 @@ const char* unitName(unsigned p_nUnit) {
 
 }  // namespace
 
+SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, unsigned p_nFuncLen, int p_nLine,
+                 const char* p_szSignature)
+    : szUnit(p_szUnit),
+      szFunc(p_szFunc),
+      nLine(p_nLine),
+      szSignature(p_szSignature),
+      nFuncLen(p_nFuncLen) {}
+
 SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature)
-    : szUnit(p_szUnit), szFunc(p_szFunc), nLine(p_nLine), szSignature(p_szSignature) {}
+    : SnsSite(p_szUnit, p_szFunc, strlen(p_szFunc), p_nLine, p_szSignature) {}
 
 SnsSite::SnsSite(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature)
     : SnsSite(unitName(p_nPlace & ((1u << SNS_UNIT_BITS) - 1)), p_szFunc,
@@ -154,10 +177,12 @@ SnsReportCall::~SnsReportCall() {
     if (0 != --t_stFold.depth) return;
     TXLogger objLogger;
     if (openLog(objLogger)) {
+        char szFunc[kFuncNameMax];
         for (unsigned i = 0; i < t_stFold.count; ++i)
             if (const FoldedSite& stSeen = t_stFold.sites[i]; 0 != stSeen.repeats)
                 logFormat(objLogger, stSeen.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
-                          stSeen.unit, stSeen.func, stSeen.line, stSeen.repeats);
+                          stSeen.unit, funcName(stSeen.func, stSeen.funcLen, szFunc), stSeen.line,
+                          stSeen.repeats);
     }
     t_stFold.count = 0;
 }
@@ -171,15 +196,17 @@ __attribute__((noinline)) void printReport(const SnsSite& p_stSite, SnsReportKin
     const char* szTag = tagOf(p_eKind);
     va_list vaLog;
     va_copy(vaLog, p_vaArgs);
+    char szFuncBuf[kFuncNameMax];
+    const char* szFunc = funcName(p_stSite.szFunc, p_stSite.nFuncLen, szFuncBuf);
     printColour(p_nColor);
-    printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
+    printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, szFunc, p_stSite.nLine);
     vprintf(p_szFmt, p_vaArgs);
     printEnd();
     if (isLogged(p_eKind) && firstAtSite(szTag, p_stSite)) {
         TXLogger objLogger;
         if (openLog(objLogger)) {
-            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit,
-                      p_stSite.szFunc, p_stSite.nLine);
+            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit, szFunc,
+                      p_stSite.nLine);
             logText(objLogger, szTag, p_szFmt, vaLog);
         }
     }
@@ -287,9 +314,13 @@ bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...) {
     return false;
 }
 
-bool sns_check_failed(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature,
-                      const char* p_szTexts, ...) {
-    const SnsSite stSite(p_nPlace, p_szFunc, p_szSignature);
+bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szTexts, ...) {
+    const unsigned nName = p_nPlace >> SNS_LINE_PLACE_BITS;
+    const unsigned nLinePlace = p_nPlace & ((1u << SNS_LINE_PLACE_BITS) - 1);
+    const SnsSite stSite(unitName(nLinePlace & ((1u << SNS_UNIT_BITS) - 1)),
+                         p_szSignature + (nName & ((1u << SNS_NAME_AT_BITS) - 1)),
+                         nName >> SNS_NAME_AT_BITS, (int)(nLinePlace >> SNS_UNIT_BITS),
+                         p_szSignature);
     va_list vaArgs;
     va_start(vaArgs, p_szTexts);
     checkFailedV(stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);

@@ -7,8 +7,9 @@
 // A report names a place: the unit, the function and the line, and a failed
 // check's abort names the function's signature too. A report made where it
 // stands hands these over as the function's own name and one number for
-// unit, line, kind and colour: no record per site in data and nothing to
-// relocate. Only failed checks carry the signature.
+// unit, line, kind and colour; a failed check hands over the signature and,
+// in its number, where the name stands in it: no record per site in data and
+// nothing to relocate.
 //
 // SNS_SITE takes a place where it stands. A public function hands its site to
 // the helpers it calls, and their reports through the _AT forms read byte for
@@ -74,11 +75,17 @@ struct SnsSite {
     // with a relocation for each of its texts.
     __attribute__((noinline))
     SnsSite(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature);
+    SnsSite(const char* p_szUnit, const char* p_szFunc, unsigned p_nFuncLen, int p_nLine,
+            const char* p_szSignature);
 
     const char* szUnit;
+    // The function's name: its first nFuncLen characters. Only the site of a
+    // failed check made where it stands, which is cut out of its signature,
+    // does not end there.
     const char* szFunc;
     int nLine;
     const char* szSignature;
+    unsigned nFuncLen;
 };
 
 // The names reports give as their unit, one after another: the module's
@@ -87,9 +94,9 @@ struct SnsSite {
 #define SNS_UNIT_NAMES "ISensorController.cpp\0SensorFile.cpp\0SensorKeyVal.cpp\0sensor.cpp\0"
 #define SNS_UNIT_BITS 2
 
-// Not constexpr: a unit whose name is not among them, or whose number does
-// not fit its bits, does not compile.
-unsigned sns_unit_not_listed();
+// Not constexpr: a site's constant that calls it does not compile, as for a
+// unit whose name is not listed or a number that does not fit its bits.
+unsigned sns_no_constant();
 
 constexpr bool sns_same_text(const char* p_szA, const char* p_szB) {
     while (*p_szA && *p_szA == *p_szB) ++p_szA, ++p_szB;
@@ -103,7 +110,7 @@ constexpr unsigned sns_unit_number(const char* p_szUnit) {
         while (*szName++) {
         }
     }
-    return sns_unit_not_listed();
+    return sns_no_constant();
 }
 
 // Its number as a constant, worked out where the unit compiles.
@@ -113,8 +120,34 @@ struct SnsConstant {
 };
 #define SNS_UNIT_NUMBER (SnsConstant<sns_unit_number(SNS_UNIT)>::value)
 
-// Line and unit number of a site or check made where it stands, in one number.
-#define SNS_LINE_PLACE ((__LINE__ << SNS_UNIT_BITS) | SNS_UNIT_NUMBER)
+// Line and unit number of a site or check made where it stands, in one number
+// of SNS_LINE_PLACE_BITS bits.
+#define SNS_LINE_PLACE_BITS 14
+constexpr unsigned sns_line_place(unsigned p_nLine, unsigned p_nUnit) {
+    return p_nLine < (1u << (SNS_LINE_PLACE_BITS - SNS_UNIT_BITS))
+               ? p_nLine << SNS_UNIT_BITS | p_nUnit
+               : sns_no_constant();
+}
+#define SNS_LINE_PLACE (SnsConstant<sns_line_place(__LINE__, SNS_UNIT_NUMBER)>::value)
+
+// Where the function's name stands in its signature, in SNS_NAME_AT_BITS bits,
+// and its length above: a failed check cuts the name out of the signature it
+// hands over anyway. Any place where the signature holds the name's text
+// will do.
+#define SNS_NAME_AT_BITS 10
+#define SNS_NAME_LEN_BITS (32 - SNS_LINE_PLACE_BITS - SNS_NAME_AT_BITS)
+constexpr unsigned sns_name_place(const char* p_szSignature, const char* p_szName) {
+    for (unsigned nAt = 0; p_szSignature[nAt] && nAt < (1u << SNS_NAME_AT_BITS); ++nAt) {
+        unsigned nLen = 0;
+        while (p_szName[nLen] && p_szName[nLen] == p_szSignature[nAt + nLen]) ++nLen;
+        if (!p_szName[nLen] && nLen < (1u << SNS_NAME_LEN_BITS))
+            return nAt | nLen << SNS_NAME_AT_BITS;
+    }
+    return sns_no_constant();
+}
+#define SNS_CHECK_PLACE                                                                 \
+    (SNS_LINE_PLACE | SnsConstant<sns_name_place(__PRETTY_FUNCTION__, __func__)>::value \
+                          << SNS_LINE_PLACE_BITS)
 
 #define SNS_SITE (SnsSite{SNS_LINE_PLACE, __func__, __PRETTY_FUNCTION__})
 
@@ -179,8 +212,8 @@ bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const 
 // detail format over as one string, SNS_CHECK_TEXTS: one pointer less at
 // every site.
 bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...);
-bool sns_check_failed(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature,
-                      const char* p_szTexts, ...);
+// The place is SNS_CHECK_PLACE.
+bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szTexts, ...);
 
 // Never called: a call of it in an unevaluated operand checks a detail format
 // against its arguments, as the texts joined in one string cannot be.
@@ -208,9 +241,9 @@ class SnsReportCall {
     (static_cast<bool>(cond) ||                                                     \
      sns_check_failed_at(site, SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), \
                          ##__VA_ARGS__))
-#define SNS_CHECK(cond, exprText, detailFmt, ...)                    \
-    (static_cast<bool>(cond) ||                                      \
-     sns_check_failed(SNS_LINE_PLACE, __func__, __PRETTY_FUNCTION__, \
+#define SNS_CHECK(cond, exprText, detailFmt, ...)           \
+    (static_cast<bool>(cond) ||                             \
+     sns_check_failed(SNS_CHECK_PLACE, __PRETTY_FUNCTION__, \
                       SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), ##__VA_ARGS__))
 #define SNS_ASSERT_AT(site, cond, detailFmt, ...) \
     SNS_CHECK_AT(site, cond, #cond, detailFmt, ##__VA_ARGS__)

@@ -1,6 +1,7 @@
-// Sites hand over their unit as a number and a host call keeps a bounded
-// record of the places that logged: the name comes back for every listed
-// unit, and the places past the record's end still log.
+// Sites hand over their unit as a number, a failed check its function's name
+// as a place in its signature, and a host call keeps a bounded record of the
+// places that logged: the names come back whole, also in the record's count,
+// and the places past the record's end still log.
 #include "diag/SensorReport.h"
 
 #include <string>
@@ -37,6 +38,15 @@ void reportInSensor() {
 }
 #undef SNS_UNIT
 
+#define SNS_UNIT "SensorFile.cpp"
+int checkTwiceInOneCall() {
+    SnsReportCall objCall;
+    const int nLine = __LINE__ + 1;
+    for (int i = 0; i < 2; ++i) SNS_ASSERT(i < 0, "d\n");
+    return nLine;
+}
+#undef SNS_UNIT
+
 size_t countOf(const std::string& p_strText, const std::string& p_strPart) {
     size_t nCount = 0;
     for (size_t n = p_strText.find(p_strPart); n != std::string::npos;
@@ -61,6 +71,19 @@ TEST_F(ReportTest, ReportsAndChecksNameEachListedUnit) {
         EXPECT_EQ(1u, countOf(strOut, "[sensor warn]" + strPlace)) << strOut;
         EXPECT_EQ(1u, countOf(strOut, "[sensor assert]" + strPlace)) << strOut;
     }
+}
+
+TEST_F(ReportTest, RepeatedCheckCountNamesItsFunctionWhole) {
+    setLevel(4);
+    int nLine = 0;
+    console([&] { nLine = checkTwiceInOneCall(); });
+    const std::string strPlace =
+        "file:SensorFile.cpp fun:checkTwiceInOneCall line:" + std::to_string(nLine);
+    EXPECT_EQ(logLine("[sensor assert]", strPlace + "\n") +
+                  logLine("[sensor assert]", "i < 0   ~~~Assertion failed.\n") +
+                  logLine("[sensor assert]", "d\n") +
+                  logLine("[sensor assert]", strPlace + " ... repeated 1 times\n"),
+              log());
 }
 
 TEST_F(ReportTest, HostCallFoldsItsFirst64PlacesAndLogsFurtherOnesAsTheyCome) {
