@@ -1,8 +1,9 @@
 // The one report channel: coloured console lines, the error log and failed
 // checks, all governed by the debug sign file.
 //
-// A unit defines SNS_UNIT (its file name, e.g. "SensorFile.cpp") before it
-// includes this header; the reports name it as their source.
+// A unit defines SNS_UNIT (the file name it reports under, one of
+// SNS_UNIT_NAMES, e.g. "SensorFile.cpp") before it includes this header; the
+// reports name it as their source.
 //
 // A report names a place: the unit, the function and the line, and a failed
 // check's abort names the function's signature too. A report made where it
