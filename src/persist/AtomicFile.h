@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "TXFile.h"
 
@@ -40,7 +41,7 @@ class AtomicFile {
 
     // The target's name when p_strName is the name of a temporary file of
     // this writer (the older fixed "<target>.tmp" included), otherwise "".
-    static std::string targetOfTemporary(const std::string& p_strName);
+    static std::string_view targetOfTemporary(std::string_view p_strName);
 
   private:
     bool isTargetWritten() const;
