@@ -124,12 +124,12 @@ std::string_view AtomicFile::targetOfTemporary(std::string_view p_strName) {
     size_t nEnd = p_strName.size();
     const size_t nCount = digitsBegin(sz, nEnd);
     if (nCount != nEnd) {
-        if (0 == nCount || '-' != sz[nCount - 1]) return "";
+        if (0 == nCount || '-' != sz[nCount - 1]) return {};
         const size_t nProcess = digitsBegin(sz, nCount - 1);
-        if (nCount - 1 == nProcess || 0 == nProcess || '.' != sz[nProcess - 1]) return "";
+        if (nCount - 1 == nProcess || 0 == nProcess || '.' != sz[nProcess - 1]) return {};
         nEnd = nProcess - 1;
     }
     if (nEnd <= kTmpMarkLen || 0 != memcmp(sz + nEnd - kTmpMarkLen, kTmpMark, kTmpMarkLen))
-        return "";
+        return {};
     return std::string_view(sz, nEnd - kTmpMarkLen);
 }

@@ -40,7 +40,7 @@ class AtomicFile {
     bool commit(const SnsSite& p_stSite);
 
     // The target's name when p_strName is the name of a temporary file of
-    // this writer (the older fixed "<target>.tmp" included), otherwise "".
+    // this writer (the older fixed "<target>.tmp" included), otherwise empty.
     static std::string_view targetOfTemporary(std::string_view p_strName);
 
   private:
