@@ -28,6 +28,7 @@ std::atomic<unsigned> g_nTmpCount{0};
 class FolderLock {
   public:
     explicit FolderLock(const std::string& p_strFile) {
+        // A string_view search is inline; std::string's would be one more library import.
         const size_t nSlash = std::string_view(p_strFile).rfind('/');
         const std::string strDir =
             std::string::npos == nSlash ? "." : p_strFile.substr(0, nSlash + 1);
@@ -47,8 +48,8 @@ class FolderLock {
 };
 
 // Where the run of decimal digits that ends at p_nEnd begins.
-size_t digitsBegin(const char* p_sz, size_t p_nEnd) {
-    while (p_nEnd > 0 && p_sz[p_nEnd - 1] >= '0' && p_sz[p_nEnd - 1] <= '9') --p_nEnd;
+size_t digitsBegin(const char* p_pText, size_t p_nEnd) {
+    while (p_nEnd > 0 && p_pText[p_nEnd - 1] >= '0' && p_pText[p_nEnd - 1] <= '9') --p_nEnd;
     return p_nEnd;
 }
 
@@ -120,16 +121,16 @@ bool AtomicFile::commit(const SnsSite& p_stSite) {
 // Read from the end: a name ending in a digit has the tail ".<process>-<count>"
 // behind the mark, or is none of this writer's.
 std::string_view AtomicFile::targetOfTemporary(std::string_view p_strName) {
-    const char* const sz = p_strName.data();
+    const char* const pName = p_strName.data();
     size_t nEnd = p_strName.size();
-    const size_t nCount = digitsBegin(sz, nEnd);
+    const size_t nCount = digitsBegin(pName, nEnd);
     if (nCount != nEnd) {
-        if (0 == nCount || '-' != sz[nCount - 1]) return {};
-        const size_t nProcess = digitsBegin(sz, nCount - 1);
-        if (nCount - 1 == nProcess || 0 == nProcess || '.' != sz[nProcess - 1]) return {};
+        if (0 == nCount || '-' != pName[nCount - 1]) return {};
+        const size_t nProcess = digitsBegin(pName, nCount - 1);
+        if (nCount - 1 == nProcess || 0 == nProcess || '.' != pName[nProcess - 1]) return {};
         nEnd = nProcess - 1;
     }
-    if (nEnd <= kTmpMarkLen || 0 != memcmp(sz + nEnd - kTmpMarkLen, kTmpMark, kTmpMarkLen))
+    if (nEnd <= kTmpMarkLen || 0 != memcmp(pName + nEnd - kTmpMarkLen, kTmpMark, kTmpMarkLen))
         return {};
-    return std::string_view(sz, nEnd - kTmpMarkLen);
+    return std::string_view(pName, nEnd - kTmpMarkLen);
 }

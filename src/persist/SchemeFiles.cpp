@@ -36,6 +36,7 @@ bool shellMatches(const char* p_szPattern, const std::string& p_strName) {
     return 0 == fnmatch(p_szPattern, p_strName.c_str(), FNM_PERIOD);
 }
 
+// Out of line: the three folder walks share it.
 std::string pathIn(const std::string& p_strDir, const std::string& p_strName) {
     return p_strDir + "/" + p_strName;
 }
@@ -56,12 +57,12 @@ bool removeTree(const std::string& p_strPath) {
 bool isWriterTarget(std::string_view p_strName) {
     if ("snsversion.cfg" == p_strName || "factory_reset.mark" == p_strName) return true;
     // "sensor<n>.cfg", n in decimal.
-    const char* const sz = p_strName.data();
+    const char* const pName = p_strName.data();
     const size_t nSize = p_strName.size();
-    if (nSize <= 10 || 0 != memcmp(sz, "sensor", 6) || 0 != memcmp(sz + nSize - 4, ".cfg", 4))
+    if (nSize <= 10 || 0 != memcmp(pName, "sensor", 6) || 0 != memcmp(pName + nSize - 4, ".cfg", 4))
         return false;
     for (size_t i = 6; i < nSize - 4; ++i)
-        if (sz[i] < '0' || sz[i] > '9') return false;
+        if (pName[i] < '0' || pName[i] > '9') return false;
     return true;
 }
 
