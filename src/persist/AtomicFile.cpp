@@ -55,9 +55,7 @@ size_t digitsBegin(const char* p_pText, size_t p_nEnd) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const char* p_szTarget) {
-    if (p_szTarget && *p_szTarget) m_strTarget = p_szTarget;
-}
+AtomicFile::AtomicFile(const char* p_szTarget) : m_strTarget(p_szTarget ? p_szTarget : "") {}
 
 AtomicFile::~AtomicFile() {
     m_objFile.close();
