@@ -1,8 +1,6 @@
 // The texts the host's user interface draws its image-settings page from.
 #define SNS_UNIT "ISensorController.cpp"
 
-#include <mutex>
-
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
 #include "SensorFile.h"
@@ -38,14 +36,12 @@ std::string ISensorController::getUIStyleFile() {
         SNS_WARN("no UI style loaded, empty style\n");
         return std::string();
     }
-    // One text shared by every controller; as each controller has a lock of
-    // its own, the text needs one too.
-    static std::mutex s_objStyleMutex;
-    static std::string s_strDnaStyle;
-    std::lock_guard<std::mutex> objStyleGuard(s_objStyleMutex);
-    getDnaStyle(g_stSysConf.szUIStyle, s_strDnaStyle);
-    SNS_INFO("%s\n", s_strDnaStyle.c_str());
-    return s_strDnaStyle;
+    // Each call prints into its own text, which is returned without a copy;
+    // controllers, each under its own lock, share nothing here.
+    std::string strDnaStyle;
+    getDnaStyle(g_stSysConf.szUIStyle, strDnaStyle);
+    SNS_INFO("%s\n", strDnaStyle.c_str());
+    return strDnaStyle;
 }
 
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
