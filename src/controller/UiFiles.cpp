@@ -29,16 +29,16 @@ std::string textOf(const char* p_szText) {
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
+    // Each call prints into its own text, the one every path returns, so that
+    // it is returned without a copy; controllers share nothing here.
+    std::string strDnaStyle;
     SNS_HOST_CALL(objCall);
-    if (objCall.refused()) return "";
+    if (objCall.refused()) return strDnaStyle;
     TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
-        return std::string();
+        return strDnaStyle;
     }
-    // Each call prints into its own text, which is returned without a copy;
-    // controllers, each under its own lock, share nothing here.
-    std::string strDnaStyle;
     getDnaStyle(g_stSysConf.szUIStyle, strDnaStyle);
     SNS_INFO("%s\n", strDnaStyle.c_str());
     return strDnaStyle;
