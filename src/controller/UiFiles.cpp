@@ -1,8 +1,6 @@
 // The texts the host's user interface draws its image-settings page from.
 #define SNS_UNIT "ISensorController.cpp"
 
-#include <mutex>
-
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
 #include "SensorFile.h"
@@ -31,21 +29,19 @@ std::string textOf(const char* p_szText) {
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
+    // Each call prints into its own text, the one every path returns, so that
+    // it is returned without a copy; controllers share nothing here.
+    std::string strDnaStyle;
     SNS_HOST_CALL(objCall);
-    if (objCall.refused()) return "";
+    if (objCall.refused()) return strDnaStyle;
     TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
-        return std::string();
+        return strDnaStyle;
     }
-    // One text shared by every controller; as each controller has a lock of
-    // its own, the text needs one too.
-    static std::mutex s_objStyleMutex;
-    static std::string s_strDnaStyle;
-    std::lock_guard<std::mutex> objStyleGuard(s_objStyleMutex);
-    getDnaStyle(g_stSysConf.szUIStyle, s_strDnaStyle);
-    SNS_INFO("%s\n", s_strDnaStyle.c_str());
-    return s_strDnaStyle;
+    getDnaStyle(g_stSysConf.szUIStyle, strDnaStyle);
+    SNS_INFO("%s\n", strDnaStyle.c_str());
+    return strDnaStyle;
 }
 
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
