@@ -1,6 +1,8 @@
 // The texts the host's user interface draws its image-settings page from.
 #define SNS_UNIT "ISensorController.cpp"
 
+#include <pthread.h>
+
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
 #include "SensorFile.h"
@@ -26,22 +28,39 @@ std::string textOf(const char* p_szText) {
     return p_szText ? std::string(p_szText) : std::string();
 }
 
+// A plain mutex, set up before any call: no one-time guard, nothing to run
+// at exit and no exception to throw.
+class StyleLock {
+  public:
+    explicit StyleLock(pthread_mutex_t& p_stMutex) : m_stMutex(p_stMutex) {
+        pthread_mutex_lock(&m_stMutex);
+    }
+    ~StyleLock() { pthread_mutex_unlock(&m_stMutex); }
+    StyleLock(const StyleLock&) = delete;
+    StyleLock& operator=(const StyleLock&) = delete;
+
+  private:
+    pthread_mutex_t& m_stMutex;
+};
+
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
-    // Each call prints into its own text, the one every path returns, so that
-    // it is returned without a copy; controllers share nothing here.
-    std::string strDnaStyle;
     SNS_HOST_CALL(objCall);
-    if (objCall.refused()) return strDnaStyle;
+    if (objCall.refused()) return "";
     TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
-        return strDnaStyle;
+        return std::string();
     }
-    getDnaStyle(g_stSysConf.szUIStyle, strDnaStyle);
-    SNS_INFO("%s\n", strDnaStyle.c_str());
-    return strDnaStyle;
+    // One text shared by every controller; as each controller has a lock of
+    // its own, the text needs one too.
+    static pthread_mutex_t s_stStyleMutex = PTHREAD_MUTEX_INITIALIZER;
+    static std::string s_strDnaStyle;
+    StyleLock objStyleLock(s_stStyleMutex);
+    getDnaStyle(g_stSysConf.szUIStyle, s_strDnaStyle);
+    SNS_INFO("%s\n", s_strDnaStyle.c_str());
+    return s_strDnaStyle;
 }
 
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
