@@ -1,7 +1,7 @@
 // The texts the host's user interface draws its image-settings page from.
 #define SNS_UNIT "ISensorController.cpp"
 
-#include <mutex>
+#include <pthread.h>
 
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
@@ -28,6 +28,21 @@ std::string textOf(const char* p_szText) {
     return p_szText ? std::string(p_szText) : std::string();
 }
 
+// A plain mutex, set up before any call: no one-time guard, nothing to run
+// at exit and no exception to throw.
+class StyleLock {
+  public:
+    explicit StyleLock(pthread_mutex_t& p_stMutex) : m_stMutex(p_stMutex) {
+        pthread_mutex_lock(&m_stMutex);
+    }
+    ~StyleLock() { pthread_mutex_unlock(&m_stMutex); }
+    StyleLock(const StyleLock&) = delete;
+    StyleLock& operator=(const StyleLock&) = delete;
+
+  private:
+    pthread_mutex_t& m_stMutex;
+};
+
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
@@ -40,9 +55,9 @@ std::string ISensorController::getUIStyleFile() {
     }
     // One text shared by every controller; as each controller has a lock of
     // its own, the text needs one too.
-    static std::mutex s_objStyleMutex;
+    static pthread_mutex_t s_stStyleMutex = PTHREAD_MUTEX_INITIALIZER;
     static std::string s_strDnaStyle;
-    std::lock_guard<std::mutex> objStyleGuard(s_objStyleMutex);
+    StyleLock objStyleLock(s_stStyleMutex);
     getDnaStyle(g_stSysConf.szUIStyle, s_strDnaStyle);
     SNS_INFO("%s\n", s_strDnaStyle.c_str());
     return s_strDnaStyle;

@@ -8,8 +8,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
 #include "TXLogger.h"
 #include "diag/DebugSign.h"
 #include "diag/DevicePath.h"
@@ -89,26 +87,34 @@ void assertDetail(bool p_bLog, const char* p_szFmt, va_list p_vaArgs) {
 // A place that logged during the current host call, and how often it came again.
 struct FoldedSite {
     const char* tag;
-    SnsSite site;
+    const char* unit;
+    const char* func;
+    unsigned funcLen;
+    int line;
     unsigned repeats;
 };
 
 // More places than this in one call are logged as they come.
-const size_t kFoldedSitesMax = 64;
+const unsigned kFoldedSitesMax = 64;
 
+// Plain data, so that a thread's record needs neither a constructor nor a
+// destructor of its own.
 struct CallFold {
-    int depth = 0;
-    std::vector<FoldedSite> sites;
+    int depth;
+    unsigned count;
+    FoldedSite sites[kFoldedSitesMax];
 };
 
 thread_local CallFold t_stFold;
 
 FoldedSite* seenInCall(const char* p_szTag, const SnsSite& p_stSite) {
     if (0 == t_stFold.depth) return nullptr;
-    for (FoldedSite& stSeen : t_stFold.sites) {
-        if (stSeen.site.nLine == p_stSite.nLine && stSeen.tag == p_szTag &&
-            0 == strcmp(stSeen.site.szFunc, p_stSite.szFunc) &&
-            0 == strcmp(stSeen.site.szUnit, p_stSite.szUnit))
+    for (unsigned i = 0; i < t_stFold.count; ++i) {
+        FoldedSite& stSeen = t_stFold.sites[i];
+        if (stSeen.line == p_stSite.nLine && stSeen.tag == p_szTag &&
+            stSeen.funcLen == p_stSite.nFuncLen &&
+            0 == memcmp(stSeen.func, p_stSite.szFunc, stSeen.funcLen) &&
+            0 == strcmp(stSeen.unit, p_stSite.szUnit))
             return &stSeen;
     }
     return nullptr;
@@ -121,14 +127,49 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
         ++pSeen->repeats;
         return false;
     }
-    if (t_stFold.sites.size() < kFoldedSitesMax) t_stFold.sites.push_back({p_szTag, p_stSite, 0});
+    if (t_stFold.count < kFoldedSitesMax)
+        t_stFold.sites[t_stFold.count++] = {p_szTag,           p_stSite.szUnit, p_stSite.szFunc,
+                                            p_stSite.nFuncLen, p_stSite.nLine,  0};
     return true;
+}
+
+const char kUnitNames[] = SNS_UNIT_NAMES;
+
+// A name cut out of a signature is shorter than this (SNS_NAME_LEN_BITS).
+const unsigned kFuncNameMax = 1u << SNS_NAME_LEN_BITS;
+
+// A site's function name as a string that ends, in p_szBuf when it has to be
+// cut out of its signature.
+const char* funcName(const char* p_szFunc, unsigned p_nLen, char (&p_szBuf)[kFuncNameMax]) {
+    if ('\0' == p_szFunc[p_nLen]) return p_szFunc;
+    memcpy(p_szBuf, p_szFunc, p_nLen);
+    p_szBuf[p_nLen] = '\0';
+    return p_szBuf;
+}
+
+// The name of a unit from its number, as a site hands it over.
+const char* unitName(unsigned p_nUnit) {
+    const char* szName = kUnitNames;
+    while (p_nUnit--) szName += strlen(szName) + 1;
+    return szName;
 }
 
 }  // namespace
 
+SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, unsigned p_nFuncLen, int p_nLine,
+                 const char* p_szSignature)
+    : szUnit(p_szUnit),
+      szFunc(p_szFunc),
+      nLine(p_nLine),
+      szSignature(p_szSignature),
+      nFuncLen(p_nFuncLen) {}
+
 SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const char* p_szSignature)
-    : szUnit(p_szUnit), szFunc(p_szFunc), nLine(p_nLine), szSignature(p_szSignature) {}
+    : SnsSite(p_szUnit, p_szFunc, strlen(p_szFunc), p_nLine, p_szSignature) {}
+
+SnsSite::SnsSite(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature)
+    : SnsSite(unitName(p_nPlace & ((1u << SNS_UNIT_BITS) - 1)), p_szFunc,
+              (int)(p_nPlace >> SNS_UNIT_BITS), p_szSignature) {}
 
 SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
 
@@ -136,13 +177,14 @@ SnsReportCall::~SnsReportCall() {
     if (0 != --t_stFold.depth) return;
     TXLogger objLogger;
     if (openLog(objLogger)) {
-        for (const FoldedSite& stSeen : t_stFold.sites)
-            if (0 != stSeen.repeats)
+        char szFunc[kFuncNameMax];
+        for (unsigned i = 0; i < t_stFold.count; ++i)
+            if (const FoldedSite& stSeen = t_stFold.sites[i]; 0 != stSeen.repeats)
                 logFormat(objLogger, stSeen.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
-                          stSeen.site.szUnit, stSeen.site.szFunc, stSeen.site.nLine,
+                          stSeen.unit, funcName(stSeen.func, stSeen.funcLen, szFunc), stSeen.line,
                           stSeen.repeats);
     }
-    t_stFold.sites.clear();
+    t_stFold.count = 0;
 }
 
 namespace {
@@ -154,15 +196,17 @@ __attribute__((noinline)) void printReport(const SnsSite& p_stSite, SnsReportKin
     const char* szTag = tagOf(p_eKind);
     va_list vaLog;
     va_copy(vaLog, p_vaArgs);
+    char szFuncBuf[kFuncNameMax];
+    const char* szFunc = funcName(p_stSite.szFunc, p_stSite.nFuncLen, szFuncBuf);
     printColour(p_nColor);
-    printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, p_stSite.szFunc, p_stSite.nLine);
+    printf("%s file:%s fun:%s line:%d\n", szTag, p_stSite.szUnit, szFunc, p_stSite.nLine);
     vprintf(p_szFmt, p_vaArgs);
     printEnd();
     if (isLogged(p_eKind) && firstAtSite(szTag, p_stSite)) {
         TXLogger objLogger;
         if (openLog(objLogger)) {
-            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit,
-                      p_stSite.szFunc, p_stSite.nLine);
+            logFormat(objLogger, szTag, "file:%s fun:%s line:%d\n", p_stSite.szUnit, szFunc,
+                      p_stSite.nLine);
             logText(objLogger, szTag, p_szFmt, vaLog);
         }
     }
@@ -213,12 +257,12 @@ void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, co
     va_end(vaArgs);
 }
 
-void sns_report_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
-                     const char* p_szFmt, ...) {
+void sns_report_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...) {
     if (!sns_heard((SnsReportKind)((p_nPlace >> 6) & 7))) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    printHere(p_szUnit, p_szFunc, p_nPlace, p_szFmt, vaArgs);
+    printHere(unitName(p_nPlace >> SNS_UNIT_SHIFT), p_szFunc,
+              p_nPlace & ((1u << SNS_UNIT_SHIFT) - 1), p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
@@ -255,13 +299,31 @@ bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const 
     return false;
 }
 
-bool sns_check_failed(const char* p_szUnit, const char* p_szFunc, int p_nLine,
-                      const char* p_szSignature, const char* p_szExpr, const char* p_szDetailFmt,
-                      ...) {
-    const SnsSite stSite = {p_szUnit, p_szFunc, p_nLine, p_szSignature};
+namespace {
+
+// The detail format follows the expression text in a check macro's texts.
+const char* detailFormat(const char* p_szTexts) { return p_szTexts + strlen(p_szTexts) + 1; }
+
+}  // namespace
+
+bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...) {
     va_list vaArgs;
-    va_start(vaArgs, p_szDetailFmt);
-    checkFailedV(stSite, p_szExpr, p_szDetailFmt, vaArgs);
+    va_start(vaArgs, p_szTexts);
+    checkFailedV(p_stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);
+    va_end(vaArgs);
+    return false;
+}
+
+bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szTexts, ...) {
+    const unsigned nName = p_nPlace >> SNS_LINE_PLACE_BITS;
+    const unsigned nLinePlace = p_nPlace & ((1u << SNS_LINE_PLACE_BITS) - 1);
+    const SnsSite stSite(unitName(nLinePlace & ((1u << SNS_UNIT_BITS) - 1)),
+                         p_szSignature + (nName & ((1u << SNS_NAME_AT_BITS) - 1)),
+                         nName >> SNS_NAME_AT_BITS, (int)(nLinePlace >> SNS_UNIT_BITS),
+                         p_szSignature);
+    va_list vaArgs;
+    va_start(vaArgs, p_szTexts);
+    checkFailedV(stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);
     va_end(vaArgs);
     return false;
 }

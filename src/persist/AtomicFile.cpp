@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,8 @@ std::atomic<unsigned> g_nTmpCount{0};
 class FolderLock {
   public:
     explicit FolderLock(const std::string& p_strFile) {
-        const size_t nSlash = p_strFile.rfind('/');
+        // A string_view search is inline; std::string's would be one more library import.
+        const size_t nSlash = std::string_view(p_strFile).rfind('/');
         const std::string strDir =
             std::string::npos == nSlash ? "." : p_strFile.substr(0, nSlash + 1);
         m_nFd = ::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -45,18 +47,15 @@ class FolderLock {
     int m_nFd = -1;
 };
 
-bool allDigits(const std::string& p_str, size_t p_nFrom, size_t p_nTo) {
-    if (p_nFrom >= p_nTo) return false;
-    for (size_t i = p_nFrom; i < p_nTo; ++i)
-        if (p_str[i] < '0' || p_str[i] > '9') return false;
-    return true;
+// Where the run of decimal digits that ends at p_nEnd begins.
+size_t digitsBegin(const char* p_pText, size_t p_nEnd) {
+    while (p_nEnd > 0 && p_pText[p_nEnd - 1] >= '0' && p_pText[p_nEnd - 1] <= '9') --p_nEnd;
+    return p_nEnd;
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(const char* p_szTarget) {
-    if (p_szTarget && *p_szTarget) m_strTarget = p_szTarget;
-}
+AtomicFile::AtomicFile(const char* p_szTarget) : m_strTarget(p_szTarget ? p_szTarget : "") {}
 
 AtomicFile::~AtomicFile() {
     m_objFile.close();
@@ -68,7 +67,8 @@ bool AtomicFile::open(const SnsSite& p_stSite) {
         char szSuffix[48];
         snprintf(szSuffix, sizeof(szSuffix), "%s.%ld-%u", kTmpMark, static_cast<long>(getpid()),
                  g_nTmpCount.fetch_add(1, std::memory_order_relaxed));
-        m_strTmp = m_strTarget + szSuffix;
+        m_strTmp = m_strTarget;
+        m_strTmp += szSuffix;
         errno = 0;
         m_bCreated =
             m_objFile.open(m_strTmp.c_str(), TXFile::modeWrite | TXFile::modeCreateNew) != 0;
@@ -116,16 +116,19 @@ bool AtomicFile::commit(const SnsSite& p_stSite) {
                          "file_name(%s): not the regular file just written\n", m_strTarget.c_str());
 }
 
-std::string AtomicFile::targetOfTemporary(const std::string& p_strName) {
-    const size_t nMark = p_strName.rfind(kTmpMark);
-    if (std::string::npos == nMark || 0 == nMark) return "";
-    const size_t nTail = nMark + kTmpMarkLen;
-    if (nTail != p_strName.size()) {
-        const size_t nDash = p_strName.find('-', nTail);
-        if ('.' != p_strName[nTail] || std::string::npos == nDash ||
-            !allDigits(p_strName, nTail + 1, nDash) ||
-            !allDigits(p_strName, nDash + 1, p_strName.size()))
-            return "";
+// Read from the end: a name ending in a digit has the tail ".<process>-<count>"
+// behind the mark, or is none of this writer's.
+std::string_view AtomicFile::targetOfTemporary(std::string_view p_strName) {
+    const char* const pName = p_strName.data();
+    size_t nEnd = p_strName.size();
+    const size_t nCount = digitsBegin(pName, nEnd);
+    if (nCount != nEnd) {
+        if (0 == nCount || '-' != pName[nCount - 1]) return {};
+        const size_t nProcess = digitsBegin(pName, nCount - 1);
+        if (nCount - 1 == nProcess || 0 == nProcess || '.' != pName[nProcess - 1]) return {};
+        nEnd = nProcess - 1;
     }
-    return p_strName.substr(0, nMark);
+    if (nEnd <= kTmpMarkLen || 0 != memcmp(pName + nEnd - kTmpMarkLen, kTmpMark, kTmpMarkLen))
+        return {};
+    return std::string_view(pName, nEnd - kTmpMarkLen);
 }

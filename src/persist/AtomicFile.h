@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "TXFile.h"
 
@@ -39,8 +40,8 @@ class AtomicFile {
     bool commit(const SnsSite& p_stSite);
 
     // The target's name when p_strName is the name of a temporary file of
-    // this writer (the older fixed "<target>.tmp" included), otherwise "".
-    static std::string targetOfTemporary(const std::string& p_strName);
+    // this writer (the older fixed "<target>.tmp" included), otherwise empty.
+    static std::string_view targetOfTemporary(std::string_view p_strName);
 
   private:
     bool isTargetWritten() const;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SensorFile.h"
@@ -22,16 +23,22 @@ namespace {
 const char kConfigDir[] = "/mnt/mtd/code/config_file/";
 const char kMarkText[] = "reset";
 
-// The entries of p_strDir whose names match p_szPattern as the shell would
-// expand it (names starting with a dot only match a pattern that does).
-// Nothing when p_strDir is no folder.
-std::vector<std::string> matchingEntries(const std::string& p_strDir, const char* p_szPattern) {
-    std::vector<std::string> vecNames, vecFound;
+// The names in p_strDir, as TXFile::listFolder gives them; none when it is no folder.
+std::vector<std::string> entriesOf(const std::string& p_strDir) {
+    std::vector<std::string> vecNames;
     TXFile::listFolder(p_strDir.c_str(), vecNames);
-    for (const std::string& strName : vecNames)
-        if (0 == fnmatch(p_szPattern, strName.c_str(), FNM_PERIOD))
-            vecFound.push_back(p_strDir + "/" + strName);
-    return vecFound;
+    return vecNames;
+}
+
+// Whether p_strName matches p_szPattern as the shell would expand it (a name
+// starting with a dot only matches a pattern that does).
+bool shellMatches(const char* p_szPattern, const std::string& p_strName) {
+    return 0 == fnmatch(p_szPattern, p_strName.c_str(), FNM_PERIOD);
+}
+
+// Out of line: the three folder walks share it.
+std::string pathIn(const std::string& p_strDir, const std::string& p_strName) {
+    return p_strDir + "/" + p_strName;
 }
 
 // Like rm -rf: links are removed, never followed; a folder goes with all it holds.
@@ -42,17 +49,21 @@ bool removeTree(const std::string& p_strPath) {
     if (!TXFile::listFolder(p_strPath.c_str(), vecNames)) return false;
     bool bAll = true;
     for (const std::string& strName : vecNames)
-        bAll = removeTree(p_strPath + "/" + strName) && bAll;
+        bAll = removeTree(pathIn(p_strPath, strName)) && bAll;
     return bAll && TXFile::remove(p_strPath.c_str());
 }
 
 // The targets of the module's atomic writers in the scheme files' folder.
-bool isWriterTarget(const std::string& p_strName) {
+bool isWriterTarget(std::string_view p_strName) {
     if ("snsversion.cfg" == p_strName || "factory_reset.mark" == p_strName) return true;
     // "sensor<n>.cfg", n in decimal.
-    const size_t nDigits = p_strName.find_first_not_of("0123456789", 6);
-    return 0 == p_strName.rfind("sensor", 0) && 6 < nDigits && std::string::npos != nDigits &&
-           ".cfg" == p_strName.substr(nDigits);
+    const char* const pName = p_strName.data();
+    const size_t nSize = p_strName.size();
+    if (nSize <= 10 || 0 != memcmp(pName, "sensor", 6) || 0 != memcmp(pName + nSize - 4, ".cfg", 4))
+        return false;
+    for (size_t i = 6; i < nSize - 4; ++i)
+        if (pName[i] < '0' || pName[i] > '9') return false;
+    return true;
 }
 
 const char* kindOf(const struct stat& p_stStat) {
@@ -82,9 +93,14 @@ bool schemeFilePath(int p_nScheme, char* p_szBuf, size_t p_nSize) {
 
 int removeSchemeFiles() {
     int nFailed = 0;
-    // As in the shell, "config*/" reaches through links to folders and skips files.
-    for (const std::string& strConfigDir : matchingEntries(sns_path("/mnt/mtd/code"), "config*")) {
-        for (const std::string& strEntry : matchingEntries(strConfigDir, "sensor*")) {
+    const std::string strCode = sns_path("/mnt/mtd/code");
+    for (const std::string& strConfig : entriesOf(strCode)) {
+        if (!shellMatches("config*", strConfig)) continue;
+        // As in the shell, "config*/" reaches through links to folders and skips files.
+        const std::string strConfigDir = pathIn(strCode, strConfig);
+        for (const std::string& strName : entriesOf(strConfigDir)) {
+            if (!shellMatches("sensor*", strName)) continue;
+            const std::string strEntry = pathIn(strConfigDir, strName);
             if (removeTree(strEntry)) continue;
             SNS_WARN("%s: cannot remove %s: %s\n", SCHEME_FILES_RM_CMD, strEntry.c_str(),
                      strerror(errno));

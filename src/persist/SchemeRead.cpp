@@ -42,7 +42,7 @@ u32 firstOffPlace(const std::vector<KeyVal>& p_vecFile, u32 p_nWhole, const KeyV
 
 // A key the layout holds twice takes the file's records of that key in turn.
 bool takeByKey(const KeyVal& p_stRecord, const KeyVal* p_pFct, u32 p_nKeyValSum,
-               std::vector<bool>& p_vecTaken, KeyVal* p_pRow) {
+               std::vector<char>& p_vecTaken, KeyVal* p_pRow) {
     for (u32 i = 0; i < p_nKeyValSum; ++i) {
         if (p_pFct[i].key != p_stRecord.key || p_vecTaken[i]) continue;
         p_pRow[i].value = p_stRecord.value;
@@ -81,7 +81,7 @@ SchemeFit readSchemeByLayout(char* p_szPath, const KeyVal* p_pFct, u32 p_nKeyVal
         stFit.bExact = nLen == (INT64)(sizeof(KeyVal) * p_nKeyValSum);
         return stFit;
     }
-    std::vector<bool> vecTaken(p_nKeyValSum, false);
+    std::vector<char> vecTaken(p_nKeyValSum, false);
     for (u32 j = 0; j < nWhole; ++j) {
         if (vecFile[j].key == nUnread) continue;
         if (takeByKey(vecFile[j], p_pFct, p_nKeyValSum, vecTaken, p_pRow))

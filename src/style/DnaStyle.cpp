@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 #include "SensorFile.h"
 #include "TinyXml.h"
 #include "diag/SensorReport.h"
@@ -59,6 +57,14 @@ class DnaMatches {
         const uint32_t nAll = p_nCount > 0 ? ~0u >> (32 - p_nCount) : 0;
         if (p_pRoot && nAll) collect(p_pRoot, nAll, 0);
     }
+    ~DnaMatches() {
+        while (Match* pMatch = m_pFirst) {
+            m_pFirst = pMatch->pNext;
+            delete pMatch;
+        }
+    }
+    DnaMatches(const DnaMatches&) = delete;
+    DnaMatches& operator=(const DnaMatches&) = delete;
 
     // What doDnaStyle on the root gives for listed command p_nEntry, applied
     // to its matches alone. While no match lies inside another command's,
@@ -68,17 +74,20 @@ class DnaMatches {
     int apply(int p_nEntry, TiXmlElement* p_pRoot, const ia_dynamic_params_attr_st* p_pstAttr) {
         const int nCmd = static_cast<int>(m_stList.cmd_list[p_nEntry]);
         if (m_bNested) return doDnaStyle(p_pRoot, nCmd, p_pstAttr);
-        for (const Match& stMatch : m_vecMatches) {
-            if (stMatch.nEntry != p_nEntry) continue;
-            if (SNS_SUCCESS != doDnaStyle(stMatch.pElement, nCmd, p_pstAttr)) return -1;
+        for (const Match* pMatch = m_pFirst; pMatch; pMatch = pMatch->pNext) {
+            if (pMatch->nEntry != p_nEntry) continue;
+            if (SNS_SUCCESS != doDnaStyle(pMatch->pElement, nCmd, p_pstAttr)) return -1;
         }
         return SNS_SUCCESS;
     }
 
   private:
+    // Matches in document order. A style has few, so each is allocated on
+    // its own: a list needs none of a vector's growth code.
     struct Match {
         int nEntry;
         TiXmlElement* pElement;
+        Match* pNext;
     };
 
     // p_nSearching: the listed commands still searching below here;
@@ -90,7 +99,8 @@ class DnaMatches {
             for (int i = 0; i < m_nCount; ++i)
                 if ((p_nSearching >> i & 1) && nId == static_cast<int>(m_stList.cmd_list[i])) {
                     nMatched |= 1u << i;
-                    m_vecMatches.push_back(Match{i, p_pElement});
+                    *m_ppEnd = new Match{i, p_pElement, nullptr};
+                    m_ppEnd = &(*m_ppEnd)->pNext;
                 }
         }
         if (nMatched && p_nMatchedAbove) m_bNested = true;
@@ -104,7 +114,8 @@ class DnaMatches {
     const ia_dynamic_params_cmds_st& m_stList;
     const int m_nCount;
     bool m_bNested = false;
-    std::vector<Match> m_vecMatches;
+    Match* m_pFirst = nullptr;
+    Match** m_ppEnd = &m_pFirst;
 };
 
 }  // namespace

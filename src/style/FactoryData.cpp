@@ -42,7 +42,10 @@ int getFctData(const char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, u32
     std::string strDnaStyle;
     getDnaStyle(p_szStyle, strDnaStyle);
     // Printed here from a guarded document: parsed where it lies, behind its padding.
-    strDnaStyle.append(XML_PRINTED_PAD - 1, '\0');
+    // Appended from zeros, not as a count of them: the library needs that string
+    // member nowhere else.
+    static const char kPad[XML_PRINTED_PAD - 1] = {};
+    strDnaStyle.append(kPad, sizeof(kPad));
     TiXmlDocument objDnaStyleDoc;
     SNS_CHECK(xml_load_printed(objDnaStyleDoc, strDnaStyle.c_str()),
               "objDnaStyleDoc.LoadMem(strDnaStyle.c_str(), TIXML_ENCODING_UTF8)", "");

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace {
 
 int writeAll(int p_nFd, const std::string& p_strText) {
@@ -24,16 +22,15 @@ int writeAll(int p_nFd, const std::string& p_strText) {
 }  // namespace
 
 int merge_file_save(const std::string& p_strTarget, const std::string& p_strText) {
-    std::string strTemplate = p_strTarget + ".XXXXXX";
-    std::vector<char> vecName(strTemplate.begin(), strTemplate.end());
-    vecName.push_back('\0');
+    // mkostemp fills in the string's own zero-terminated buffer.
+    std::string strName = p_strTarget + ".XXXXXX";
     // mkstemp creates with O_EXCL, so a name planted in between is never opened.
-    const int nFd = mkostemp(vecName.data(), O_CLOEXEC);
+    const int nFd = mkostemp(&strName[0], O_CLOEXEC);
     if (nFd < 0) return errno;
     // Readable as a plainly saved file would be.
     int nErr = 0 == fchmod(nFd, 0644) ? writeAll(nFd, p_strText) : errno;
     if (0 != close(nFd) && 0 == nErr) nErr = errno;
-    if (0 == nErr && 0 != rename(vecName.data(), p_strTarget.c_str())) nErr = errno;
-    if (0 != nErr) unlink(vecName.data());
+    if (0 == nErr && 0 != rename(strName.c_str(), p_strTarget.c_str())) nErr = errno;
+    if (0 != nErr) unlink(strName.c_str());
     return nErr;
 }

@@ -227,4 +227,30 @@ TEST_F(LeftoverTest, StartRemovesOnlyTheWritersTemporaryFiles) {
         EXPECT_EQ("mine", root->read(std::string(kFolder) + szName)) << szName;
 }
 
+// The tail ".<process>-<count>" is told from the end of the name: each of its
+// parts must be there, in order, and nothing else may follow the mark.
+TEST_F(LeftoverTest, StartReadsTheTemporaryTailWhole) {
+    createFiles(4);
+    const char* const kRemoved[] = {"sensor007.cfg.tmp.0-0",
+                                    "snsversion.cfg.tmp.12345678901234567890-1"};
+    const char* const kKept[] = {"sensor1.cfg.tmp.-2",    "sensor1.cfg.tmp1-2",
+                                 "sensor1.cfg.tmp.1-2-3", "sensor1.cfg.tmp.1.2",
+                                 "sensor1.cfg.tmp.12",    "sensor1.cfg.tmp.tmp",
+                                 "sensor1.cfg.tmp.1-2.x", "sensor1.cfg.tmp_1-2",
+                                 "sensor1.cfg.tmp.1_2",   ".tmp.1-2",
+                                 "sensor.cfg.tmp"};
+    for (const char* szName : kRemoved) root->write(std::string(kFolder) + szName, "left");
+    for (const char* szName : kKept) root->write(std::string(kFolder) + szName, "mine");
+    root->remove("/mnt/mtd/log/SensorError.log");
+    start(4);
+    for (const char* szName : kRemoved) {
+        EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
+        EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
+            << szName << "\n"
+            << errorLog();
+    }
+    for (const char* szName : kKept)
+        EXPECT_EQ("mine", root->read(std::string(kFolder) + szName)) << szName;
+}
+
 }  // namespace
