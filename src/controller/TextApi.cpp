@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string_view>
+
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
 #include "SensorKeyVal.h"
@@ -14,7 +16,8 @@
 bool ISensorController::parseSensorParameter(const std::string& p_strIds,
                                              std::vector<std::string>& p_vecParts) {
     if (p_strIds.empty() || p_strIds[0] != '(') return false;
-    size_t nClose = p_strIds.find(')');
+    // Searched as a view: the library then imports no std::string::find.
+    size_t nClose = std::string_view(p_strIds).find(')');
     if (nClose == std::string::npos || nClose != p_strIds.size() - 1 || p_strIds.size() < 3)
         return false;
     StringHandler::split(p_strIds.substr(1, p_strIds.size() - 2), p_vecParts, ",");
