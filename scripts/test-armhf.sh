@@ -16,7 +16,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-armhf"
 "$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF
-"$top/scripts/size-armhf.sh" "$dir/src/libsensordll.so" "${SENSOR_SIZE_BUDGET:-72704}"
+"$top/scripts/size-armhf.sh" "$dir/src/libsensordll.so" "${SENSOR_SIZE_BUDGET:-61440}"
 # Twice as many at once as there are cores: the end-to-end tests mostly wait on the
 # emulated program. The browser test is left to the native run: the page runs in the
 # build machine's Chromium either way, and web_api_test serves its API here, emulated.
