@@ -8,19 +8,12 @@
 
 #include "FilledController.h"
 #include "SensorKeyVal.h"
+#include "TestText.h"
 #include "isp_sim.h"
 
 namespace {
 
 const char kLog[] = "/mnt/mtd/log/SensorError.log";
-
-size_t countOf(const std::string& p_strText, const std::string& p_strPart) {
-    size_t nCount = 0;
-    for (size_t n = p_strText.find(p_strPart); n != std::string::npos;
-         n = p_strText.find(p_strPart, n + 1))
-        ++nCount;
-    return nCount;
-}
 
 struct AnswerCase {
     const char* name;

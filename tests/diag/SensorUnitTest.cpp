@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReportTest.h"
+#include "TestText.h"
 
 namespace {
 
@@ -46,14 +47,6 @@ int checkTwiceInOneCall() {
     return nLine;
 }
 #undef SNS_UNIT
-
-size_t countOf(const std::string& p_strText, const std::string& p_strPart) {
-    size_t nCount = 0;
-    for (size_t n = p_strText.find(p_strPart); n != std::string::npos;
-         n = p_strText.find(p_strPart, n + 1))
-        ++nCount;
-    return nCount;
-}
 
 TEST_F(ReportTest, ReportsAndChecksNameEachListedUnit) {
     setLevel(4);

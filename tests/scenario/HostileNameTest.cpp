@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "ScenarioTest.h"
 
@@ -203,54 +204,45 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
-using LeftoverTest = ScenarioTest;
+class LeftoverTest : public ScenarioTest {
+  protected:
+    // Plants every name, starts, and expects exactly the first ones removed,
+    // each with its report, and the others kept as they were.
+    void expectStartRemoves(std::initializer_list<const char*> p_lRemoved,
+                            std::initializer_list<const char*> p_lKept) {
+        createFiles(4);
+        for (const char* szName : p_lRemoved) root->write(std::string(kFolder) + szName, "left");
+        for (const char* szName : p_lKept) root->write(std::string(kFolder) + szName, "mine");
+        root->remove("/mnt/mtd/log/SensorError.log");
+        start(4);
+        for (const char* szName : p_lRemoved) {
+            EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
+            EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
+                << szName << "\n"
+                << errorLog();
+        }
+        for (const char* szName : p_lKept)
+            EXPECT_EQ("mine", root->read(std::string(kFolder) + szName)) << szName;
+    }
+};
 
 // A start removes the temporary files of the writers' own names and nothing else.
 TEST_F(LeftoverTest, StartRemovesOnlyTheWritersTemporaryFiles) {
-    createFiles(4);
-    const char* const kRemoved[] = {"sensor1.cfg.tmp", "sensor12.cfg.tmp.345-6",
-                                    "snsversion.cfg.tmp.7-0", "factory_reset.mark.tmp.1-2"};
-    const char* const kKept[] = {"sensor1.cfg.tmp.x",  "sensor1.cfg.tmpfoo", "other.cfg.tmp",
-                                 "notes.tmp.1-2",      "sensor1.cfg.tmp.1-", "sensorx.cfg.tmp",
-                                 "snsversion.cfg.bak", "sensor1x.cfg.tmp"};
-    for (const char* szName : kRemoved) root->write(std::string(kFolder) + szName, "left");
-    for (const char* szName : kKept) root->write(std::string(kFolder) + szName, "mine");
-    root->remove("/mnt/mtd/log/SensorError.log");
-    start(4);
-    for (const char* szName : kRemoved) {
-        EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
-        EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
-            << szName << "\n"
-            << errorLog();
-    }
-    for (const char* szName : kKept)
-        EXPECT_EQ("mine", root->read(std::string(kFolder) + szName)) << szName;
+    expectStartRemoves(
+        {"sensor1.cfg.tmp", "sensor12.cfg.tmp.345-6", "snsversion.cfg.tmp.7-0",
+         "factory_reset.mark.tmp.1-2"},
+        {"sensor1.cfg.tmp.x", "sensor1.cfg.tmpfoo", "other.cfg.tmp", "notes.tmp.1-2",
+         "sensor1.cfg.tmp.1-", "sensorx.cfg.tmp", "snsversion.cfg.bak", "sensor1x.cfg.tmp"});
 }
 
 // The tail ".<process>-<count>" is told from the end of the name: each of its
 // parts must be there, in order, and nothing else may follow the mark.
 TEST_F(LeftoverTest, StartReadsTheTemporaryTailWhole) {
-    createFiles(4);
-    const char* const kRemoved[] = {"sensor007.cfg.tmp.0-0",
-                                    "snsversion.cfg.tmp.12345678901234567890-1"};
-    const char* const kKept[] = {"sensor1.cfg.tmp.-2",    "sensor1.cfg.tmp1-2",
-                                 "sensor1.cfg.tmp.1-2-3", "sensor1.cfg.tmp.1.2",
-                                 "sensor1.cfg.tmp.12",    "sensor1.cfg.tmp.tmp",
-                                 "sensor1.cfg.tmp.1-2.x", "sensor1.cfg.tmp_1-2",
-                                 "sensor1.cfg.tmp.1_2",   ".tmp.1-2",
-                                 "sensor.cfg.tmp"};
-    for (const char* szName : kRemoved) root->write(std::string(kFolder) + szName, "left");
-    for (const char* szName : kKept) root->write(std::string(kFolder) + szName, "mine");
-    root->remove("/mnt/mtd/log/SensorError.log");
-    start(4);
-    for (const char* szName : kRemoved) {
-        EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
-        EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
-            << szName << "\n"
-            << errorLog();
-    }
-    for (const char* szName : kKept)
-        EXPECT_EQ("mine", root->read(std::string(kFolder) + szName)) << szName;
+    expectStartRemoves(
+        {"sensor007.cfg.tmp.0-0", "snsversion.cfg.tmp.12345678901234567890-1"},
+        {"sensor1.cfg.tmp.-2", "sensor1.cfg.tmp1-2", "sensor1.cfg.tmp.1-2-3", "sensor1.cfg.tmp.1.2",
+         "sensor1.cfg.tmp.12", "sensor1.cfg.tmp.tmp", "sensor1.cfg.tmp.1-2.x",
+         "sensor1.cfg.tmp_1-2", "sensor1.cfg.tmp.1_2", ".tmp.1-2", "sensor.cfg.tmp"});
 }
 
 }  // namespace

@@ -7,19 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "TestText.h"
+
 // Stdout of one call.
 inline std::string captureStdout(const std::function<void()>& p_fnCall) {
     ::testing::internal::CaptureStdout();
     p_fnCall();
     return ::testing::internal::GetCapturedStdout();
-}
-
-inline size_t countOf(const std::string& p_strText, const std::string& p_strPart) {
-    size_t nCount = 0;
-    for (size_t n = p_strText.find(p_strPart); n != std::string::npos;
-         n = p_strText.find(p_strPart, n + p_strPart.size()))
-        ++nCount;
-    return nCount;
 }
 
 // The expression line of a failed check.

@@ -21,6 +21,15 @@ inline std::string printable(const std::string& p_strText) {
     return strOut;
 }
 
+// How often the part stands in the text, not overlapping.
+inline size_t countOf(const std::string& p_strText, const std::string& p_strPart) {
+    size_t nCount = 0;
+    for (size_t n = p_strText.find(p_strPart); n != std::string::npos;
+         n = p_strText.find(p_strPart, n + p_strPart.size()))
+        ++nCount;
+    return nCount;
+}
+
 inline std::string repeat(const std::string& p_strUnit, int p_nTimes) {
     std::string str;
     for (int i = 0; i < p_nTimes; ++i) str += p_strUnit;
