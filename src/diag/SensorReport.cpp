@@ -6,6 +6,7 @@
 #include <assert.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "TXLogger.h"
@@ -97,20 +98,25 @@ struct FoldedSite {
 // More places than this in one call are logged as they come.
 const unsigned kFoldedSitesMax = 64;
 
-// Plain data, so that a thread's record needs neither a constructor nor a
-// destructor of its own.
-struct CallFold {
-    int depth;
+// The places of one call, taken from the heap at its first logged report and
+// given back at its end: a thread holds only its depth and a pointer, however
+// many threads the host runs, and needs no exit handler.
+struct FoldedSites {
     unsigned count;
     FoldedSite sites[kFoldedSitesMax];
+};
+
+struct CallFold {
+    int depth;
+    FoldedSites* seen;
 };
 
 thread_local CallFold t_stFold;
 
 FoldedSite* seenInCall(const char* p_szTag, const SnsSite& p_stSite) {
-    if (0 == t_stFold.depth) return nullptr;
-    for (unsigned i = 0; i < t_stFold.count; ++i) {
-        FoldedSite& stSeen = t_stFold.sites[i];
+    if (0 == t_stFold.depth || !t_stFold.seen) return nullptr;
+    for (unsigned i = 0; i < t_stFold.seen->count; ++i) {
+        FoldedSite& stSeen = t_stFold.seen->sites[i];
         if (stSeen.line == p_stSite.nLine && stSeen.tag == p_szTag &&
             stSeen.funcLen == p_stSite.nFuncLen &&
             0 == memcmp(stSeen.func, p_stSite.szFunc, stSeen.funcLen) &&
@@ -127,9 +133,12 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
         ++pSeen->repeats;
         return false;
     }
-    if (t_stFold.count < kFoldedSitesMax)
-        t_stFold.sites[t_stFold.count++] = {p_szTag,           p_stSite.szUnit, p_stSite.szFunc,
-                                            p_stSite.nFuncLen, p_stSite.nLine,  0};
+    // Without room the places are logged as they come, as beyond the last one.
+    if (!t_stFold.seen) t_stFold.seen = static_cast<FoldedSites*>(calloc(1, sizeof(FoldedSites)));
+    FoldedSites* pSites = t_stFold.seen;
+    if (pSites && pSites->count < kFoldedSitesMax)
+        pSites->sites[pSites->count++] = {p_szTag,           p_stSite.szUnit, p_stSite.szFunc,
+                                          p_stSite.nFuncLen, p_stSite.nLine,  0};
     return true;
 }
 
@@ -175,16 +184,19 @@ SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
 
 SnsReportCall::~SnsReportCall() {
     if (0 != --t_stFold.depth) return;
+    FoldedSites* pSites = t_stFold.seen;
+    t_stFold.seen = nullptr;
+    if (!pSites) return;
     TXLogger objLogger;
     if (openLog(objLogger)) {
         char szFunc[kFuncNameMax];
-        for (unsigned i = 0; i < t_stFold.count; ++i)
-            if (const FoldedSite& stSeen = t_stFold.sites[i]; 0 != stSeen.repeats)
+        for (unsigned i = 0; i < pSites->count; ++i)
+            if (const FoldedSite& stSeen = pSites->sites[i]; 0 != stSeen.repeats)
                 logFormat(objLogger, stSeen.tag, "file:%s fun:%s line:%d ... repeated %u times\n",
                           stSeen.unit, funcName(stSeen.func, stSeen.funcLen, szFunc), stSeen.line,
                           stSeen.repeats);
     }
-    t_stFold.count = 0;
+    free(pSites);
 }
 
 namespace {
