@@ -12,7 +12,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 echo "run.sh: building sensorctl in build-app" >&2
 cmake -S "$top" -B "$top/build-app" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENSOR_BUILD_TESTS=OFF \
   -DSENSOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$top/build-app" -j"$(nproc)" --target sensorctl >&2
+# What was compiled is shown; the make lines of targets already up to date are not.
+cmake --build "$top/build-app" -j"$(nproc)" --target sensorctl |
+  { grep -v '^\[ *[0-9]*%\] Built target ' || true; } >&2
 bin="$top/build-app/app/sensorctl/sensorctl"
 
 if [ $# -eq 0 ]; then
