@@ -21,23 +21,24 @@ ordered_json& firstValue(ordered_json& p_j, const char* p_szName) {
     throw std::runtime_error(p_szName);
 }
 
+// The good export with one member of scheme 0's value of that name replaced.
+std::function<std::string(ordered_json)> withValue(const char* p_szName, const char* p_szMember,
+                                                   const ordered_json& p_jNew) {
+    return [=](ordered_json j) {
+        firstValue(j, p_szName)[p_szMember] = p_jNew;
+        return j.dump();
+    };
+}
+
 std::string nested(size_t p_nDepth) {
     return std::string(p_nDepth, '[') + std::string(p_nDepth, ']');
 }
 
 const std::vector<Refusal>& refusals() {
     static const std::vector<Refusal> kRefusals = {
-        {"value out of range",
-         [](ordered_json j) {
-             firstValue(j, "brightness")["value"] = 500;
-             return j.dump();
-         },
+        {"value out of range", withValue("brightness", "value", 500),
          "scheme 0 brightness (34): 500"},
-        {"unknown choice name",
-         [](ordered_json j) {
-             firstValue(j, "mirror")["choice"] = "sideways";
-             return j.dump();
-         },
+        {"unknown choice name", withValue("mirror", "choice", "sideways"),
          "\"sideways\" is not one of the choices"},
         {"overnight window",
          [](ordered_json j) {
@@ -77,17 +78,9 @@ const std::vector<Refusal>& refusals() {
              return strText.replace(strText.find("\"layout\":") + 9, 2, nested(10000));
          },
          "nests deeper than a preset does"},
-        {"number where a string stands",
-         [](ordered_json j) {
-             firstValue(j, "contrast")["name"] = 5;
-             return j.dump();
-         },
+        {"number where a string stands", withValue("contrast", "name", 5),
          ".name is number, not a string"},
-        {"string where a number stands",
-         [](ordered_json j) {
-             firstValue(j, "contrast")["value"] = "50";
-             return j.dump();
-         },
+        {"string where a number stands", withValue("contrast", "value", "50"),
          ".value is string, not a whole number"},
         {"a --schemes scheme the file lacks", [](ordered_json j) { return j.dump(); },
          "scheme 7 is not in the preset", presets::ImportOptions{false, false, {{7}}}},

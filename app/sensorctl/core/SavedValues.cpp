@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "DeviceRootPath.h"
+#include "CameraRows.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "StyleModel.h"
@@ -19,8 +19,9 @@ SavedValues readSavedValues(ISensorController& p_objCtrl, const StyleModel& p_ob
             stSaved.values[stParam.id] = stSaved.factory ? *stParam.current : *stParam.factory;
     }
     if (stSaved.factory) return stSaved;
-    std::string strPath = sns_path(
-        ("/mnt/mtd/code/config_file/sensor" + std::to_string(stSaved.scheme) + ".cfg").c_str());
+    // Not SchemeHold::flashRow: that refuses a file cut inside a record, while a
+    // boot still takes its whole records, and these are the values a boot loads.
+    std::string strPath = presets::SchemeHold::schemePath((uint32_t)stSaved.scheme);
     const INT64 nLen = getFileLen(strPath.c_str());
     if (nLen < (INT64)sizeof(KeyVal)) return stSaved;
     std::vector<KeyVal> vecPairs((size_t)nLen / sizeof(KeyVal));
