@@ -29,4 +29,26 @@ TEST_F(FlashReadTest, ACutFileIsUnreadableToPresetsWhileItsWholeRecordsStaySaved
     EXPECT_EQ(40, stSaved.values.at(34));
 }
 
+// A scheme never flushed has no file: both readers say so without a failed
+// check on the console or in the error log.
+TEST_F(FlashReadTest, AMissingFileIsNoFailure) {
+    tuneSchemes();
+    root->remove("/mnt/mtd/code/config_file/sensor0.cfg");
+    root->remove("/mnt/mtd/log/SensorError.log");
+    sensorctl::StyleModel objStyle;
+    std::string strWhy;
+    ASSERT_TRUE(objStyle.load(ctrl->getUIStyleFile(), strWhy)) << strWhy;
+    objStyle.readValues(*ctrl);
+
+    ::testing::internal::CaptureStdout();
+    const bool bRow = presets::SchemeHold::flashRow(0).has_value();
+    const sensorctl::SavedValues stSaved = sensorctl::readSavedValues(*ctrl, objStyle);
+    const std::string strOut = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(bRow);
+    EXPECT_EQ(50, stSaved.values.at(34));
+    EXPECT_EQ(std::string::npos, strOut.find("Assertion failed")) << strOut;
+    EXPECT_FALSE(root->exists("/mnt/mtd/log/SensorError.log"));
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ SavedValues readSavedValues(ISensorController& p_objCtrl, const StyleModel& p_ob
     // Not SchemeHold::flashRow: that refuses a file cut inside a record, while a
     // boot still takes its whole records, and these are the values a boot loads.
     std::string strPath = presets::SchemeHold::schemePath((uint32_t)stSaved.scheme);
-    const INT64 nLen = getFileLen(strPath.c_str());
+    const INT64 nLen = presets::SchemeHold::savedLength(strPath);
     if (nLen < (INT64)sizeof(KeyVal)) return stSaved;
     std::vector<KeyVal> vecPairs((size_t)nLen / sizeof(KeyVal));
     keyValFromFile(&strPath[0], vecPairs.data(), (u32)vecPairs.size());

@@ -1,5 +1,7 @@
 #include "CameraRows.h"
 
+#include <unistd.h>
+
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
@@ -49,9 +51,13 @@ std::string SchemeHold::schemePath(uint32_t p_nScheme) {
         ("/mnt/mtd/code/config_file/sensor" + std::to_string(p_nScheme) + ".cfg").c_str());
 }
 
+INT64 SchemeHold::savedLength(const std::string& p_strPath) {
+    return 0 == access(p_strPath.c_str(), F_OK) ? getFileLen(p_strPath.c_str()) : 0;
+}
+
 std::optional<Row> SchemeHold::flashRow(uint32_t p_nScheme) {
     std::string strPath = schemePath(p_nScheme);
-    const INT64 nLen = getFileLen(strPath.c_str());
+    const INT64 nLen = savedLength(strPath);
     if (nLen <= 0 || nLen % (INT64)sizeof(KeyVal) != 0) return {};
     Row vecRow((size_t)(nLen / (INT64)sizeof(KeyVal)));
     if (keyValFromFile(strPath.data(), vecRow.data(), (u32)vecRow.size()) != 0) return {};
