@@ -17,15 +17,6 @@ const char* const kSoapType = "application/soap+xml; charset=utf-8";
 // Monday 2024-01-01 00:00:00 UTC, the date of the host's simulated clock.
 constexpr int64_t kSimulatedDate = 1704067200;
 
-const std::vector<Service>& services() {
-    static const std::vector<Service> kServices = {
-        {"/onvif/device_service", kDeviceNs, &deviceOperations()},
-        {"/onvif/media_service", kMediaNs, &mediaOperations()},
-        {"/onvif/imaging_service", kImagingNs, &imagingOperations()},
-    };
-    return kServices;
-}
-
 HttpAnswer faultAnswer(const SoapFault& p_stFault) {
     return {p_stFault.status, kSoapType, faultText(p_stFault)};
 }
@@ -47,6 +38,15 @@ std::string addressOf(const std::map<std::string, std::string>& p_mapHeaders) {
 }
 
 }  // namespace
+
+const std::vector<Service>& services() {
+    static const std::vector<Service> kServices = {
+        {"/onvif/device_service", kDeviceNs, &deviceOperations()},
+        {"/onvif/media_service", kMediaNs, &mediaOperations()},
+        {"/onvif/imaging_service", kImagingNs, &imagingOperations()},
+    };
+    return kServices;
+}
 
 std::vector<std::string> servicePaths() {
     std::vector<std::string> vecPaths;
