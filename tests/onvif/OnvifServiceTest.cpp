@@ -173,6 +173,26 @@ TEST_F(OnvifServiceTest, TheClockIsTheOneTheDigestCheckUses) {
               400);
 }
 
+TEST_F(OnvifServiceTest, GetServicesListsEveryServiceAtTheAddressTheClientReached) {
+    const HttpAnswer stAnswer =
+        post(kDevice, envelope("<GetServices xmlns=\"http://www.onvif.org/ver10/device/wsdl\">"
+                               "<IncludeCapability>false</IncludeCapability></GetServices>",
+                               Token()));
+    ASSERT_EQ(stAnswer.status, 200) << stAnswer.body;
+    const struct {
+        const char* ns;
+        const char* path;
+    } kListed[] = {{"http://www.onvif.org/ver10/device/wsdl", kDevice},
+                   {"http://www.onvif.org/ver10/media/wsdl", "/onvif/media_service"},
+                   {"http://www.onvif.org/ver20/imaging/wsdl", kImaging}};
+    for (const auto& stListed : kListed)
+        EXPECT_NE(stAnswer.body.find(std::string("<tds:Service><tds:Namespace>") + stListed.ns +
+                                     "</tds:Namespace><tds:XAddr>http://127.0.0.1:8088" +
+                                     stListed.path + "</tds:XAddr><tds:Version><tt:Major>2"),
+                  std::string::npos)
+            << stListed.path << ": " << stAnswer.body;
+}
+
 std::string nested(int p_nDepth) {
     std::string strText;
     for (int i = 0; i < p_nDepth; ++i) strText += "<a>";

@@ -170,7 +170,7 @@ TEST_F(SignInTest, TheRightPasswordReachesThePageUntilTheSessionIsIdleTooLong) {
     const std::string strSet = res->get_header_value("Set-Cookie");
     for (const char* pAttribute : {"; HttpOnly", "; SameSite=Strict", "; Path=/"})
         EXPECT_NE(std::string::npos, strSet.find(pAttribute)) << strSet;
-    EXPECT_EQ(std::string::npos, strSet.find("Secure;"))
+    EXPECT_EQ(std::string::npos, strSet.find("; Secure"))
         << "plain HTTP cannot keep a Secure cookie";
     const std::string strCookie = cookieOf(res);
     EXPECT_EQ(std::string("sensorctl_session=").size() + 64, strCookie.size()) << strCookie;

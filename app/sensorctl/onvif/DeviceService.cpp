@@ -73,19 +73,12 @@ std::optional<SoapFault> getCapabilities(OnvifContext& p_ctx, pugi::xml_node,
 
 std::optional<SoapFault> getServices(OnvifContext& p_ctx, pugi::xml_node, pugi::xml_node p_body) {
     pugi::xml_node list = p_body.append_child("tds:GetServicesResponse");
-    const struct {
-        const char* ns;
-        const char* path;
-        int major;
-    } kServices[] = {{kDeviceNs, "/onvif/device_service", 2},
-                     {kMediaNs, "/onvif/media_service", 2},
-                     {kImagingNs, "/onvif/imaging_service", 2}};
-    for (const auto& stService : kServices) {
+    for (const Service& stService : services()) {
         pugi::xml_node service = list.append_child("tds:Service");
         addText(service, "tds:Namespace", stService.ns);
         addText(service, "tds:XAddr", p_ctx.address + stService.path);
         pugi::xml_node version = service.append_child("tds:Version");
-        addText(version, "tt:Major", std::to_string(stService.major));
+        addText(version, "tt:Major", "2");
         addText(version, "tt:Minor", "0");
     }
     return {};

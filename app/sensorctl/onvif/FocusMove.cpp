@@ -30,14 +30,6 @@ bool inRange(double p_dValue, double p_dLow, double p_dHigh) {
     return p_dValue >= p_dLow && p_dValue <= p_dHigh;
 }
 
-pugi::xml_node addRange(pugi::xml_node p_parent, const char* p_szName, double p_dLow,
-                        double p_dHigh) {
-    pugi::xml_node range = p_parent.append_child(p_szName);
-    addText(range, "tt:Min", floatText(p_dLow));
-    addText(range, "tt:Max", floatText(p_dHigh));
-    return range;
-}
-
 // The one kind of move the request names: its element and its value's name.
 std::optional<SoapFault> moveKind(pugi::xml_node p_focus, pugi::xml_node& p_kind,
                                   const char*& p_szValue) {

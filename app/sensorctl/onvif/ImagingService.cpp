@@ -108,9 +108,7 @@ std::optional<SoapFault> getOptions(OnvifContext& p_ctx, pugi::xml_node p_reques
         pugi::xml_node parent = groupNode(options, placeOf(stOffered.field->field).group);
         const std::string strName = "tt:" + optionName(stOffered.field->field);
         if (stOffered.field->kind == MapField::Range) {
-            pugi::xml_node range = parent.append_child(strName.c_str());
-            addText(range, "tt:Min", floatText(stOffered.field->low));
-            addText(range, "tt:Max", floatText(stOffered.field->high));
+            addRange(parent, strName.c_str(), stOffered.field->low, stOffered.field->high);
         } else {
             for (const std::string& strChoice : offeredChoices(*stOffered.field, *stOffered.param))
                 addText(parent, strName.c_str(), strChoice);

@@ -17,15 +17,6 @@ const char* const kSoapType = "application/soap+xml; charset=utf-8";
 // Monday 2024-01-01 00:00:00 UTC, the date of the host's simulated clock.
 constexpr int64_t kSimulatedDate = 1704067200;
 
-const std::vector<Service>& services() {
-    static const std::vector<Service> kServices = {
-        {"/onvif/device_service", kDeviceNs, &deviceOperations()},
-        {"/onvif/media_service", kMediaNs, &mediaOperations()},
-        {"/onvif/imaging_service", kImagingNs, &imagingOperations()},
-    };
-    return kServices;
-}
-
 HttpAnswer faultAnswer(const SoapFault& p_stFault) {
     return {p_stFault.status, kSoapType, faultText(p_stFault)};
 }
@@ -47,6 +38,15 @@ std::string addressOf(const std::map<std::string, std::string>& p_mapHeaders) {
 }
 
 }  // namespace
+
+const std::vector<Service>& services() {
+    static const std::vector<Service> kServices = {
+        {"/onvif/device_service", kDeviceNs, &deviceOperations()},
+        {"/onvif/media_service", kMediaNs, &mediaOperations()},
+        {"/onvif/imaging_service", kImagingNs, &imagingOperations()},
+    };
+    return kServices;
+}
 
 std::vector<std::string> servicePaths() {
     std::vector<std::string> vecPaths;
@@ -99,16 +99,18 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
 HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
                              const SoapRequest& p_stRequest,
                              const std::map<std::string, std::string>& p_mapHeaders) {
+    // Checked first: a client without a good token makes the module do nothing.
+    const int64_t nNow = m_fnClock();
+    if (!p_stOperation.open)
+        if (std::optional<SoapFault> optFault =
+                m_objTokens.check(p_stRequest.token, m_mapUsers, nNow))
+            return faultAnswer(*optFault);
     // Read for each request: a reset or another client may have changed the style.
     sensorctl::StyleModel objStyle;
     std::string strError;
     if (!objStyle.load(p_objSession.controller().getUIStyleFile(), strError))
         objStyle = sensorctl::StyleModel();
-    OnvifContext stContext{p_objSession, objStyle, m_objMap, addressOf(p_mapHeaders), m_fnClock()};
-    if (!p_stOperation.open)
-        if (std::optional<SoapFault> optFault =
-                m_objTokens.check(p_stRequest.token, m_mapUsers, stContext.now))
-            return faultAnswer(*optFault);
+    OnvifContext stContext{p_objSession, objStyle, m_objMap, addressOf(p_mapHeaders), nNow};
     SoapReply objReply;
     if (std::optional<SoapFault> optFault =
             p_stOperation.run(stContext, p_stRequest.body, objReply.body()))

@@ -44,6 +44,8 @@ struct Service {
 const std::vector<Operation>& deviceOperations();
 const std::vector<Operation>& mediaOperations();
 const std::vector<Operation>& imagingOperations();
+// The three above at their paths, as requests are routed and GetServices lists them.
+const std::vector<Service>& services();
 
 // The VideoSourceToken of an imaging request: the fault when it names another source.
 std::optional<SoapFault> checkSourceToken(pugi::xml_node p_request);

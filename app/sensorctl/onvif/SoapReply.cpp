@@ -58,6 +58,12 @@ pugi::xml_node addText(pugi::xml_node p_parent, const char* p_szName,
     return node;
 }
 
+void addRange(pugi::xml_node p_parent, const char* p_szName, double p_dLow, double p_dHigh) {
+    pugi::xml_node range = p_parent.append_child(p_szName);
+    addText(range, "tt:Min", floatText(p_dLow));
+    addText(range, "tt:Max", floatText(p_dHigh));
+}
+
 std::string floatText(double p_dValue) {
     char szText[64];
     snprintf(szText, sizeof szText, "%.4f", p_dValue);

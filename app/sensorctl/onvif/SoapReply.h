@@ -30,6 +30,8 @@ std::string faultText(const SoapFault& p_stFault);
 
 // A child element holding a text.
 pugi::xml_node addText(pugi::xml_node p_parent, const char* p_szName, const std::string& p_strText);
+// A tt:FloatRange child: its Min and Max.
+void addRange(pugi::xml_node p_parent, const char* p_szName, double p_dLow, double p_dHigh);
 // xs:float as ONVIF clients read it: no exponent, no trailing zeros.
 std::string floatText(double p_dValue);
 // The xs:float of a request element; nothing for text that is not a finite number.
