@@ -203,6 +203,14 @@ TEST_F(ApiTest, ClientsOnThreadsAndTheSensorThreadLoseNoChange) {
         EXPECT_EQ(stValue.value, kRounds) << stValue.name;
 }
 
+TEST_F(ApiTest, ARootTooDeepForASocketIsRefusedBeforeAnythingBinds) {
+    OwnerServer objServer(*local);
+    const std::string strRoot = root.dir() + "/" + std::string(120, 'r');
+    std::string strError;
+    EXPECT_FALSE(objServer.listen(strRoot, strError));
+    EXPECT_EQ(strError, "the root's path is too long for its socket " + socketPath(strRoot));
+}
+
 // A raw connection to the owner's socket.
 int connectTo(const std::string& p_strRoot) {
     const int nFd = socket(AF_UNIX, SOCK_STREAM, 0);
