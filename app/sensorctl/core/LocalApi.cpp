@@ -17,8 +17,7 @@ constexpr auto kSwitchLook = std::chrono::milliseconds(50);
 
 LocalApi::LocalApi(Session& p_objSession, std::string p_strRole)
     : m_objSession(p_objSession), m_strRole(std::move(p_strRole)) {
-    Held held(*this);
-    refresh();
+    Held held(*this);  // reads the style
     m_objSession.controller().getParamScheme(m_nScheme);
     m_thrWatch = std::thread([this] { watchSwitches(); });
 }
