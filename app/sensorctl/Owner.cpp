@@ -62,8 +62,9 @@ int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bO
         eOutcome = runScript(p_objCommands, std::cin, "stdin", p_out, std::cerr);
     }
     // Without a person to ask, the run ends as it would have and says what it loses.
-    if (p_bOwner && !unsavedText(p_objCommands).empty())
-        std::cerr << "sensorctl: warning: " << unsavedText(p_objCommands)
+    const std::string strUnsaved = p_bOwner ? unsavedText(p_objCommands) : "";
+    if (!strUnsaved.empty())
+        std::cerr << "sensorctl: warning: " << strUnsaved
                   << "; they are lost as this process ends\n";
     return (int)eOutcome;
 }

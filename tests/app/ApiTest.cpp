@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -201,6 +202,54 @@ TEST_F(ApiTest, ClientsOnThreadsAndTheSensorThreadLoseNoChange) {
     ASSERT_TRUE(got.ok());
     for (const KeyValue& stValue : got.value.values)
         EXPECT_EQ(stValue.value, kRounds) << stValue.name;
+}
+
+// A client may give a number as one (the page) or written out (the command
+// line): either way it is refused for the same reason.
+TEST_F(ApiTest, ANumberGivenAsOneOrWrittenOutIsRefusedAlike) {
+    struct Case {
+        const char* what;
+        std::function<std::optional<Error>(const Given&)> call;
+        int64_t number;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"a value past its range",
+         [&](const Given& p_stValue) {
+             return remote.set({{given("brightness"), p_stValue}}, true).error;
+         },
+         999, "brightness: 999 is out of range 0..100"},
+        {"a value no choice has",
+         [&](const Given& p_stValue) {
+             return remote.set({{given("mirror"), p_stValue}}, false).error;
+         },
+         7, "mirror: \"7\" is not one of the choices"},
+        {"a scheme past the factory set",
+         [&](const Given& p_stScheme) { return remote.selectScheme(p_stScheme).error; }, 99,
+         "99 is out of range 0..4 (4 is the factory set)"},
+        {"a wait below zero",
+         [&](const Given& p_stSeconds) { return remote.wait(p_stSeconds, true).error; }, -1,
+         "-1 is out of range 0..3600"},
+        {"a debug level past 7",
+         [&](const Given& p_stLevel) { return remote.debug(p_stLevel, false).error; }, 9,
+         "9 is out of range 0..7"},
+    };
+    for (const Case& c : kCases) {
+        const std::optional<Error> optNumber = c.call(given(c.number));
+        const std::optional<Error> optText = c.call(given(std::to_string(c.number)));
+        ASSERT_TRUE(optNumber && optText) << c.what;
+        EXPECT_EQ(optNumber->message.rfind(c.message, 0), 0u)
+            << c.what << ": " << optNumber->message;
+        EXPECT_EQ(optNumber->message, optText->message) << c.what;
+    }
+}
+
+TEST_F(ApiTest, ARootTooDeepForASocketIsRefusedBeforeAnythingBinds) {
+    OwnerServer objServer(*local);
+    const std::string strRoot = root.dir() + "/" + std::string(120, 'r');
+    std::string strError;
+    EXPECT_FALSE(objServer.listen(strRoot, strError));
+    EXPECT_EQ(strError, "the root's path is too long for its socket " + socketPath(strRoot));
 }
 
 // A raw connection to the owner's socket.

@@ -24,11 +24,7 @@ std::string shownText(const Given& p_stGiven) {
 bool parseGiven(const Given& p_stGiven, int64_t p_nMin, int64_t p_nMax, int64_t& p_nOut,
                 std::string& p_strWhy) {
     if (!p_stGiven.number) return parseNumber(p_stGiven.text, p_nMin, p_nMax, p_nOut, p_strWhy);
-    if (*p_stGiven.number < p_nMin || *p_stGiven.number > p_nMax) {
-        p_strWhy = std::to_string(*p_stGiven.number) + " is out of range " +
-                   std::to_string(p_nMin) + ".." + std::to_string(p_nMax);
-        return false;
-    }
+    if (!checkRange(*p_stGiven.number, p_nMin, p_nMax, p_strWhy)) return false;
     p_nOut = *p_stGiven.number;
     return true;
 }

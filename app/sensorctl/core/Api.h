@@ -2,9 +2,9 @@
 // commands and the settings page offer on one camera, with structured requests
 // and results. A refusal is a value (Error), never text to be parsed.
 //
-// LocalApi runs the operations on the process's own Session; RemoteApi (in
-// Attach.h) sends them to the process that owns the device root. The command
-// language and the web JSON API are drawn on top of this interface only.
+// LocalApi runs the operations on the process's own Session; RemoteApi sends
+// them to the process that owns the device root. The command language and the
+// web JSON API are drawn on top of this interface only.
 #ifndef SENSORCTL_API_H
 #define SENSORCTL_API_H
 
@@ -132,9 +132,9 @@ struct DebugState {
 };
 
 // A change pushed to subscribers. `kind` names the event, `data` its fields
-// (the JSON form of ChangeData in ApiWire.h):
+// (its JSON form is changeData in ApiWire.h):
 //   "values"  {"params":[{"id","name","value","shown"}...], "kept":bool}  set, preview, restore
-//   "reload"  {"why":"last"|"reset"|"switch"}  many values changed: read them again
+//   "reload"  {"why":"last"|"reset"|"switch"|"session"}  many values changed: read them again
 //   "scheme"  {"scheme":N, "previous":M, "automatic":bool}  a client selected a scheme (or a
 //             reset did); "automatic" true when the sensor thread switched by the time of day
 //   "mode"    {"mode":"auto"|"fixed"}

@@ -37,9 +37,6 @@ struct Commands::Call {
     Outcome fail(const Error& p_stError) { return fail(p_stError.message); }
 };
 
-// The command's row of commandList(), or null.
-const CommandInfo* infoOf(const std::string& p_strName);
-
 // Blank-separated words; quotes ("" or '') hold blanks inside one word; a # that
 // starts a word outside quotes starts a comment, up to the end of the line.
 std::vector<std::string> splitWords(const std::string& p_strLine);

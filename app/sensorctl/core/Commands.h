@@ -41,6 +41,8 @@ struct CommandInfo {
 
 // Every command, in the order help lists them.
 const std::vector<CommandInfo>& commandList();
+// The command's row of commandList(), or null.
+const CommandInfo* infoOf(const std::string& p_strName);
 // help COMMAND: the synopsis, each argument and option, an example, what it changes.
 std::string commandHelp(const CommandInfo& p_stInfo);
 

@@ -8,12 +8,6 @@ namespace sensorctl {
 
 namespace {
 
-const CommandInfo* commandNamed(const std::string& p_strName) {
-    for (const CommandInfo& stInfo : commandList())
-        if (p_strName == stInfo.name) return &stInfo;
-    return nullptr;
-}
-
 std::vector<std::string> allCandidates(Api* p_pApi, const std::vector<std::string>& p_vecBefore,
                                        const std::string& p_strWord, bool& p_bGoesOn) {
     std::vector<std::string> vecAll;
@@ -21,7 +15,7 @@ std::vector<std::string> allCandidates(Api* p_pApi, const std::vector<std::strin
         for (const CommandInfo& stInfo : commandList()) vecAll.push_back(stInfo.name);
         return vecAll;
     }
-    const CommandInfo* pInfo = commandNamed(p_vecBefore[0]);
+    const CommandInfo* pInfo = infoOf(p_vecBefore[0]);
     if (!pInfo) return vecAll;
     if (p_strWord.compare(0, 2, "--") == 0) {
         for (const FlagInfo& stFlag : pInfo->flags) vecAll.push_back(stFlag.name);

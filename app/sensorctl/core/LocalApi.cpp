@@ -17,8 +17,7 @@ constexpr auto kSwitchLook = std::chrono::milliseconds(50);
 
 LocalApi::LocalApi(Session& p_objSession, std::string p_strRole)
     : m_objSession(p_objSession), m_strRole(std::move(p_strRole)) {
-    Held held(*this);
-    refresh();
+    Held held(*this);  // reads the style
     m_objSession.controller().getParamScheme(m_nScheme);
     m_thrWatch = std::thread([this] { watchSwitches(); });
 }
@@ -87,11 +86,13 @@ void LocalApi::watchSwitches() {
     }
 }
 
+std::optional<uint32_t> LocalApi::keyOf(const Given& p_stKey) const {
+    return p_stKey.number ? m_objNames.find(*p_stKey.number) : m_objNames.find(p_stKey.text);
+}
+
 std::optional<Error> LocalApi::findKey(const std::string& p_strOp, const Given& p_stKey,
                                        uint32_t& p_nKey) {
-    std::optional<uint32_t> optKey =
-        p_stKey.number ? m_objNames.find(*p_stKey.number) : m_objNames.find(p_stKey.text);
-    if (optKey) {
+    if (std::optional<uint32_t> optKey = keyOf(p_stKey)) {
         p_nKey = *optKey;
         return std::nullopt;
     }
@@ -129,8 +130,9 @@ Result<std::vector<std::string>> LocalApi::keyNames() {
 Result<std::vector<std::string>> LocalApi::choiceNames(const Given& p_stKey) {
     Held held(*this);
     std::vector<std::string> vecOut;
-    uint32_t nKey = 0;
-    const StyleParam* pParam = findKey("", p_stKey, nKey) ? nullptr : m_objStyle.find(nKey);
+    const std::optional<uint32_t> optKey = keyOf(p_stKey);
+    // Asked at each Tab: a key not known (yet) is not worth a look for the nearest names.
+    const StyleParam* pParam = optKey ? m_objStyle.find(*optKey) : nullptr;
     if (pParam)
         for (const Choice& stChoice : pParam->choices)
             if (!stChoice.name.empty()) vecOut.push_back(stChoice.name);

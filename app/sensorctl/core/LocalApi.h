@@ -71,6 +71,8 @@ class LocalApi : public Api {
     // Publishes a change of the scheme in force since the last look.
     void noteScheme(bool p_bAutomatic);
     void watchSwitches();
+    std::optional<uint32_t> keyOf(const Given& p_stKey) const;
+    // The key, or the refusal with the nearest names.
     std::optional<Error> findKey(const std::string& p_strOp, const Given& p_stKey,
                                  uint32_t& p_nKey);
     // Every key, or the first that names none.

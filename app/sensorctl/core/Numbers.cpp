@@ -40,4 +40,11 @@ bool parseNumber(const std::string& p_strText, int64_t p_nMin, int64_t p_nMax, i
     return true;
 }
 
+bool checkRange(int64_t p_nValue, int64_t p_nMin, int64_t p_nMax, std::string& p_strWhy) {
+    if (p_nValue >= p_nMin && p_nValue <= p_nMax) return true;
+    p_strWhy = std::to_string(p_nValue) + " is out of range " + std::to_string(p_nMin) + ".." +
+               std::to_string(p_nMax);
+    return false;
+}
+
 }  // namespace sensorctl

@@ -14,6 +14,10 @@ namespace sensorctl {
 bool parseNumber(const std::string& p_strText, int64_t p_nMin, int64_t p_nMax, int64_t& p_nOut,
                  std::string& p_strWhy);
 
+// The same bounds for a number given as one: false with the reason when it
+// lies outside [p_nMin, p_nMax].
+bool checkRange(int64_t p_nValue, int64_t p_nMin, int64_t p_nMax, std::string& p_strWhy);
+
 }  // namespace sensorctl
 
 #endif

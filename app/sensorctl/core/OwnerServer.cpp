@@ -37,13 +37,8 @@ bool OwnerServer::clearPath(const std::string& p_strRoot, bool& p_bReplaced,
 
 bool OwnerServer::listen(const std::string& p_strRoot, std::string& p_strError) {
     m_strPath = socketPath(p_strRoot);
-    sockaddr_un stAddr = {};
-    stAddr.sun_family = AF_UNIX;
-    if (m_strPath.size() >= sizeof stAddr.sun_path) {
-        p_strError = "the root's path is too long for its socket " + m_strPath;
-        return false;
-    }
-    memcpy(stAddr.sun_path, m_strPath.c_str(), m_strPath.size() + 1);
+    sockaddr_un stAddr;
+    if (!socketAddress(m_strPath, stAddr, p_strError)) return false;
     m_nListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // No client can connect before listen(), so the mode is set in between.
     if (m_nListen < 0 || bind(m_nListen, (sockaddr*)&stAddr, sizeof stAddr) != 0 ||

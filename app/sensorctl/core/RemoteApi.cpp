@@ -27,13 +27,8 @@ RemoteApi::Attach RemoteApi::attach(const std::string& p_strRoot, int p_nOwner,
         default:
             return Attach::Refused;
     }
-    sockaddr_un stAddr = {};
-    stAddr.sun_family = AF_UNIX;
-    if (strPath.size() >= sizeof stAddr.sun_path) {
-        p_strWhy = "the root's path is too long for its socket " + strPath;
-        return Attach::Refused;
-    }
-    memcpy(stAddr.sun_path, strPath.c_str(), strPath.size() + 1);
+    sockaddr_un stAddr;
+    if (!socketAddress(strPath, stAddr, p_strWhy)) return Attach::Refused;
     const int nFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (nFd < 0 || connect(nFd, (sockaddr*)&stAddr, sizeof stAddr) != 0) {
         // A socket that nobody listens on was left by an owner that died.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,17 @@ namespace sensorctl {
 std::string lockPath(const std::string& p_strRoot) { return p_strRoot + "/" + kOwnerLockFile; }
 
 std::string socketPath(const std::string& p_strRoot) { return p_strRoot + "/" + kOwnerSocketFile; }
+
+bool socketAddress(const std::string& p_strPath, sockaddr_un& p_stAddr, std::string& p_strWhy) {
+    p_stAddr = {};
+    p_stAddr.sun_family = AF_UNIX;
+    if (p_strPath.size() >= sizeof p_stAddr.sun_path) {
+        p_strWhy = "the root's path is too long for its socket " + p_strPath;
+        return false;
+    }
+    memcpy(p_stAddr.sun_path, p_strPath.c_str(), p_strPath.size() + 1);
+    return true;
+}
 
 RootLock::~RootLock() { release(); }
 

@@ -4,6 +4,8 @@
 #ifndef SENSORCTL_ROOTOWNER_H
 #define SENSORCTL_ROOTOWNER_H
 
+#include <sys/un.h>
+
 #include <string>
 
 namespace sensorctl {
@@ -37,6 +39,9 @@ SocketPath inspectSocket(const std::string& p_strPath, std::string& p_strWhy);
 
 std::string lockPath(const std::string& p_strRoot);
 std::string socketPath(const std::string& p_strRoot);
+// The address of the socket at p_strPath; false with the reason when the path
+// does not fit in one.
+bool socketAddress(const std::string& p_strPath, sockaddr_un& p_stAddr, std::string& p_strWhy);
 
 }  // namespace sensorctl
 

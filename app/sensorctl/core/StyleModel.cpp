@@ -130,11 +130,7 @@ bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
         return false;
     }
     const auto range = valueRange(p_pParam);
-    if (p_nValue < range.first || p_nValue > range.second) {
-        p_strWhy = std::to_string(p_nValue) + " is out of range " + std::to_string(range.first) +
-                   ".." + std::to_string(range.second);
-        return false;
-    }
+    if (!checkRange(p_nValue, range.first, range.second, p_strWhy)) return false;
     p_nOut = (uint32_t)p_nValue;
     return true;
 }
