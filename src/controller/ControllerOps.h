@@ -18,8 +18,6 @@ struct ControllerOps {
     using Ctrl = ISensorController;
 
     static bool testFlag(const Ctrl& c, u32 p_nBits) { return (c.m_nFlags.load() & p_nBits) != 0; }
-    static void setFlag(Ctrl& c, u32 p_nBits) { c.m_nFlags.fetch_or(p_nBits); }
-    static void clearFlag(Ctrl& c, u32 p_nBits) { c.m_nFlags.fetch_and(~p_nBits); }
     static bool isBusy(const Ctrl& c) {
         return testFlag(c, Ctrl::resetting_flag | Ctrl::restoring_flag | Ctrl::switching_flag);
     }

@@ -5,7 +5,6 @@
 #include "ISensorController.h"
 #include "controller/ControllerOps.h"
 #include "SensorFile.h"
-#include "TXMutex.h"
 #include "controller/IspQuery.h"
 #include "controller/HostCall.h"
 #include "diag/SensorReport.h"
@@ -14,18 +13,16 @@
 #include "sensor.h"
 
 int ISensorController::setParameter(int p_nKey, int p_nVal, bool p_bCache) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("p_Parameters22222222222(%d, %d)\n", p_nKey, p_nVal);
     KeyVal stKeyVal = {(u32)p_nKey, (u32)p_nVal};
     return setParameters(&stKeyVal, 1, p_bCache);
 }
 
 bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return false;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     u32 nVal = 0;
     if (-1 != getKeyValFromCache((u32)m_nCurScheme, (u32)p_nKey, nVal)) {
@@ -42,9 +39,8 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
 }
 
 int ISensorController::restore(int p_nKey) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("p_nKey(%d)\n", p_nKey);
     // With no scheme in force there is no row to search: the key is not found.
     const KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
@@ -65,9 +61,8 @@ bool ISensorController::restoreAeMode() {
 bool ISensorController::getMirrorValue(int& p_nVal) { return getParameter(KEY_MIRROR, p_nVal); }
 
 int ISensorController::flush() {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return -1;
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     // The factory set and "no scheme" have no file.
     KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
     if (!pRow || (u32)m_nCurScheme >= g_stSysConf.nSchemeSum) return 0;

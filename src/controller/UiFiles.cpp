@@ -4,7 +4,6 @@
 #include <pthread.h>
 
 #include "ISensorController.h"
-#include "controller/ControllerOps.h"
 #include "SensorFile.h"
 #include "controller/HostCall.h"
 #include "diag/SensorReport.h"
@@ -46,9 +45,8 @@ class StyleLock {
 }  // namespace
 
 std::string ISensorController::getUIStyleFile() {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return "";
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     if (!g_stSysConf.szUIStyle) {
         SNS_WARN("no UI style loaded, empty style\n");
         return std::string();
@@ -64,18 +62,16 @@ std::string ISensorController::getUIStyleFile() {
 }
 
 std::string ISensorController::getUILanguageFile(int p_nLanguageId) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return "";
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
     return textOf(pstLanguage ? pstLanguage->szUILanguage : nullptr);
 }
 
 std::string ISensorController::getUICommonFile(int p_nLanguageId) {
-    SNS_HOST_CALL(objCall);
+    SNS_LOCKED_HOST_CALL(objCall);
     if (objCall.refused()) return "";
-    TXMutexManager objGuard(ops::hostMutex(*this), __FILE__, __LINE__);
     SNS_DBG("LanguageId(%d)\n", p_nLanguageId);
     const UILanguage* pstLanguage = findLanguage(p_nLanguageId);
     return textOf(pstLanguage ? pstLanguage->szUICommon : nullptr);

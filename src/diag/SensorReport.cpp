@@ -301,16 +301,6 @@ void sns_print_plain(int p_nColor, const char* p_szFmt, ...) {
     va_end(vaArgs);
 }
 
-bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
-               ...) {
-    if (p_bOk) return true;
-    va_list vaArgs;
-    va_start(vaArgs, p_szDetailFmt);
-    checkFailedV(p_stSite, p_szExpr, p_szDetailFmt, vaArgs);
-    va_end(vaArgs);
-    return false;
-}
-
 namespace {
 
 // The detail format follows the expression text in a check macro's texts.

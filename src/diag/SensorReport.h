@@ -205,13 +205,10 @@ void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((form
 #define SNS_PLAIN_C_INPLACE(color, fmt, ...) \
     (sns_heard(SNS_KIND_PLAIN) ? sns_print_plain(color, fmt, ##__VA_ARGS__) : (void)0)
 
-// The failed-check sequence with the given expression text and detail, for a
-// check whose condition did not hold. Yields false, as the check does.
-bool sns_check(const SnsSite& p_stSite, bool p_bOk, const char* p_szExpr, const char* p_szDetailFmt,
-               ...) __attribute__((format(printf, 4, 5)));
-// The same for a check macro's site, which hands its expression text and
-// detail format over as one string, SNS_CHECK_TEXTS: one pointer less at
-// every site.
+// The failed-check sequence for a check macro's site whose condition did not
+// hold; it hands its expression text and detail format over as one string,
+// SNS_CHECK_TEXTS: one pointer less at every site. Yields false, as the check
+// does.
 bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...);
 // The place is SNS_CHECK_PLACE.
 bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szTexts, ...);

@@ -144,9 +144,7 @@ void dropForeignResetMark(const SnsSite& p_stSite, ResetMark p_eMark, const char
 
 void removeLeftoverTemporaries(const SnsSite& p_stSite) {
     const std::string strDir = sns_path(kConfigDir);
-    std::vector<std::string> vecNames;
-    TXFile::listFolder(strDir.c_str(), vecNames);
-    for (const std::string& strName : vecNames) {
+    for (const std::string& strName : entriesOf(strDir)) {
         const bool bLeftover = isWriterTarget(AtomicFile::targetOfTemporary(strName));
         if (!bLeftover) continue;
         const std::string strPath = strDir + strName;

@@ -50,9 +50,9 @@ TEST_F(SensorCheckTest, FailedCheckPrintsAndLogsBothReportsAndGoesOn) {
 TEST_F(SensorCheckTest, EmptyDetailPrintsColoursAndLogsEmptyText) {
     bool bOk = true;
     const std::string strOut = console([&] {
-        bOk = sns_check(SnsSite{"SensorFile.cpp", "keyValCheck", kCheckLine,
-                                "int keyValCheck(char*, KeyVal*, u32)"},
-                        false, "p_pKeyVal != NULL", "");
+        const SnsSite stSite = {"SensorFile.cpp", "keyValCheck", kCheckLine,
+                                "int keyValCheck(char*, KeyVal*, u32)"};
+        bOk = SNS_CHECK_AT(stSite, false, "p_pKeyVal != NULL", "");
     });
     EXPECT_FALSE(bOk);
     EXPECT_EQ(kAssertion + "\33[0m\33[31m\33[0m", strOut);
@@ -81,8 +81,8 @@ TEST_F(SensorCheckTest, NegativeLevelWithoutAbortIsSilent) {
 TEST_F(SensorCheckTest, LongDetailIsCutInTheLogOnly) {
     const std::string strDetail(600, 'd');
     const std::string strOut = console([&] {
-        sns_check(SnsSite{"SensorFile.cpp", "keyValCheck", 1, "void keyValCheck()"}, false, "x",
-                  "%s", strDetail.c_str());
+        const SnsSite stSite = {"SensorFile.cpp", "keyValCheck", 1, "void keyValCheck()"};
+        SNS_CHECK_AT(stSite, false, "x", "%s", strDetail.c_str());
     });
     EXPECT_NE(std::string::npos, strOut.find("\33[0m\33[31m" + strDetail + "\33[0m"));
     const std::string strLog = log();

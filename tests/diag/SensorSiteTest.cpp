@@ -33,7 +33,7 @@ char g_szName[] = "sensor1.cfg";
 void reportsWrittenOut() {
     const SnsSite stCaller = {"SensorFile.cpp", "keyValSited", kSiteLine, "int keyValSited(char*)"};
     sns_report(stCaller, SNS_KIND_WARN, SNS_COLOR_NORMAL, "warned for %s\n", g_szName);
-    sns_check(stCaller, false, "p_szName == NULL", "name(%s)\n", g_szName);
+    SNS_CHECK_AT(stCaller, false, "p_szName == NULL", "name(%s)\n", g_szName);
 }
 
 TEST_F(ReportTest, HelperReportsAsItsCallerAtTheSite) {

@@ -1,7 +1,7 @@
 // Two processes with the module on one device root, as a host and a tool,
 // flush the same scheme and one scheme each while a third reads the files:
-// every read finds a whole scheme file, and each file ends as one of the
-// values written to it.
+// every read finds a whole scheme file, no flush is refused, and each file
+// ends as one of the values written to it.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +100,9 @@ TEST_F(TwoWriterTest, ReadersNeverSeeAnEmptyOrShortFile) {
     }
     for (int nFd : {aReady[0], aReady[1], aGo[0], aGo[1]}) close(nFd);
     EXPECT_EQ(0u, nBad) << "of " << nReads << " reads";
+    // The folder lock keeps the other writer's rename out of each flush's check.
+    EXPECT_EQ(0, aRefused[0]) << "flushes refused";
+    EXPECT_EQ(0, aRefused[1]) << "flushes refused";
     // The shared scheme holds a value of either writer, each own scheme one of its writer's.
     for (int s = kShared; s < kShared + 3; ++s) {
         u32 nValue = 0;

@@ -24,8 +24,8 @@ class ControllerOps::Peer {
     bool turnWaiting() const { return c.m_bTurnWaiting.load(); }
     // After rows were laid out by hand, as init does once they are loaded.
     void reindex() { ops::buildKeyIndex(c); }
-    void setFlags(u32 p_nBits) { ops::setFlag(c, p_nBits); }
-    void clearFlags(u32 p_nBits) { ops::clearFlag(c, p_nBits); }
+    void setFlags(u32 p_nBits) { c.m_nFlags.fetch_or(p_nBits); }
+    void clearFlags(u32 p_nBits) { c.m_nFlags.fetch_and(~p_nBits); }
 
   private:
     ISensorController& c;
