@@ -9,9 +9,10 @@ const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
         {"serve",
          "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
-         "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]",
+         "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--rtsp-port N]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
-         "--onvif adds the ONVIF services; beyond loopback users sign in, over TLS",
+         "--onvif adds the ONVIF services and the H.264 streams over RTSP (port 8554 unless "
+         "--rtsp-port says otherwise); beyond loopback users sign in, over TLS",
          runServe},
         {"user", "user [--remove] NAME",
          "adds or changes a user of the page and of ONVIF (the password on standard input), "

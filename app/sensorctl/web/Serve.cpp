@@ -17,12 +17,15 @@
 #include "PresetRoutes.h"
 #include "ServeAccess.h"
 #include "WebServer.h"
+#ifdef SENSORCTL_RTSP
+#include "RtspServe.h"
+#endif
 
 namespace {
 
 const char kServeUsage[] =
     "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
-    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]";
+    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--rtsp-port N]";
 
 volatile sig_atomic_t g_bStop = 0;
 
@@ -34,6 +37,7 @@ struct ServeOptions {
     bool onvif = false;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
     std::string lang;  // empty: the first language
+    int rtspPort = -1;  // -1: none, unless --onvif asks for the default
     AccessOptions access;
 };
 
@@ -50,6 +54,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         {"key", required_argument, nullptr, 'k'},
         {"insecure", no_argument, nullptr, 'i'},
         {"idle", required_argument, nullptr, 'I'},
+        {"rtsp-port", required_argument, nullptr, 'r'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -76,6 +81,13 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                     return false;
                 }
                 p_stOptions.access.idle = std::chrono::seconds(nNumber);
+                break;
+            case 'r':
+                if (!sensorctl::parseNumber(optarg, 0, 65535, nNumber, p_strError)) {
+                    p_strError = "--rtsp-port: " + p_strError;
+                    return false;
+                }
+                p_stOptions.rtspPort = (int)nNumber;
                 break;
             case 't':
                 p_stOptions.access.tls = true;
@@ -191,8 +203,36 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
+#ifdef SENSORCTL_RTSP
+    // A video management system that adds the camera by ONVIF plays its stream next.
+    if (stOptions.rtspPort < 0 && stOptions.onvif)
+        stOptions.rtspPort = media::RtspOptions::kDefaultPort;
+    media::ServedStreams stStreams;
+    if (stOptions.rtspPort >= 0) {
+        media::RtspOptions stRtsp;
+        stRtsp.address = stOptions.address;
+        stRtsp.port = stOptions.rtspPort;
+        if (!media::serveStreams(objSession.root(), stRtsp, stStreams, strError)) {
+            fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+            return 1;
+        }
+    }
+#else
+    if (stOptions.rtspPort >= 0) {
+        fprintf(stderr, "sensorctl serve: --rtsp-port: this sensorctl is built without streams\n");
+        return 2;
+    }
+#endif
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
+#ifdef SENSORCTL_RTSP
+    if (stStreams.server) {
+        const std::string strRtsp = media::rtspBase(stOptions.address, stStreams.server->port());
+        p_out << strRtsp << std::endl;
+        fprintf(stderr, "sensorctl serve: the streams are at %smain and %ssub\n", strRtsp.c_str(),
+                strRtsp.c_str());
+    }
+#endif
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
     if (pOnvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
