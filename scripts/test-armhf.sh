@@ -12,7 +12,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
   libtinyxml-dev:armhf libgtest-dev:armhf libedit-dev:armhf \
   libcpp-httplib-dev:armhf libpugixml-dev:armhf libssl-dev:armhf
 
-# Optimised for size, as camera firmware ships it (and quick to cross-compile).
+# Optimised for size, as camera firmware ships it (and quick to cross-compile). No RTSP
+# streams: their GStreamer stack is the build machine's only.
 dir="$top/build-armhf"
 "$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF -DSENSOR_RTSP=OFF
