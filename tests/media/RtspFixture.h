@@ -22,10 +22,11 @@ class FlatPictures : public media::RtspPictures {
 };
 
 class RtspFixture : public ::testing::Test {
-  protected:
+  public:
     static constexpr const char* kUser = "viewer";
     static constexpr const char* kPassword = "pass word";
 
+  protected:
     void startServer(media::RtspOptions p_stOptions = {}) {
         media::pointGstRegistry();
         m_pServer = std::make_unique<media::RtspServer>(m_objPictures, media::defaultStreams(), [] {
