@@ -8,15 +8,14 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
-              libcpp-httplib-dev libpugixml-dev libssl-dev)
-# The RTSP streams: GStreamer's RTSP server, appsrc (base), rtph264pay (good), x264enc (ugly);
-# ffmpeg's ffprobe is the tests' client. Without recommends, for the native build only (the
-# armhf build serves no stream): 209 packages, about 310 MB, about 25 s on a fast mirror.
+              libcpp-httplib-dev libpugixml-dev libssl-dev libturbojpeg0-dev)
+# The RTSP streams: GStreamer's RTSP server, appsrc (base), rtph264pay (good), x264enc (ugly).
+# Without recommends, for the native build only (the armhf build serves no stream): with
+# ffmpeg, 209 packages, about 310 MB, about 25 s on a fast mirror.
 stream_packages=(libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                  gstreamer1.0-plugins-ugly)
-stream_test_packages=(ffmpeg)
 test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux
-               python3-jsonschema man-db groff-base iproute2)
+               python3-jsonschema man-db groff-base iproute2 ffmpeg)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 # The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
 # checks, and the ONVIF client tests run under Node: Debian's are installed only
@@ -32,7 +31,7 @@ if [ "${1:-}" = "--run" ]; then
   streams=("${stream_packages[@]}")
 else
   packages=("${run_packages[@]}" "${test_packages[@]}")
-  streams=("${stream_packages[@]}" "${stream_test_packages[@]}")
+  streams=("${stream_packages[@]}")
   browser=("${browser_packages[@]}")
 fi
 

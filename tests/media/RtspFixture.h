@@ -5,20 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 #include "RtspServer.h"
 
 class FlatPictures : public media::RtspPictures {
   public:
-    bool draw(int p_nWidth, int p_nHeight, std::vector<uint8_t>& p_vecI420) override {
-        const size_t nLuma = size_t(p_nWidth) * p_nHeight;
-        p_vecI420.assign(nLuma + nLuma / 2, 128);
-        std::fill(p_vecI420.begin(), p_vecI420.begin() + nLuma, uint8_t(level));
-        return true;
+    std::unique_ptr<media::RtspPictureFeed> watch(int p_nWidth, int p_nHeight, int) override {
+        return std::make_unique<Feed>(size_t(p_nWidth) * p_nHeight);
     }
-    std::atomic<int> level{100};
+
+  private:
+    struct Feed : media::RtspPictureFeed {
+        explicit Feed(size_t p_nLuma) : luma(p_nLuma) {}
+        bool draw(std::vector<uint8_t>& p_vecI420) override {
+            p_vecI420.assign(luma + luma / 2, 128);
+            std::fill(p_vecI420.begin(), p_vecI420.begin() + luma, uint8_t(100));
+            return true;
+        }
+        size_t luma;
+    };
 };
 
 class RtspFixture : public ::testing::Test {

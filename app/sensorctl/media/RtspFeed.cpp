@@ -20,9 +20,7 @@ namespace {
 // Owned by its timer: freed when the timer is destroyed, so no tick outlives it.
 struct Feed {
     GstAppSrc* src;
-    RtspPictures& pictures;
-    int width;
-    int height;
+    std::unique_ptr<RtspPictureFeed> pictures;
     int fps;
     gint64 start;    // monotonic microseconds of the first picture
     guint64 pushed;  // pictures due so far
@@ -43,8 +41,7 @@ gboolean pushPicture(gpointer p_pData) {
         guint64(g_get_monotonic_time() - pFeed->start) * guint64(pFeed->fps) / G_USEC_PER_SEC + 1;
     if (pFeed->pushed >= nDue) return G_SOURCE_CONTINUE;
     pFeed->pushed = nDue;
-    if (!pFeed->pictures.draw(pFeed->width, pFeed->height, pFeed->picture))
-        return G_SOURCE_CONTINUE;
+    if (!pFeed->pictures->draw(pFeed->picture)) return G_SOURCE_CONTINUE;
     GstBuffer* pBuffer = gst_buffer_new_memdup(pFeed->picture.data(), pFeed->picture.size());
     // A full queue (an encoder behind) drops the picture rather than the viewer waiting.
     gst_app_src_push_buffer(pFeed->src, pBuffer);
@@ -92,9 +89,7 @@ void feedRtspMedia(GstRTSPMedia* p_pMedia, const RtspStream& p_stStream,
     GstElement* pSrc = gst_bin_get_by_name(GST_BIN(pBin), "src");
     gst_object_unref(pBin);
     Feed* pFeed = new Feed{GST_APP_SRC(pSrc),
-                           p_objPictures,
-                           p_stStream.width,
-                           p_stStream.height,
+                           p_objPictures.watch(p_stStream.width, p_stStream.height, p_stStream.fps),
                            p_stStream.fps,
                            g_get_monotonic_time(),
                            0,

@@ -5,17 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "FrameSource.h"
 #include "RtspServer.h"
 
 namespace media {
 
 struct ServedStreams {
+    std::unique_ptr<sensorctl::media::FrameSource> frames;
     std::unique_ptr<RtspPictures> pictures;
     std::unique_ptr<RtspServer> server;
 };
 
-// Serves the streams on p_stOptions' address and port to the users of p_strRoot. False
-// with the reason when it cannot listen.
+// Serves the streams of the scene in p_strRoot's "sim/scene.xml" on p_stOptions' address and
+// port to the users of p_strRoot. False with the reason when it cannot.
 bool serveStreams(const std::string& p_strRoot, const RtspOptions& p_stOptions,
                   ServedStreams& p_stServed, std::string& p_strError);
 
