@@ -114,4 +114,20 @@ TEST_F(RtspServerTest, AViewerLeavingOrStallingStopsNoOther) {
     EXPECT_GT(objStays.packets(1000ms), 10);
 }
 
+TEST_F(RtspServerTest, PlayersKeepANewBitrateAndAreEndedForAnyOtherChange) {
+    RtspClient objPlays(port(), kUser, kPassword), objOther(port(), kUser, kPassword);
+    ASSERT_EQ(200, objPlays.play("sub", kTcp).status);
+    ASSERT_EQ(200, objOther.play("main", kTcp).status);
+    media::RtspStream stSub = m_pServer->streams()[1];
+    stSub.bitrateKbps = 256;
+    std::string strError;
+    ASSERT_TRUE(m_pServer->setStream(stSub, strError)) << strError;
+    EXPECT_GT(objPlays.packets(1500ms), 5) << "a new bitrate is taken while playing";
+
+    stSub.gop = 5;
+    ASSERT_TRUE(m_pServer->setStream(stSub, strError)) << strError;
+    EXPECT_TRUE(objPlays.closedWithin(3s)) << "its player connects again to the new GOP";
+    EXPECT_GT(objOther.packets(1000ms), 10) << "the main stream plays on";
+}
+
 }  // namespace

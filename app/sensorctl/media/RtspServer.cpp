@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -173,6 +174,70 @@ struct RtspServer::Impl {
         return true;
     }
 
+    // A new bitrate reaches the encoders playing; any other change ends the connections
+    // playing the stream, and players that connect again get the new settings.
+    struct Change {
+        Impl* impl;
+        RtspStream stream;
+        bool bitrateOnly;
+        bool plays = false;
+    };
+
+    static GstRTSPFilterResult applyToMedia(GstRTSPSession*, GstRTSPSessionMedia* p_pMedia,
+                                            gpointer p_pChange) {
+        Change* pChange = static_cast<Change*>(p_pChange);
+        gint nMatched = 0;
+        if (!gst_rtsp_session_media_matches(p_pMedia, ("/" + pChange->stream.name).c_str(),
+                                            &nMatched))
+            return GST_RTSP_FILTER_KEEP;
+        pChange->plays = true;
+        if (pChange->bitrateOnly) {
+            GstElement* pBin =
+                gst_rtsp_media_get_element(gst_rtsp_session_media_get_media(p_pMedia));
+            if (GstElement* pEnc = gst_bin_get_by_name(GST_BIN(pBin), "enc")) {
+                g_object_set(pEnc, "bitrate", guint(pChange->stream.bitrateKbps), nullptr);
+                gst_object_unref(pEnc);
+            }
+            gst_object_unref(pBin);
+        }
+        return GST_RTSP_FILTER_KEEP;
+    }
+
+    static GstRTSPFilterResult applyToSession(GstRTSPClient*, GstRTSPSession* p_pSession,
+                                              gpointer p_pChange) {
+        gst_rtsp_session_filter(p_pSession, applyToMedia, p_pChange);
+        return GST_RTSP_FILTER_KEEP;
+    }
+
+    static GstRTSPFilterResult applyToClient(GstRTSPServer*, GstRTSPClient* p_pClient,
+                                             gpointer p_pChange) {
+        Change* pChange = static_cast<Change*>(p_pChange);
+        pChange->plays = false;
+        gst_rtsp_client_session_filter(p_pClient, applyToSession, p_pChange);
+        return pChange->plays && !pChange->bitrateOnly ? GST_RTSP_FILTER_REMOVE
+                                                       : GST_RTSP_FILTER_KEEP;
+    }
+
+    static gboolean applyChange(gpointer p_pChange) {
+        Change* pChange = static_cast<Change*>(p_pChange);
+        gst_rtsp_server_client_filter(pChange->impl->server, applyToClient, pChange);
+        return G_SOURCE_REMOVE;
+    }
+
+    void apply(const RtspStream& p_stOld, const RtspStream& p_stNew) {
+        if (!thread.joinable()) return;
+        RtspStream stBitrate = p_stOld;
+        stBitrate.bitrateKbps = p_stNew.bitrateKbps;
+        const bool bBitrateOnly = stBitrate.width == p_stNew.width &&
+                                  stBitrate.height == p_stNew.height &&
+                                  stBitrate.fps == p_stNew.fps && stBitrate.gop == p_stNew.gop &&
+                                  stBitrate.profile == p_stNew.profile;
+        // Freed however the call ends, run or dropped with a stopped server.
+        g_main_context_invoke_full(
+            context, G_PRIORITY_DEFAULT, applyChange, new Change{this, p_stNew, bBitrateOnly},
+            [](gpointer p_pChange) { delete static_cast<Change*>(p_pChange); });
+    }
+
     static gboolean closeAll(gpointer p_pImpl) {
         Impl* pImpl = static_cast<Impl*>(p_pImpl);
         gst_rtsp_server_client_filter(
@@ -230,14 +295,21 @@ std::vector<RtspStream> RtspServer::streams() const {
 bool RtspServer::setStream(const RtspStream& p_stStream, std::string& p_strError) {
     p_strError = checkStream(p_stStream);
     if (!p_strError.empty()) return false;
-    std::lock_guard<std::mutex> objLock(m_pImpl->mutex);
-    for (RtspStream& stStream : m_pImpl->streams)
-        if (stStream.name == p_stStream.name) {
-            stStream = p_stStream;
-            return true;
+    RtspStream stOld;
+    {
+        std::lock_guard<std::mutex> objLock(m_pImpl->mutex);
+        auto it = std::find_if(
+            m_pImpl->streams.begin(), m_pImpl->streams.end(),
+            [&](const RtspStream& p_stOne) { return p_stOne.name == p_stStream.name; });
+        if (it == m_pImpl->streams.end()) {
+            p_strError = "no stream \"" + p_stStream.name + "\"";
+            return false;
         }
-    p_strError = "no stream \"" + p_stStream.name + "\"";
-    return false;
+        stOld = *it;
+        *it = p_stStream;
+    }
+    m_pImpl->apply(stOld, p_stStream);
+    return true;
 }
 
 }  // namespace media

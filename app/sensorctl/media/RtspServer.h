@@ -43,8 +43,10 @@ class RtspServer {
     void stop();
 
     std::vector<RtspStream> streams() const;
-    // Sessions set up from now on play the new settings; those playing keep theirs. False
-    // with the reason for settings that cannot be encoded or a stream that does not exist.
+    // Sessions set up from now on play the new settings. Those playing the stream take a new
+    // bitrate as they play; any other change ends their connections, so that players connect
+    // again to the new settings. False with the reason for settings that cannot be encoded
+    // or a stream that does not exist.
     bool setStream(const RtspStream& p_stStream, std::string& p_strError);
 
     struct Impl;
