@@ -218,10 +218,10 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         }
     }
 #else
-    if (stOptions.rtspPort >= 0) {
-        fprintf(stderr, "sensorctl serve: --rtsp-port: this sensorctl is built without streams\n");
-        return 2;
-    }
+    // The same command line serves on every build; this one has no streams to serve.
+    if (stOptions.rtspPort >= 0)
+        fprintf(stderr, "sensorctl serve: this sensorctl is built without streams, so "
+                        "--rtsp-port is ignored\n");
 #endif
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
