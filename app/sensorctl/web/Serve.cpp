@@ -220,8 +220,9 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
 #else
     // The same command line serves on every build; this one has no streams to serve.
     if (stOptions.rtspPort >= 0)
-        fprintf(stderr, "sensorctl serve: this sensorctl is built without streams, so "
-                        "--rtsp-port is ignored\n");
+        fprintf(stderr,
+                "sensorctl serve: this sensorctl is built without streams, so "
+                "--rtsp-port is ignored\n");
 #endif
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
