@@ -189,7 +189,7 @@ struct KeyCmdRow {
     uint32_t cmd : 2;  // cmdForm
 };
 
-constexpr KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
+constexpr KeyCmdRow kRows[] = {
 #define KEY_ROW(name, key, cmd, handler) \
     {fitsKey(key), offsetof(KeyNames, f_##name), handler_##handler, cmdForm(key, cmd)},
 #define SCHEME_ROW(name, key) {fitsKey(key), offsetof(KeyNames, f_##name), handler_none, 0},
@@ -197,6 +197,12 @@ constexpr KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
 #undef KEY_ROW
 #undef SCHEME_ROW
 };
+
+// Sized by its rows, not by the count: a row missing from the list would
+// otherwise compile as a zeroed row, key 0 named after the first.
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == KEY_CMD_MAP_ROWS,
+              "the key-command map has exactly KEY_CMD_MAP_ROWS (85) rows: restore the missing "
+              "row or remove the extra one");
 
 #undef KEY_CMD_ROWS
 #undef KEY_CMD_HANDLERS
