@@ -126,8 +126,11 @@ enum Handler : uint8_t {
 const char kKeyPrefix[] = "KEY_";
 const char kHandlerPrefix[] = "&ISensorController::";
 
-#define NAME_FIELD(name, ...) char f_##name[sizeof(#name)];
-#define NAME_TEXT(name, ...) #name,
+#define NAME_FIELD(name) char f_##name[sizeof(#name)];
+#define NAME_TEXT(name) #name,
+// A row's name comes first, then its key (and command and handler).
+#define ROW_NAME_FIELD(name, ...) NAME_FIELD(name)
+#define ROW_NAME_TEXT(name, ...) NAME_TEXT(name)
 
 struct HandlerNames {
     KEY_CMD_HANDLERS(NAME_FIELD)
@@ -150,11 +153,13 @@ const HandlerRow kHandlers[] = {
 };
 
 struct KeyNames {
-    KEY_CMD_ROWS(NAME_FIELD, NAME_FIELD)
+    KEY_CMD_ROWS(ROW_NAME_FIELD, ROW_NAME_FIELD)
 };
 
-const KeyNames kKeyNames = {KEY_CMD_ROWS(NAME_TEXT, NAME_TEXT)};
+const KeyNames kKeyNames = {KEY_CMD_ROWS(ROW_NAME_TEXT, ROW_NAME_TEXT)};
 
+#undef ROW_NAME_FIELD
+#undef ROW_NAME_TEXT
 #undef NAME_FIELD
 #undef NAME_TEXT
 
