@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
 
 #include "SensorTest.h"
 #include "sensor.h"
@@ -62,10 +68,53 @@ TEST_F(DebugLevelTest, FileThatCannotBeOpenedLeavesSettings) {
     EXPECT_TRUE(g_bEnAssert);
 }
 
-TEST_F(DebugLevelTest, MissingFileOpensNothing) {
-    const uint64_t nOpens = host_sim::openCount();
+struct PlantCase {
+    const char* szName;
+    // What stands at the sign file's name (or its folder's).
+    std::function<void(const std::string& p_strSign)> fnPlant;
+    bool bDefaults;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const PlantCase& p_row) { return p_os << p_row.szName; }
+
+class PlantedSignTest : public DebugLevelTest, public ::testing::WithParamInterface<PlantCase> {};
+
+// Only a name that holds nothing reads as a missing file; whatever else
+// stands there is a file that cannot be opened, and is never blocked on.
+TEST_P(PlantedSignTest, OnlyNothingAtTheNameGivesDefaults) {
+    const PlantCase& row = GetParam();
+    root->setDebugSign("7\n0\n");
+    const std::string strSign = root->path("/mnt/mtd/sign/Debug.sign");
+    ASSERT_EQ(0, unlink(strSign.c_str()));
+    row.fnPlant(strSign);
+    presetOthers();
     updateDebugLevel();
-    EXPECT_EQ(nOpens, host_sim::openCount());
+    EXPECT_EQ(row.bDefaults ? 1 : 42, g_nDebugLevel) << row;
+    EXPECT_EQ(!row.bDefaults, g_bEnAssert) << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedSignTest,
+    ::testing::Values(
+        PlantCase{"nothing", [](const std::string&) {}, true},
+        PlantCase{"a file in place of the folder",
+                  [](const std::string& p_strSign) {
+                      const std::string strFolder = p_strSign.substr(0, p_strSign.rfind('/'));
+                      ASSERT_EQ(0, rmdir(strFolder.c_str()));
+                      ASSERT_EQ(0, close(creat(strFolder.c_str(), 0644)));
+                  },
+                  true},
+        PlantCase{"a folder",
+                  [](const std::string& p_strSign) { ASSERT_EQ(0, mkdir(p_strSign.c_str(), 0755)); },
+                  false},
+        PlantCase{"a FIFO",
+                  [](const std::string& p_strSign) { ASSERT_EQ(0, mkfifo(p_strSign.c_str(), 0644)); },
+                  false}),
+    [](const ::testing::TestParamInfo<PlantCase>& p_info) {
+        std::string strName = p_info.param.szName;
+        for (char& c : strName)
+            if (c == ' ') c = '_';
+        return strName;
+    });
 
 }  // namespace
