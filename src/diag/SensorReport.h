@@ -182,7 +182,8 @@ struct SnsCheckPlace {
         for (unsigned nAt = 0; p_szSignature[nAt] && kNameAt.fits(nAt); ++nAt) {
             unsigned nLen = 0;
             while (p_szName[nLen] && p_szName[nLen] == p_szSignature[nAt + nLen]) ++nLen;
-            if (!p_szName[nLen] && kNameLen.fits(nLen)) return kNameAt.put(nAt) | kNameLen.put(nLen);
+            if (!p_szName[nLen] && kNameLen.fits(nLen))
+                return kNameAt.put(nAt) | kNameLen.put(nLen);
         }
         return kSnsUnplaced;
     }
@@ -222,8 +223,7 @@ struct SnsNameConstant {
 
 #define SNS_LINE_PLACE (SnsLineConstant<SnsCheckPlace::pack(SNS_UNIT_NUMBER, __LINE__)>::value)
 #define SNS_CHECK_PLACE \
-    (SNS_LINE_PLACE |   \
-     SnsNameConstant<SnsCheckPlace::name(__PRETTY_FUNCTION__, __func__)>::value)
+    (SNS_LINE_PLACE | SnsNameConstant<SnsCheckPlace::name(__PRETTY_FUNCTION__, __func__)>::value)
 
 #define SNS_SITE (SnsSite{SNS_LINE_PLACE, __func__, __PRETTY_FUNCTION__})
 
@@ -264,9 +264,10 @@ void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((form
 // The same reports for the few sites on the per-pair path: the level test is
 // made in place, so that a report that prints nothing costs its sign file test
 // and no call of its own, and its arguments are not evaluated.
-#define SNS_DBG_INPLACE(...)                                                                 \
-    (sns_heard(SNS_KIND_DBG)                                                                 \
-         ? sns_print_here(__func__, SNS_PLACE_IN_UNIT(SNS_KIND_DBG, SNS_COLOR_NORMAL), __VA_ARGS__) \
+#define SNS_DBG_INPLACE(...)                                                           \
+    (sns_heard(SNS_KIND_DBG)                                                           \
+         ? sns_print_here(__func__, SNS_PLACE_IN_UNIT(SNS_KIND_DBG, SNS_COLOR_NORMAL), \
+                          __VA_ARGS__)                                                 \
          : (void)0)
 #define SNS_PLAIN_C_INPLACE(color, ...) \
     (sns_heard(SNS_KIND_PLAIN) ? sns_print_plain(color, __VA_ARGS__) : (void)0)
@@ -298,9 +299,9 @@ class SnsReportCall {
 // did not. The detail format leads the variadic part.
 #define SNS_CHECK_AT(site, cond, exprText, ...) \
     (static_cast<bool>(cond) || sns_check_failed_at(site, exprText, __VA_ARGS__))
-#define SNS_CHECK(cond, exprText, ...)                                               \
-    (static_cast<bool>(cond) || sns_check_failed(SNS_CHECK_PLACE, __PRETTY_FUNCTION__, \
-                                                 exprText, __VA_ARGS__))
+#define SNS_CHECK(cond, exprText, ...) \
+    (static_cast<bool>(cond) ||        \
+     sns_check_failed(SNS_CHECK_PLACE, __PRETTY_FUNCTION__, exprText, __VA_ARGS__))
 #define SNS_ASSERT_AT(site, cond, ...) SNS_CHECK_AT(site, cond, #cond, __VA_ARGS__)
 #define SNS_ASSERT(cond, ...) SNS_CHECK(cond, #cond, __VA_ARGS__)
 

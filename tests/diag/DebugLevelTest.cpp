@@ -75,7 +75,9 @@ struct PlantCase {
     bool bDefaults;
 };
 
-std::ostream& operator<<(std::ostream& p_os, const PlantCase& p_row) { return p_os << p_row.szName; }
+std::ostream& operator<<(std::ostream& p_os, const PlantCase& p_row) {
+    return p_os << p_row.szName;
+}
 
 class PlantedSignTest : public DebugLevelTest, public ::testing::WithParamInterface<PlantCase> {};
 
@@ -95,21 +97,25 @@ TEST_P(PlantedSignTest, OnlyNothingAtTheNameGivesDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PlantedSignTest,
-    ::testing::Values(
-        PlantCase{"nothing", [](const std::string&) {}, true},
-        PlantCase{"a file in place of the folder",
-                  [](const std::string& p_strSign) {
-                      const std::string strFolder = p_strSign.substr(0, p_strSign.rfind('/'));
-                      ASSERT_EQ(0, rmdir(strFolder.c_str()));
-                      ASSERT_EQ(0, close(creat(strFolder.c_str(), 0644)));
-                  },
-                  true},
-        PlantCase{"a folder",
-                  [](const std::string& p_strSign) { ASSERT_EQ(0, mkdir(p_strSign.c_str(), 0755)); },
-                  false},
-        PlantCase{"a FIFO",
-                  [](const std::string& p_strSign) { ASSERT_EQ(0, mkfifo(p_strSign.c_str(), 0644)); },
-                  false}),
+    ::testing::Values(PlantCase{"nothing", [](const std::string&) {}, true},
+                      PlantCase{"a file in place of the folder",
+                                [](const std::string& p_strSign) {
+                                    const std::string strFolder =
+                                        p_strSign.substr(0, p_strSign.rfind('/'));
+                                    ASSERT_EQ(0, rmdir(strFolder.c_str()));
+                                    ASSERT_EQ(0, close(creat(strFolder.c_str(), 0644)));
+                                },
+                                true},
+                      PlantCase{"a folder",
+                                [](const std::string& p_strSign) {
+                                    ASSERT_EQ(0, mkdir(p_strSign.c_str(), 0755));
+                                },
+                                false},
+                      PlantCase{"a FIFO",
+                                [](const std::string& p_strSign) {
+                                    ASSERT_EQ(0, mkfifo(p_strSign.c_str(), 0644));
+                                },
+                                false}),
     [](const ::testing::TestParamInfo<PlantCase>& p_info) {
         std::string strName = p_info.param.szName;
         for (char& c : strName)
