@@ -24,8 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 const size_t kTurns = 60;
 
+// The poll that sees a turn start wakes a little late now and then, which
+// moves one turn's time into the next: the 10th and 90th percentiles show
+// the turns without those few.
 struct TurnFigures {
-    double dMin, dMedian, dMax;
+    double dMin, dP10, dMedian, dP90, dMax;
 };
 
 TurnFigures figuresOf(const std::vector<Clock::time_point>& p_vecStarts) {
@@ -34,7 +37,9 @@ TurnFigures figuresOf(const std::vector<Clock::time_point>& p_vecStarts) {
         vecTurns.push_back(
             std::chrono::duration<double>(p_vecStarts[i] - p_vecStarts[i - 1]).count());
     std::sort(vecTurns.begin(), vecTurns.end());
-    return {vecTurns.front(), vecTurns[vecTurns.size() / 2], vecTurns.back()};
+    const size_t nCount = vecTurns.size();
+    return {vecTurns.front(), vecTurns[nCount / 10], vecTurns[nCount / 2],
+            vecTurns[nCount * 9 / 10], vecTurns.back()};
 }
 
 void BM_SensorThreadTurn(benchmark::State& p_objState) {
@@ -77,7 +82,9 @@ void BM_SensorThreadTurn(benchmark::State& p_objState) {
         p_objState.SetIterationTime(
             std::chrono::duration<double>(vecModule.back() - vecModule.front()).count());
         p_objState.counters["turn_min_s"] = stModule.dMin;
+        p_objState.counters["turn_p10_s"] = stModule.dP10;
         p_objState.counters["turn_median_s"] = stModule.dMedian;
+        p_objState.counters["turn_p90_s"] = stModule.dP90;
         p_objState.counters["turn_max_s"] = stModule.dMax;
         p_objState.counters["floor_median_s"] = stFloor.dMedian;
         p_objState.counters["floor_max_s"] = stFloor.dMax;

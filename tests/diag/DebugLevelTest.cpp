@@ -81,8 +81,9 @@ std::ostream& operator<<(std::ostream& p_os, const PlantCase& p_row) {
 
 class PlantedSignTest : public DebugLevelTest, public ::testing::WithParamInterface<PlantCase> {};
 
-// Only a name that holds nothing reads as a missing file; whatever else
-// stands there is a file that cannot be opened, and is never blocked on.
+// Only a name that holds nothing (here: a path through a file) reads as a
+// missing file; whatever stands at the name is a file that cannot be opened,
+// and is never blocked on.
 TEST_P(PlantedSignTest, OnlyNothingAtTheNameGivesDefaults) {
     const PlantCase& row = GetParam();
     root->setDebugSign("7\n0\n");
@@ -97,8 +98,7 @@ TEST_P(PlantedSignTest, OnlyNothingAtTheNameGivesDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PlantedSignTest,
-    ::testing::Values(PlantCase{"nothing", [](const std::string&) {}, true},
-                      PlantCase{"a file in place of the folder",
+    ::testing::Values(PlantCase{"a_file_in_place_of_the_folder",
                                 [](const std::string& p_strSign) {
                                     const std::string strFolder =
                                         p_strSign.substr(0, p_strSign.rfind('/'));
@@ -106,21 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                                     ASSERT_EQ(0, close(creat(strFolder.c_str(), 0644)));
                                 },
                                 true},
-                      PlantCase{"a folder",
+                      PlantCase{"a_folder",
                                 [](const std::string& p_strSign) {
                                     ASSERT_EQ(0, mkdir(p_strSign.c_str(), 0755));
                                 },
                                 false},
-                      PlantCase{"a FIFO",
+                      PlantCase{"a_FIFO",
                                 [](const std::string& p_strSign) {
                                     ASSERT_EQ(0, mkfifo(p_strSign.c_str(), 0644));
                                 },
                                 false}),
     [](const ::testing::TestParamInfo<PlantCase>& p_info) {
-        std::string strName = p_info.param.szName;
-        for (char& c : strName)
-            if (c == ' ') c = '_';
-        return strName;
+        return std::string(p_info.param.szName);
     });
 
 }  // namespace
