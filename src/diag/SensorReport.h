@@ -195,7 +195,8 @@ template <unsigned N>
 struct SnsUnitNumber {
     static_assert(N != kSnsUnplaced,
                   "SNS_UNIT names a file that SNS_UNIT_NAMES does not list: add its name there");
-    static constexpr unsigned value = N;
+    // Placeable, so that the message above is the only one.
+    static constexpr unsigned value = N == kSnsUnplaced ? 0 : N;
 };
 #define SNS_UNIT_NUMBER (SnsUnitNumber<sns_unit_number(SNS_UNIT)>::value)
 
