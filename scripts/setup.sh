@@ -14,7 +14,7 @@ run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json
 # ffmpeg, 209 packages, about 310 MB, about 25 s on a fast mirror.
 stream_packages=(libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                  gstreamer1.0-plugins-ugly)
-test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux
+test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev tmux
                python3-jsonschema man-db groff-base iproute2 ffmpeg)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 # The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
