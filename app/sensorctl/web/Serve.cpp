@@ -16,10 +16,8 @@
 #include "OnvifService.h"
 #include "PresetRoutes.h"
 #include "ServeAccess.h"
+#include "ServeStreams.h"
 #include "WebServer.h"
-#ifdef SENSORCTL_RTSP
-#include "RtspServe.h"
-#endif
 
 namespace {
 
@@ -36,7 +34,7 @@ struct ServeOptions {
     int port = WebServer::kDefaultPort;
     bool onvif = false;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
-    std::string lang;  // empty: the first language
+    std::string lang;   // empty: the first language
     int rtspPort = -1;  // -1: none, unless --onvif asks for the default
     AccessOptions access;
 };
@@ -204,37 +202,15 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
-#ifdef SENSORCTL_RTSP
-    // A video management system that adds the camera by ONVIF plays its stream next.
-    if (stOptions.rtspPort < 0 && stOptions.onvif)
-        stOptions.rtspPort = media::RtspOptions::kDefaultPort;
-    media::ServedStreams stStreams;
-    if (stOptions.rtspPort >= 0) {
-        media::RtspOptions stRtsp;
-        stRtsp.address = stOptions.address;
-        stRtsp.port = stOptions.rtspPort;
-        if (!media::serveStreams(objSession.root(), stRtsp, stStreams, strError)) {
-            fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
-            return 1;
-        }
+    ServeStreams objStreams;
+    if (!objStreams.start(objSession.root(), stOptions.address, stOptions.rtspPort, stOptions.onvif,
+                          strError)) {
+        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+        return 1;
     }
-#else
-    // The same command line serves on every build; this one has no streams to serve.
-    if (stOptions.rtspPort >= 0)
-        fprintf(stderr,
-                "sensorctl serve: this sensorctl is built without streams, so "
-                "--rtsp-port is ignored\n");
-#endif
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
-#ifdef SENSORCTL_RTSP
-    if (stStreams.server) {
-        const std::string strRtsp = media::rtspBase(stOptions.address, stStreams.server->port());
-        p_out << strRtsp << std::endl;
-        fprintf(stderr, "sensorctl serve: the streams are at %smain and %ssub\n", strRtsp.c_str(),
-                strRtsp.c_str());
-    }
-#endif
+    objStreams.announce(p_out);
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
     if (pOnvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
