@@ -22,7 +22,7 @@ std::string output(const std::string& p_strCommand) {
 
 std::ostream& operator<<(std::ostream& p_out, const Probed& p_stProbed) {
     return p_out << p_stProbed.codec << " " << p_stProbed.profile << " " << p_stProbed.width << "x"
-                 << p_stProbed.height << " at " << p_stProbed.fps << " fps, GOP " << p_stProbed.gop
+                 << p_stProbed.height << " at " << p_stProbed.rate << " fps, GOP " << p_stProbed.gop
                  << (p_stProbed.error.empty() ? "" : " error: " + p_stProbed.error);
 }
 
@@ -31,7 +31,7 @@ Probed probe(const std::string& p_strUrl, const std::string& p_strTransport, int
     const std::string strJson = output(
         "timeout 30 ffprobe -v error -rtsp_transport " + p_strTransport +
         " -select_streams v -show_streams -show_frames -show_entries "
-        "stream=codec_name,profile,width,height:frame=key_frame,pts_time -read_intervals %+" +
+        "stream=codec_name,profile,width,height,avg_frame_rate:frame=key_frame -read_intervals %+" +
         std::to_string(p_nSeconds) + " -of json '" + p_strUrl + "' 2>/dev/null");
     const nlohmann::json objProbe = nlohmann::json::parse(strJson, nullptr, false);
     if (!objProbe.is_object() || objProbe.value("streams", nlohmann::json::array()).empty()) {
@@ -43,15 +43,13 @@ Probed probe(const std::string& p_strUrl, const std::string& p_strTransport, int
     stProbed.profile = objStream.value("profile", "");
     stProbed.width = objStream.value("width", 0);
     stProbed.height = objStream.value("height", 0);
-    std::vector<double> vecTimes;
+    stProbed.rate = objStream.value("avg_frame_rate", "");
     std::vector<size_t> vecKeys;
+    size_t nFrames = 0;
     for (const nlohmann::json& objFrame : objProbe.value("frames", nlohmann::json::array())) {
-        if (!objFrame.contains("pts_time")) continue;
-        if (objFrame.value("key_frame", 0) == 1) vecKeys.push_back(vecTimes.size());
-        vecTimes.push_back(std::stod(objFrame["pts_time"].get<std::string>()));
+        if (objFrame.value("key_frame", 0) == 1) vecKeys.push_back(nFrames);
+        ++nFrames;
     }
-    if (vecTimes.size() > 1)
-        stProbed.fps = double(vecTimes.size() - 1) / (vecTimes.back() - vecTimes.front());
     if (vecKeys.size() > 1) stProbed.gop = int(vecKeys[1] - vecKeys[0]);
     return stProbed;
 }

@@ -11,8 +11,8 @@ struct Probed {
     std::string profile;
     int width = 0;
     int height = 0;
-    double fps = 0;  // from the pictures' own timestamps
-    int gop = 0;     // pictures from the first key frame to the next; 0 with fewer than two
+    std::string rate;  // the frame rate the stream declares, as "25/1"
+    int gop = 0;       // pictures from the first key frame to the next; 0 with fewer than two
 };
 std::ostream& operator<<(std::ostream& p_out, const Probed& p_stProbed);
 

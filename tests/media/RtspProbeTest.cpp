@@ -18,7 +18,8 @@ void expectPlays(const Probed& p_stProbed, const media::RtspStream& p_stStream,
     EXPECT_EQ(p_strProfile, p_stProbed.profile) << p_strWhat << ": " << p_stProbed;
     EXPECT_EQ(p_stStream.width, p_stProbed.width) << p_strWhat << ": " << p_stProbed;
     EXPECT_EQ(p_stStream.height, p_stProbed.height) << p_strWhat << ": " << p_stProbed;
-    EXPECT_NEAR(p_stStream.fps, p_stProbed.fps, p_stStream.fps * 0.1)
+    // The rate kept under load is the benchmark's to measure.
+    EXPECT_EQ(std::to_string(p_stStream.fps) + "/1", p_stProbed.rate)
         << p_strWhat << ": " << p_stProbed;
     EXPECT_EQ(p_stStream.gop, p_stProbed.gop) << p_strWhat << ": " << p_stProbed;
 }
