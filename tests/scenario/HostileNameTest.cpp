@@ -207,18 +207,28 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kCases),
 class LeftoverTest : public ScenarioTest {
   protected:
     // Plants every name, starts, and expects exactly the first ones removed,
-    // each with its report, and the others kept as they were.
+    // each with its report on the console, and the others kept as they were.
     void expectStartRemoves(std::initializer_list<const char*> p_lRemoved,
                             std::initializer_list<const char*> p_lKept) {
         createFiles(4);
         for (const char* szName : p_lRemoved) root->write(std::string(kFolder) + szName, "left");
         for (const char* szName : p_lKept) root->write(std::string(kFolder) + szName, "mine");
         root->remove("/mnt/mtd/log/SensorError.log");
+        testing::internal::CaptureStdout();
         start(4);
+        const std::string strConsole = testing::internal::GetCapturedStdout();
         for (const char* szName : p_lRemoved) {
             EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
-            EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
+            EXPECT_NE(std::string::npos, strConsole.find(std::string(szName) + ": " + kLeftover))
                 << szName << "\n"
+                << strConsole;
+        }
+        // The log keeps one of them and the count of the rest, as for any repeated report.
+        EXPECT_NE(std::string::npos, errorLog().find(kLeftover)) << errorLog();
+        if (p_lRemoved.size() > 1) {
+            EXPECT_NE(std::string::npos,
+                      errorLog().find("repeated " + std::to_string(p_lRemoved.size() - 1) +
+                                      " times"))
                 << errorLog();
         }
         for (const char* szName : p_lKept)
