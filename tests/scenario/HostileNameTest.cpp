@@ -255,4 +255,16 @@ TEST_F(LeftoverTest, StartReadsTheTemporaryTailWhole) {
          "sensor1.cfg.tmp_1-2", "sensor1.cfg.tmp.1_2", ".tmp.1-2", "sensor.cfg.tmp"});
 }
 
+// Two hundred cut writes found at one start fold into one report and a count,
+// so what the log held before is still there.
+TEST_F(LeftoverTest, ManyLeftoversDoNotRotateTheLogsEvidenceAway) {
+    createFiles(4);
+    root->write("/mnt/mtd/log/SensorError.log", "[sensor assert] evidence from before\n");
+    for (int i = 0; i < 200; ++i)
+        root->write(std::string(kFolder) + "sensor1.cfg.tmp." + std::to_string(i) + "-0", "left");
+    start(4);
+    EXPECT_NE(std::string::npos, errorLog().find("evidence from before"));
+    EXPECT_NE(std::string::npos, errorLog().find("repeated 199 times")) << errorLog();
+}
+
 }  // namespace
