@@ -143,6 +143,10 @@ JournalLook lookAtJournal() {
     stLook.what = kindAt(strPath);
     if (stLook.what.empty()) return stLook;
     const std::optional<std::string> optText = readWhole(strPath);
+    if (!optText && stLook.what == "a file") {
+        stLook.state = JournalState::Unreadable;
+        return stLook;
+    }
     stLook.state = optText && parseJournal(*optText, stLook.files) ? JournalState::Ours
                                                                      : JournalState::Foreign;
     if (stLook.state == JournalState::Foreign && stLook.what == "a file")
@@ -155,6 +159,8 @@ std::string journalBlocker(const JournalLook& p_stLook) {
     if (p_stLook.state == JournalState::Ours)
         return "an earlier import's journal \"" + std::string(kJournalPath) +
                "\" is not settled yet";
+    if (p_stLook.state == JournalState::Unreadable)
+        return "the import's journal \"" + std::string(kJournalPath) + "\" cannot be read";
     return p_stLook.what + " stands at the journal's name \"" + std::string(kJournalPath) +
            "\"; it is left alone, remove it to import";
 }
@@ -201,11 +207,11 @@ bool settle(const JournalLook& p_stLook, std::string& p_strWhy) {
 
 bool clearForWrite(std::optional<uint32_t> p_optScheme, std::string& p_strWhy) {
     const JournalLook stLook = lookAtJournal();
-    if (stLook.state != JournalState::Ours) return true;
-    std::string strWhy;
-    if (settle(stLook, strWhy)) return true;
+    if (stLook.state == JournalState::Absent || stLook.state == JournalState::Foreign) return true;
+    std::string strWhy = journalBlocker(stLook);
+    if (stLook.state == JournalState::Ours && settle(stLook, strWhy)) return true;
     const std::vector<uint32_t> vecCovered = schemesOf(stLook.files);
-    if (p_optScheme &&
+    if (p_optScheme && stLook.state == JournalState::Ours &&
         std::find(vecCovered.begin(), vecCovered.end(), *p_optScheme) == vecCovered.end())
         return true;
     p_strWhy = "a failed import's old files are not back on flash yet (" + strWhy +
@@ -241,8 +247,8 @@ Recovery recoverImport(std::string& p_strNote) {
                                             std::string(kJournalPath) +
                                             "\"; left alone, nothing rolled back, and no "
                                             "import runs until it is removed");
-    std::string strWhy;
-    if (!settle(stLook, strWhy))
+    std::string strWhy = journalBlocker(stLook);
+    if (stLook.state == JournalState::Unreadable || !settle(stLook, strWhy))
         return noted(Recovery::Failed,
                      "an interrupted import could not be rolled back yet (" + strWhy +
                          "); the next start tries again");

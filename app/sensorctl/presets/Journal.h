@@ -26,7 +26,9 @@ struct SavedFile {
 // cannot be read (it must never pass for missing).
 bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes, std::vector<SavedFile>& p_vecFiles);
 
-enum class JournalState { Absent, Ours, Foreign };
+// Unreadable: a regular file that could not be read just now; it may be ours,
+// so nothing it might cover is written while it stands.
+enum class JournalState { Absent, Ours, Unreadable, Foreign };
 struct JournalLook {
     JournalState state = JournalState::Absent;
     std::string what;               // for Foreign: what stands there, "a folder", ...
