@@ -77,8 +77,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
 bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOptions& p_stOptions,
           std::vector<Plan>& p_vecPlans, ImportResult& p_stResult) {
     if (p_stPreset.deviceType != g_stSysConf.nDeviceType && !p_stOptions.force) {
-        p_stResult.why = "the preset is for device type " + std::to_string(p_stPreset.deviceType) +
-                         ", this camera is type " + std::to_string(g_stSysConf.nDeviceType) +
+        p_stResult.why = "the preset is for " + deviceTypeName(p_stPreset.deviceType) +
+                         ", this camera is " + deviceTypeName(g_stSysConf.nDeviceType) +
                          " (--force takes it all the same)";
         return false;
     }
