@@ -79,7 +79,7 @@ TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
         {"not an object", "[1, 2]", 400, "object"},
         {"another format", with("/format"_json_pointer, "other"), 400, "format"},
         {"a newer version", with("/version"_json_pointer, 2), 400, "version"},
-        {"another device type", with("/device/type"_json_pointer, 4), 400, "device type 4"},
+        {"another device type", with("/device/type"_json_pointer, 4), 400, "the preset is for a dome, this camera is a camera"},
         {"a value out of range", with("/schemes/1/values/0/value"_json_pointer, 101), 400, "100"},
         {"an unknown choice", with("/schemes/0/values/4/choice"_json_pointer, "brightest"), 400,
          "brightest"},
