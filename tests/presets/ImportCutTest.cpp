@@ -10,55 +10,11 @@
 #include <algorithm>
 
 #include "CameraRows.h"
-#include "PresetsFixture.h"
+#include "ImportCutFixture.h"
 
 namespace {
 
-const char kFolder[] = "/mnt/mtd/code/config_file/";
-
-class ImportCutTest : public PresetsTest {
-  protected:
-    // The tuned camera's files, a preset that changes every scheme, and the
-    // files the whole import leaves.
-    void SetUp() override {
-        PresetsTest::SetUp();
-        tuneSchemes();
-        m_stPreset = exported();
-        for (presets::PresetScheme& stScheme : m_stPreset.schemes)
-            for (presets::PresetValue& stValue : stScheme.values)
-                if (34 == stValue.id) stValue.value = 70 + stScheme.scheme;
-        stop();
-        m_mapOld = flash();
-        start();
-        ASSERT_TRUE(presets::importPreset(*ctrl, m_stPreset, {}).ok);
-        stop();
-        m_mapNew = flash();
-        ASSERT_NE(m_mapOld, m_mapNew);
-    }
-
-    // What the next start finds: it rolls a cut import back, then the module starts.
-    std::string nextStart(std::string& p_strNote) {
-        presets::recoverImport(p_strNote);
-        start();
-        stop();
-        const Files mapNow = flash();
-        if (mapNow == m_mapOld) return "old";
-        if (mapNow == m_mapNew) return "new";
-        return "mixed";
-    }
-
-    // The scheme and version files: temporary ones a full folder left are the
-    // next start's to remove.
-    Files stored() const {
-        Files mapFiles = flash();
-        for (auto it = mapFiles.begin(); it != mapFiles.end();)
-            it = it->first.find(".tmp") != std::string::npos ? mapFiles.erase(it) : std::next(it);
-        return mapFiles;
-    }
-
-    presets::Preset m_stPreset;
-    Files m_mapOld, m_mapNew;
-};
+using ImportCutTest = ImportCutFixture;
 
 TEST_F(ImportCutTest, KillAtEveryFileCallLeavesAllOldOrAllNew) {
     int nKills = 0, nOld = 0, nNew = 0;
@@ -131,10 +87,6 @@ enum class FollowUp { Flush, Reset, Import };
 // Whatever that later write acknowledged is what the start finds: a journal
 // never rolls back over it.
 TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
-    presets::Preset stSecond = m_stPreset;
-    for (presets::PresetScheme& stScheme : stSecond.schemes)
-        for (presets::PresetValue& stValue : stScheme.values)
-            if (34 == stValue.id) stValue.value = 20 + stScheme.scheme;
     const struct {
         const char* name;
         FollowUp follow;
@@ -177,7 +129,7 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
                     ASSERT_TRUE(ctrl->resetParameters());
                     break;
                 case FollowUp::Import: {
-                    const presets::ImportResult stAgain = presets::importPreset(*ctrl, stSecond, {});
+                    const presets::ImportResult stAgain = presets::importPreset(*ctrl, m_stSecond, {});
                     ASSERT_TRUE(stAgain.ok) << stAgain.why;
                     break;
                 }
