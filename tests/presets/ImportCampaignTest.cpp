@@ -57,17 +57,7 @@ class ImportCampaignTest : public ImportCutFixture {
     }
 
     // The import killed at its p_nCall-th file call; false when it ran through.
-    bool killAtCall(uint64_t p_nCall) {
-        const pid_t nChild = fork();
-        if (0 == nChild) {
-            start();
-            host_sim::injectFileFault(root->dir() + kFolder, p_nCall, host_sim::FileFault::Kill);
-            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
-        }
-        int nStatus = 0;
-        waitpid(nChild, &nStatus, 0);
-        return WIFSIGNALED(nStatus);
-    }
+    bool killAtCall(uint64_t p_nCall) { return WIFSIGNALED(importKilledAt(p_nCall)); }
 
     // A start's rollback killed at its p_nCall-th file call.
     void killRollbackAt(uint64_t p_nCall) {

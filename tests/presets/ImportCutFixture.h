@@ -4,6 +4,9 @@
 #ifndef IMPORTCUTFIXTURE_H
 #define IMPORTCUTFIXTURE_H
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 
@@ -42,6 +45,20 @@ class ImportCutFixture : public PresetsTest {
             for (presets::PresetValue& stValue : stScheme.values)
                 if (34 == stValue.id) stValue.value = p_nBase + stScheme.scheme;
         return stPreset;
+    }
+
+    // The wait status of a child killed at the import's p_nCall-th file call,
+    // or exited when the import ran through.
+    int importKilledAt(uint64_t p_nCall) {
+        const pid_t nChild = fork();
+        if (0 == nChild) {
+            start();
+            host_sim::injectFileFault(root->dir() + kFolder, p_nCall, host_sim::FileFault::Kill);
+            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
+        }
+        int nStatus = 0;
+        if (nChild < 0 || waitpid(nChild, &nStatus, 0) != nChild) ADD_FAILURE() << "no child";
+        return nStatus;
     }
 
     // What the next start finds: it rolls a cut import back, then the module starts.

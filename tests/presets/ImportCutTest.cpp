@@ -21,15 +21,7 @@ TEST_F(ImportCutTest, KillAtEveryFileCallLeavesAllOldOrAllNew) {
     for (uint64_t n = 1; n < 200; ++n) {
         SCOPED_TRACE("killed at call " + std::to_string(n));
         putFlash(m_mapOld);
-        const pid_t nChild = fork();
-        ASSERT_NE(-1, nChild);
-        if (0 == nChild) {
-            start();
-            host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::Kill);
-            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
-        }
-        int nStatus = 0;
-        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+        const int nStatus = importKilledAt(n);
         std::string strNote;
         const std::string strState = nextStart(strNote);
         EXPECT_FALSE(root->exists(presets::kJournalPath));
@@ -160,15 +152,7 @@ TEST_F(ImportCutTest, KillAtEveryCallOfTheRollbackStillLeavesAllOld) {
     std::vector<Files> vecCut;
     for (uint64_t n = 1; n < 200; ++n) {
         putFlash(m_mapOld);
-        const pid_t nChild = fork();
-        ASSERT_NE(-1, nChild);
-        if (0 == nChild) {
-            start();
-            host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::Kill);
-            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
-        }
-        int nStatus = 0;
-        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+        const int nStatus = importKilledAt(n);
         if (WIFEXITED(nStatus)) break;
         if (root->exists(presets::kJournalPath) &&
             std::find(vecCut.begin(), vecCut.end(), flash()) == vecCut.end())
