@@ -72,9 +72,10 @@ void merge_file_leftovers(const SnsSite& p_stSite, const std::string& p_strTarge
         const bool bRemoved = bRegular && 0 == unlink(strPath.c_str());
         const int nErr = errno;
         SNS_ASSERT_AT(p_stSite, !bLeftover,
-                      "%s: a temporary file of a merge that was cut short, %s%s\n",
-                      strPath.c_str(),
-                      bRemoved ? "removed" : bRegular ? "cannot be removed: " : "not a file, left alone",
+                      "%s: a temporary file of a merge that was cut short, %s%s\n", strPath.c_str(),
+                      bRemoved   ? "removed"
+                      : bRegular ? "cannot be removed: "
+                                 : "not a file, left alone",
                       bRemoved || !bRegular ? "" : strerror(nErr));
     }
 }

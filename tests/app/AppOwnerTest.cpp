@@ -188,18 +188,13 @@ TEST_F(AppOwnerTest, PresetsFromAnAttachedClientAreTheOwnersBytesAndStatuses) {
         std::vector<std::string> args;
         int status;
     } kSteps[] = {
-        {{"export"}, 0},
-        {{"import", strGood, "--dry-run"}, 0},
-        {{"import", strBad}, 1},
-        {{"diff", strGood}, 1},
-        {{"import", base() + "/none.json"}, 1},
-        {{"import", strGood}, 0},
-        {{"diff", strGood}, 0},
-        {{"diff", "factory", "--all"}, 1},
-        {{"export", strOut}, 0},
+        {{"export"}, 0},        {{"import", strGood, "--dry-run"}, 0},  {{"import", strBad}, 1},
+        {{"diff", strGood}, 1}, {{"import", base() + "/none.json"}, 1}, {{"import", strGood}, 0},
+        {{"diff", strGood}, 0}, {{"diff", "factory", "--all"}, 1},      {{"export", strOut}, 0},
     };
     for (const auto& stStep : kSteps) {
-        const std::string strStep = stStep.args[0] + (stStep.args.size() > 1 ? " " + stStep.args[1] : "");
+        const std::string strStep =
+            stStep.args[0] + (stStep.args.size() > 1 ? " " + stStep.args[1] : "");
         const AppResult stOwner = solo(stStep.args);
         const std::string strOwnerFile = readFile(strOut);
         const AppResult stAttached = run(stStep.args);

@@ -25,8 +25,8 @@ class ImportCutFixture : public PresetsTest {
         m_stSecond = withBrightness(20);
         stop();
         m_mapOld = flash();
-        for (auto [pPreset, pFiles] : {std::pair{&m_stPreset, &m_mapNew},
-                                       std::pair{&m_stSecond, &m_mapSecond}}) {
+        for (auto [pPreset, pFiles] :
+             {std::pair{&m_stPreset, &m_mapNew}, std::pair{&m_stSecond, &m_mapSecond}}) {
             putFlash(m_mapOld);
             start();
             ASSERT_TRUE(presets::importPreset(*ctrl, *pPreset, {}).ok);

@@ -82,8 +82,8 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
     const struct {
         const char* name;
         FollowUp follow;
-    } kFollowUps[] = {{"flush", FollowUp::Flush}, {"reset", FollowUp::Reset},
-                      {"import", FollowUp::Import}};
+    } kFollowUps[] = {
+        {"flush", FollowUp::Flush}, {"reset", FollowUp::Reset}, {"import", FollowUp::Import}};
     for (const auto& stFollow : kFollowUps) {
         int nFull = 0, nHeld = 0;
         for (uint64_t n = 1; n < 200; ++n) {
@@ -121,7 +121,8 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
                     ASSERT_TRUE(ctrl->resetParameters());
                     break;
                 case FollowUp::Import: {
-                    const presets::ImportResult stAgain = presets::importPreset(*ctrl, m_stSecond, {});
+                    const presets::ImportResult stAgain =
+                        presets::importPreset(*ctrl, m_stSecond, {});
                     ASSERT_TRUE(stAgain.ok) << stAgain.why;
                     break;
                 }

@@ -68,7 +68,9 @@ struct HostileName {
     bool refuses;  // imports refuse, naming it; otherwise they go on
 };
 
-std::ostream& operator<<(std::ostream& p_os, const HostileName& p_row) { return p_os << p_row.name; }
+std::ostream& operator<<(std::ostream& p_os, const HostileName& p_row) {
+    return p_os << p_row.name;
+}
 
 const std::string kTmp = std::string(presets::kJournalPath) + ".tmp";
 

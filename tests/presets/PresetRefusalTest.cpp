@@ -134,7 +134,8 @@ const std::vector<Refusal>& refusals() {
         {"past midnight", withWindow("08:00", "24:01"),
          "schemes[2].window.end \"24:01\" is not a time 00:00 to 24:00", Judge::Format},
         {"a --schemes scheme the file lacks", [](ordered_json j) { return j.dump(); },
-         "scheme 7 is not in the preset", Judge::Camera, presets::ImportOptions{false, false, {{7}}}},
+         "scheme 7 is not in the preset", Judge::Camera,
+         presets::ImportOptions{false, false, {{7}}}},
     };
     return kRefusals;
 }
@@ -150,8 +151,9 @@ TEST_F(PresetRefusalTest, EachIsRefusedWithItsReasonAndChangesNoByte) {
         root->write("/tmp/bad.json", stCase.make(jGood));
         const Files mapBefore = everything();
         presets::Preset stPreset;
-        std::string strWhy;
-        if (presets::readPresetFile(strPath, stPreset, strWhy)) {
+        std::string strText, strWhy;
+        if (presets::readPresetText(strPath, strText, strWhy) &&
+            presets::readPreset(strText, stPreset, strWhy)) {
             const presets::ImportResult stResult =
                 presets::importPreset(*ctrl, stPreset, stCase.options);
             EXPECT_FALSE(stResult.ok);
@@ -219,7 +221,8 @@ TEST_F(PresetRefusalTest, DryRunAndImportGiveOneVerdict) {
         presets::Preset stPreset;
         std::string strWhy;
         if (!presets::readPreset(strText, stPreset, strWhy)) continue;
-        const presets::ImportResult stDry = presets::importPreset(*ctrl, stPreset, {true, false, {}});
+        const presets::ImportResult stDry =
+            presets::importPreset(*ctrl, stPreset, {true, false, {}});
         const presets::ImportResult stReal =
             presets::importPreset(*ctrl, stPreset, {false, false, {}});
         EXPECT_EQ(stDry.ok, stReal.ok) << stDry.why << " / " << stReal.why;

@@ -226,9 +226,9 @@ class LeftoverTest : public ScenarioTest {
         // The log keeps one of them and the count of the rest, as for any repeated report.
         EXPECT_NE(std::string::npos, errorLog().find(kLeftover)) << errorLog();
         if (p_lRemoved.size() > 1) {
-            EXPECT_NE(std::string::npos,
-                      errorLog().find("repeated " + std::to_string(p_lRemoved.size() - 1) +
-                                      " times"))
+            EXPECT_NE(
+                std::string::npos,
+                errorLog().find("repeated " + std::to_string(p_lRemoved.size() - 1) + " times"))
                 << errorLog();
         }
         for (const char* szName : p_lKept)

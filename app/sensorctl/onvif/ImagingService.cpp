@@ -228,9 +228,9 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
         objCtrl.getParamScheme(nScheme);
         std::string strWhy;
         if (nScheme >= 0 && !sensorctl::presets::clearForWrite((uint32_t)nScheme, strWhy))
-            return receiverFault("ter:Action", "",
-                                 "the settings are applied but were not written to flash: " +
-                                     strWhy);
+            return receiverFault(
+                "ter:Action", "",
+                "the settings are applied but were not written to flash: " + strWhy);
         const int nResult = objCtrl.flush();
         if (nResult != 0)
             return receiverFault("ter:Action", "",

@@ -71,9 +71,8 @@ bool isJournalTemporary(const std::string& p_strName) {
     const std::string strStem = baseName(kJournalPath) + ".tmp";
     if (p_strName.compare(0, strStem.size(), strStem) != 0) return false;
     const std::string strRest = p_strName.substr(strStem.size());
-    return strRest.empty() ||
-           (strRest[0] == '.' && strRest.size() > 1 &&
-            strRest.find_first_not_of("0123456789-", 1) == std::string::npos);
+    return strRest.empty() || (strRest[0] == '.' && strRest.size() > 1 &&
+                               strRest.find_first_not_of("0123456789-", 1) == std::string::npos);
 }
 
 std::vector<uint32_t> schemesOf(const std::vector<SavedFile>& p_vecFiles) {
@@ -148,7 +147,7 @@ JournalLook lookAtJournal() {
         return stLook;
     }
     stLook.state = optText && parseJournal(*optText, stLook.files) ? JournalState::Ours
-                                                                     : JournalState::Foreign;
+                                                                   : JournalState::Foreign;
     if (stLook.state == JournalState::Foreign && stLook.what == "a file")
         stLook.what = "a file that is not an import journal of ours";
     return stLook;
@@ -228,7 +227,8 @@ Recovery recoverImport(std::string& p_strNote) {
         const std::string strPath = strDir + "/" + strName;
         const std::string strKind = kindAt(strPath);
         if (strKind != "a folder" && strKind != "a link" && removeFile(strPath))
-            vecNotes.push_back("\"" + strPath + "\", a journal's temporary file left by a cut, removed");
+            vecNotes.push_back("\"" + strPath +
+                               "\", a journal's temporary file left by a cut, removed");
         else
             vecNotes.push_back("\"" + strPath + "\" (" + strKind +
                                ") stands at a journal's temporary name; left alone");
@@ -249,9 +249,8 @@ Recovery recoverImport(std::string& p_strNote) {
                                             "import runs until it is removed");
     std::string strWhy = journalBlocker(stLook);
     if (stLook.state == JournalState::Unreadable || !settle(stLook, strWhy))
-        return noted(Recovery::Failed,
-                     "an interrupted import could not be rolled back yet (" + strWhy +
-                         "); the next start tries again");
+        return noted(Recovery::Failed, "an interrupted import could not be rolled back yet (" +
+                                           strWhy + "); the next start tries again");
     return noted(Recovery::RolledBack,
                  "an interrupted import was rolled back: " + std::to_string(stLook.files.size()) +
                      " scheme file(s) as they were before it");

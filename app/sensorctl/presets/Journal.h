@@ -31,8 +31,8 @@ bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes, std::vector<Save
 enum class JournalState { Absent, Ours, Unreadable, Foreign };
 struct JournalLook {
     JournalState state = JournalState::Absent;
-    std::string what;               // for Foreign: what stands there, "a folder", ...
-    std::vector<SavedFile> files;   // for Ours
+    std::string what;              // for Foreign: what stands there, "a folder", ...
+    std::vector<SavedFile> files;  // for Ours
 };
 // What stands at the journal's name; never follows a link or opens anything
 // but a regular file.

@@ -63,8 +63,6 @@ std::string writePreset(const Preset& p_stPreset);
 bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p_strWhy);
 // A file's bytes: a regular one, at most kMaxPresetBytes. False with the reason.
 bool readPresetText(const std::string& p_strPath, std::string& p_strText, std::string& p_strWhy);
-// readPresetText and then readPreset.
-bool readPresetFile(const std::string& p_strPath, Preset& p_stPreset, std::string& p_strWhy);
 
 // "HH:MM" as the file writes a window's ends; false for anything else.
 std::string formatTime(uint32_t p_nHour, uint32_t p_nMinute);

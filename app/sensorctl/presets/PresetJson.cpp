@@ -298,9 +298,4 @@ bool readPresetText(const std::string& p_strPath, std::string& p_strText, std::s
     return true;
 }
 
-bool readPresetFile(const std::string& p_strPath, Preset& p_stPreset, std::string& p_strWhy) {
-    std::string strText;
-    return readPresetText(p_strPath, strText, p_strWhy) && readPreset(strText, p_stPreset, p_strWhy);
-}
-
 }  // namespace sensorctl::presets
