@@ -138,7 +138,7 @@ TEST_P(JournalNameTest, ImportsAndStartsGoOnOrRefuseNamingIt) {
     std::string strNote;
     const presets::Recovery eRecovery = presets::recoverImport(strNote);
     EXPECT_NE(presets::Recovery::Failed, eRecovery) << strNote;
-    if (row.refuses || row.planted == Planted::Folder || row.planted == Planted::Link) {
+    if (row.refuses || row.planted != Planted::ForeignFile) {
         EXPECT_NE(std::string::npos, strNote.find(row.path)) << strNote;
         EXPECT_TRUE(stillPlanted(row));
     }

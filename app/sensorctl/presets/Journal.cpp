@@ -224,7 +224,8 @@ Recovery recoverImport(std::string& p_strNote) {
         if (!isJournalTemporary(strName)) continue;
         const std::string strPath = strDir + "/" + strName;
         const std::string strKind = kindAt(strPath);
-        if (strKind != "a folder" && strKind != "a link" && removeFile(strPath))
+        // Only a file is the writer's; anything else at its name is not acted on.
+        if (strKind == "a file" && removeFile(strPath))
             vecNotes.push_back("\"" + strPath +
                                "\", a journal's temporary file left by a cut, removed");
         else
