@@ -81,11 +81,11 @@ class ImportCampaignTest : public ImportCutFixture {
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         ctrl->setParamScheme(1);
         std::string strWhy;
-        if (ctrl->setParameters("(34,99)", true) != 0 || !presets::clearForWrite(1u, strWhy) ||
-            ctrl->flush() != 0)
-            return false;
+        const bool bFlushed = ctrl->setParameters("(34,99)", true) == 0 &&
+                              presets::clearForWrite(1u, strWhy) && ctrl->flush() == 0;
         const Files mapAcknowledged = stored();
         stop();
+        if (!bFlushed) return false;
         std::string strNote;
         presets::recoverImport(strNote);
         start();
@@ -95,7 +95,6 @@ class ImportCampaignTest : public ImportCutFixture {
 };
 
 TEST_F(ImportCampaignTest, EveryCutLeavesWholeSchemesAndNoAcknowledgedWriteIsUndone) {
-    stop();
     const unsigned long nSeconds = fromEnvironment("SENSOR_CAMPAIGN_SECONDS", 10);
     const unsigned long nSeed = fromEnvironment("SENSOR_CAMPAIGN_SEED", 30);
     std::mt19937 objRandom((std::mt19937::result_type)nSeed);

@@ -33,8 +33,10 @@ class ImportCutFixture : public PresetsTest {
             stop();
             *pFiles = flash();
         }
+        // Left stopped: a child forked while the sensor thread runs would
+        // inherit a lock held by a thread it does not have (and qemu-arm
+        // cannot fork such a process at all).
         putFlash(m_mapOld);
-        start();
         ASSERT_NE(m_mapOld, m_mapNew);
     }
 

@@ -138,7 +138,6 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             if (FollowUp::Flush == stFollow.follow) {
                 EXPECT_EQ(99u, presets::valueOf(*presets::SchemeHold::flashRow(1), 34).value_or(0));
             }
-            start();
         }
         EXPECT_LT(20, nFull);
         std::cout << "full folder then " << stFollow.name << ": " << nFull << " file calls, "
