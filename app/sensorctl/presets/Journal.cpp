@@ -75,6 +75,7 @@ bool isJournalTemporary(const std::string& p_strName) {
 
 std::vector<uint32_t> schemesOf(const std::vector<SavedFile>& p_vecFiles) {
     std::vector<uint32_t> vecSchemes;
+    vecSchemes.reserve(p_vecFiles.size());
     for (const SavedFile& stFile : p_vecFiles) vecSchemes.push_back(stFile.scheme);
     return vecSchemes;
 }
