@@ -52,7 +52,7 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     EXPECT_EQ(50, value("brightness"));
     EXPECT_EQ(strFile, download());
     api->unsubscribe(nId);
-    EXPECT_EQ(3, nReloads) << "the check, the import and the download each tell the pages";
+    EXPECT_EQ(1, nReloads) << "the import alone changes values: the check and download are reads";
 
     const std::string strRoot = session.root();
     close();

@@ -21,8 +21,10 @@ bool isSchemeList(const std::string& p_strWord) {
 
 }  // namespace
 
-bool Commands::onController(Call& p_call, const std::function<void(ISensorController&)>& p_fn) {
-    if (m_objApi.onSession([&](Session& p_objSession) { p_fn(p_objSession.controller()); }))
+bool Commands::onController(Call& p_call, const std::function<bool(ISensorController&)>& p_fn) {
+    if (m_objApi.onSession([&](Session& p_objSession) {
+            return reloadWhen(p_fn(p_objSession.controller()), "import");
+        }))
         return true;
     p_call.fail(p_call.name +
                 " runs in the process that owns the root, and this one is attached "
@@ -37,6 +39,7 @@ Outcome Commands::exportPreset(Call& p_call) {
     bool bExported = false;
     if (!onController(p_call, [&](ISensorController& p_objCtrl) {
             bExported = presets::exportPreset(p_objCtrl, {p_call.saved}, stPreset, strWhy);
+            return false;
         }))
         return Outcome::Failed;
     if (!bExported) return p_call.fail(strWhy);
@@ -78,6 +81,7 @@ Outcome Commands::importPreset(Call& p_call) {
     presets::ImportResult stResult;
     if (!onController(p_call, [&](ISensorController& p_objCtrl) {
             stResult = presets::importPreset(p_objCtrl, stPreset, stOptions);
+            return !stResult.written.empty();
         }))
         return Outcome::Failed;
     for (const std::string& strLine : stResult.skipped) p_call.out << "skipped " << strLine << "\n";
@@ -113,6 +117,7 @@ Outcome Commands::diffPreset(Call& p_call) {
     presets::DiffResult stResult;
     if (!onController(p_call, [&](ISensorController& p_objCtrl) {
             stResult = presets::diffPreset(p_objCtrl, stOptions);
+            return false;
         }))
         return Outcome::Usage;
     if (!stResult.ok) {

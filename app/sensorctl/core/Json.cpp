@@ -28,6 +28,7 @@ json toJson(const SchemeReport& p_stReport) {
                            {"start", {stWin.startHour, stWin.startMinute}},
                            {"end", {stWin.endHour, stWin.endMinute}},
                            {"valid", stWin.valid},
+                           {"fault", stWin.fault},
                            {"covers", stWin.covers}});
     return {{"mode", p_stReport.automatic ? "auto" : "fixed"},
             {"current", p_stReport.current},

@@ -51,7 +51,7 @@ class LocalApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
-    bool onSession(const std::function<void(Session&)>& p_fn) override;
+    bool onSession(const SessionCall& p_fn) override;
     // For the host's layers that drive the module beside the API (language
     // texts, ONVIF): they hold session().mutex() as the API does.
     Session& session() { return m_objSession; }
@@ -68,7 +68,8 @@ class LocalApi : public Api {
     void refresh();
     void publish(const Change& p_stChange);
     void publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept);
-    // Publishes a change of the scheme in force since the last look.
+    // Publishes a change of the scheme in force since the last look: the
+    // scheme, and a reload of its whole set of values.
     void noteScheme(bool p_bAutomatic);
     void watchSwitches();
     std::optional<uint32_t> keyOf(const Given& p_stKey) const;
@@ -84,9 +85,8 @@ class LocalApi : public Api {
 
     Session& m_objSession;
     std::string m_strRole;
-    StyleModel m_objStyle;
+    std::shared_ptr<const StyleModel> m_pStyle;
     KeyNames m_objNames;
-    bool m_bFresh = false;
     NumberedLog m_objIspLog, m_objVideoLog;
     int m_nScheme = -1;
 

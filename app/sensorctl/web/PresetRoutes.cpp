@@ -13,8 +13,11 @@ namespace {
 using namespace sensorctl;
 
 // The controller of this process's session; a client of another owner has none.
-void onController(Api& p_objApi, const std::function<void(ISensorController&)>& p_fn) {
-    if (!p_objApi.onSession([&](Session& p_objSession) { p_fn(p_objSession.controller()); }))
+// p_fn says whether it changed whole sets of values.
+void onController(Api& p_objApi, const std::function<bool(ISensorController&)>& p_fn) {
+    if (!p_objApi.onSession([&](Session& p_objSession) {
+            return reloadWhen(p_fn(p_objSession.controller()), "import");
+        }))
         throw ApiError(409, "presets are served by the process that owns the device root");
 }
 
@@ -47,6 +50,7 @@ Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
     presets::ImportResult stResult;
     onController(p_objApi, [&](ISensorController& p_objCtrl) {
         stResult = presets::importPreset(p_objCtrl, stPreset, {p_bDryRun, false, {}});
+        return !stResult.written.empty();
     });
     if (!stResult.ok) throw ApiError(stResult.refused ? 400 : 500, stResult.why);
     return {{"product", stPreset.product},
@@ -77,6 +81,7 @@ RawRoute presetDownload(Api& p_objApi) {
                 try {
                     onController(*pApi, [&](ISensorController& p_objCtrl) {
                         bExported = presets::exportPreset(p_objCtrl, {}, stPreset, strWhy);
+                        return false;
                     });
                 } catch (const ApiError& e) {
                     p_res = {e.status, "application/json", errorJson(e.what()).dump(), {}};

@@ -1,0 +1,49 @@
+// The host's rule for a scheme's time window: what flush accepts, and the
+// minutes a person may type. The module keeps its own check; this rule refuses
+// everything that one refuses, with the same result, and adds only that a
+// minute lies within its hour.
+#ifndef SENSORCTL_SCHEMEWINDOW_H
+#define SENSORCTL_SCHEMEWINDOW_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "ISensorController.h"
+
+namespace sensorctl {
+
+// The scheme keys in row order: whether the scheme takes part, then its window.
+inline constexpr uint32_t kSchemeKeys[] = {KEY_SCHEME_ENABLE, KEY_SCHEME_START_HOUR,
+                                           KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR,
+                                           KEY_SCHEME_END_MIN};
+bool isSchemeKey(uint32_t p_nKey);
+
+// The window's times are compared as HHMM: the end may be 24:00 itself.
+inline constexpr uint32_t kDayEnd = 2400;
+inline constexpr uint32_t kLastMinute = 59;
+
+// The module's flush results for a window it refuses.
+inline constexpr int kFlushStartPastDay = 505;
+inline constexpr int kFlushEndPastDay = 506;
+inline constexpr int kFlushStartNotBeforeEnd = 507;
+
+struct WindowTimes {
+    uint32_t startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
+};
+
+enum class WindowFault { None, StartPastDay, EndPastDay, StartNotBeforeEnd, MinutePastHour };
+
+WindowFault windowFault(const WindowTimes& p_stWin);
+// The module's flush result for the fault: 0 where flush would write.
+int flushResultOf(WindowFault p_eFault);
+// The fault a flush result stands for; None for any other result.
+WindowFault faultOfFlushResult(int p_nResult);
+// The fault for people: "lies past 24:00", "its start is not before its end", ...
+std::string faultText(WindowFault p_eFault);
+// "08:00-17:30"
+std::string windowText(const WindowTimes& p_stWin);
+
+}  // namespace sensorctl
+
+#endif
