@@ -9,12 +9,6 @@ namespace sensorctl {
 
 namespace {
 
-std::string hhmm(int p_nHour, int p_nMinute) {
-    char szText[16];
-    snprintf(szText, sizeof szText, "%02d:%02d", p_nHour, p_nMinute);
-    return szText;
-}
-
 WindowTimes timesOf(const SchemeWindow& p_stWin) {
     return {(uint32_t)p_stWin.startHour, (uint32_t)p_stWin.startMinute, (uint32_t)p_stWin.endHour,
             (uint32_t)p_stWin.endMinute};
@@ -27,7 +21,7 @@ std::string schemeName(int p_nScheme, uint32_t p_nSum) {
 }
 
 std::string reasonOf(const SchemeReport& p_stRep) {
-    const std::string strNow = hhmm(p_stRep.time.hour, p_stRep.time.minute);
+    const std::string strNow = hhmm((uint32_t)p_stRep.time.hour, (uint32_t)p_stRep.time.minute);
     const std::string strCurrent = schemeName(p_stRep.current, p_stRep.schemeSum);
     if (!p_stRep.automatic) return "fixed mode: " + strCurrent + " stays as selected";
     std::string strJudged;

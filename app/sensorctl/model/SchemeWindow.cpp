@@ -6,16 +6,6 @@
 
 namespace sensorctl {
 
-namespace {
-
-std::string hhmm(uint32_t p_nHour, uint32_t p_nMinute) {
-    char szText[24];
-    snprintf(szText, sizeof szText, "%02u:%02u", p_nHour, p_nMinute);
-    return szText;
-}
-
-}  // namespace
-
 bool isSchemeKey(uint32_t p_nKey) {
     return std::find(std::begin(kSchemeKeys), std::end(kSchemeKeys), p_nKey) !=
            std::end(kSchemeKeys);
@@ -69,6 +59,12 @@ std::string faultText(WindowFault p_eFault) {
             break;
     }
     return "";
+}
+
+std::string hhmm(uint32_t p_nHour, uint32_t p_nMinute) {
+    char szText[24];
+    snprintf(szText, sizeof szText, "%02u:%02u", p_nHour, p_nMinute);
+    return szText;
 }
 
 std::string windowText(const WindowTimes& p_stWin) {

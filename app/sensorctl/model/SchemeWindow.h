@@ -43,6 +43,8 @@ WindowFault faultOfFlushResult(int p_nResult);
 std::string faultText(WindowFault p_eFault);
 // "08:00-17:30"
 std::string windowText(const WindowTimes& p_stWin);
+// "08:05"
+std::string hhmm(uint32_t p_nHour, uint32_t p_nMinute);
 
 }  // namespace sensorctl
 
