@@ -51,11 +51,6 @@ TEST(SchemeWindowRuleTest, FlushResultsAndFaultsNameEachOther) {
     EXPECT_EQ(WindowFault::None, sensorctl::faultOfFlushResult(-5));
 }
 
-TEST(SchemeWindowRuleTest, TheSchemeKeysAreTheFiveOfTheRow) {
-    for (uint32_t nKey : {7999u, 8005u, 0u}) EXPECT_FALSE(sensorctl::isSchemeKey(nKey)) << nKey;
-    for (uint32_t nKey : sensorctl::kSchemeKeys) EXPECT_TRUE(sensorctl::isSchemeKey(nKey)) << nKey;
-}
-
 using SchemeWindowModuleTest = ModelTest;
 
 // Whatever the host accepts, flush writes; whatever flush refuses, the host

@@ -2,14 +2,7 @@
 
 #include <stdio.h>
 
-#include <algorithm>
-
 namespace sensorctl {
-
-bool isSchemeKey(uint32_t p_nKey) {
-    return std::find(std::begin(kSchemeKeys), std::end(kSchemeKeys), p_nKey) !=
-           std::end(kSchemeKeys);
-}
 
 WindowFault windowFault(const WindowTimes& p_stWin) {
     // 64 bits: hours as large as a key holds must not wrap into the day.

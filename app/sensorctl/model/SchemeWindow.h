@@ -9,15 +9,9 @@
 
 #include <string>
 
-#include "ISensorController.h"
+#include "SensorSchemeKeys.h"
 
 namespace sensorctl {
-
-// The scheme keys in row order: whether the scheme takes part, then its window.
-inline constexpr uint32_t kSchemeKeys[] = {KEY_SCHEME_ENABLE, KEY_SCHEME_START_HOUR,
-                                           KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR,
-                                           KEY_SCHEME_END_MIN};
-bool isSchemeKey(uint32_t p_nKey);
 
 // The window's times are compared as HHMM: the end may be 24:00 itself.
 inline constexpr uint32_t kDayEnd = 2400;
