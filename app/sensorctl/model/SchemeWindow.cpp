@@ -19,16 +19,16 @@ WindowFault windowFault(const WindowTimes& p_stWin) {
 int flushResultOf(WindowFault p_eFault) {
     switch (p_eFault) {
         case WindowFault::StartPastDay:
-            return kFlushStartPastDay;
+            return SNS_FLUSH_START_PAST_DAY;
         case WindowFault::EndPastDay:
-            return kFlushEndPastDay;
+            return SNS_FLUSH_END_PAST_DAY;
         case WindowFault::StartNotBeforeEnd:
-            return kFlushStartNotBeforeEnd;
+            return SNS_FLUSH_START_NOT_BEFORE_END;
         case WindowFault::None:
         case WindowFault::MinutePastHour:
             break;
     }
-    return 0;
+    return SNS_FLUSH_WRITTEN;
 }
 
 WindowFault faultOfFlushResult(int p_nResult) {

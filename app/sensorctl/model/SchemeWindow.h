@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "SensorFlushResult.h"
 #include "SensorSchemeKeys.h"
 
 namespace sensorctl {
@@ -17,11 +18,6 @@ namespace sensorctl {
 inline constexpr uint32_t kDayEnd = 2400;
 inline constexpr uint32_t kLastMinute = 59;
 
-// The module's flush results for a window it refuses.
-inline constexpr int kFlushStartPastDay = 505;
-inline constexpr int kFlushEndPastDay = 506;
-inline constexpr int kFlushStartNotBeforeEnd = 507;
-
 struct WindowTimes {
     uint32_t startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
 };
@@ -29,7 +25,7 @@ struct WindowTimes {
 enum class WindowFault { None, StartPastDay, EndPastDay, StartNotBeforeEnd, MinutePastHour };
 
 WindowFault windowFault(const WindowTimes& p_stWin);
-// The module's flush result for the fault: 0 where flush would write.
+// The module's flush result for the fault: SNS_FLUSH_WRITTEN where flush would write.
 int flushResultOf(WindowFault p_eFault);
 // The fault a flush result stands for; None for any other result.
 WindowFault faultOfFlushResult(int p_nResult);
