@@ -27,7 +27,7 @@ class ImportCutTest : public PresetsTest {
         stop();
         m_mapOld = flash();
         start();
-        ASSERT_TRUE(presets::importPreset(*ctrl, m_stPreset, {}).ok);
+        ASSERT_TRUE(presets::importPreset(*ctrl, style(), m_stPreset, {}).ok);
         stop();
         m_mapNew = flash();
         ASSERT_NE(m_mapOld, m_mapNew);
@@ -58,7 +58,7 @@ TEST_F(ImportCutTest, KillAtEveryFileCallLeavesAllOldOrAllNew) {
         if (0 == nChild) {
             start();
             host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::Kill);
-            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
+            _exit(presets::importPreset(*ctrl, style(), m_stPreset, {}).ok ? 0 : 1);
         }
         int nStatus = 0;
         ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
@@ -91,7 +91,8 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
         start();
         const presets::Preset stBefore = exported();
         host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::Once);
-        const presets::ImportResult stResult = presets::importPreset(*ctrl, m_stPreset, {});
+        const presets::ImportResult stResult =
+            presets::importPreset(*ctrl, style(), m_stPreset, {});
         const bool bHit = host_sim::fileFaultHit();
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         if (!bHit) {

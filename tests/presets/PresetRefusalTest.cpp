@@ -102,7 +102,7 @@ TEST_F(PresetRefusalTest, EachIsRefusedWithItsReasonAndChangesNoByte) {
         std::string strWhy;
         if (presets::readPresetFile(strPath, stPreset, strWhy)) {
             const presets::ImportResult stResult =
-                presets::importPreset(*ctrl, stPreset, stCase.options);
+                presets::importPreset(*ctrl, style(), stPreset, stCase.options);
             EXPECT_FALSE(stResult.ok);
             EXPECT_TRUE(stResult.written.empty());
             strWhy = stResult.why;
@@ -120,12 +120,12 @@ TEST_F(PresetRefusalTest, ForceTakesAnotherDeviceTypeAndDryRunChangesNothing) {
     stPreset.schemes[3].values[0].value = 77;
     const Files mapBefore = everything();
     presets::ImportOptions stDry{true, true, {{3}}};
-    const presets::ImportResult stDryRun = presets::importPreset(*ctrl, stPreset, stDry);
+    const presets::ImportResult stDryRun = presets::importPreset(*ctrl, style(), stPreset, stDry);
     ASSERT_TRUE(stDryRun.ok) << stDryRun.why;
     EXPECT_EQ(std::vector<std::string>{"scheme 3 brightness (34): 43 -> 77"}, stDryRun.changes);
     EXPECT_TRUE(mapBefore == everything()) << "a dry run changed a file";
     const presets::ImportResult stForced =
-        presets::importPreset(*ctrl, stPreset, {false, true, {{3}}});
+        presets::importPreset(*ctrl, style(), stPreset, {false, true, {{3}}});
     ASSERT_TRUE(stForced.ok) << stForced.why;
     EXPECT_EQ(std::vector<uint32_t>{3}, stForced.written);
 }

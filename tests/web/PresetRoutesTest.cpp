@@ -29,7 +29,8 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     const std::string strFile = download();
     sensorctl::presets::Preset stExported;
     std::string strWhy;
-    ASSERT_TRUE(sensorctl::presets::exportPreset(session.controller(), {}, stExported, strWhy));
+    ASSERT_TRUE(sensorctl::presets::exportPreset(session.controller(), *session.style(), {},
+                                                 stExported, strWhy));
     EXPECT_EQ(sensorctl::presets::writePreset(stExported), strFile) << "not the export's text";
 
     setPair("brightness", 70);

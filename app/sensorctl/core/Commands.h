@@ -106,7 +106,8 @@ class Commands {
     // Presets drive the module's own operations on the session: false, with the
     // reason reported, in a client attached to another process's owner. p_fn
     // says whether it changed whole sets of values, for open pages to read again.
-    bool onController(Call& p_call, const std::function<bool(ISensorController&)>& p_fn);
+    using PresetCall = std::function<bool(ISensorController&, const StyleModel&)>;
+    bool onController(Call& p_call, const PresetCall& p_fn);
     Outcome help(Call&);
     Outcome quit(Call&);
     Handler handlerOf(const std::string& p_strName) const;

@@ -21,11 +21,16 @@ bool isSchemeList(const std::string& p_strWord) {
 
 }  // namespace
 
-bool Commands::onController(Call& p_call, const std::function<bool(ISensorController&)>& p_fn) {
+bool Commands::onController(Call& p_call, const PresetCall& p_fn) {
+    std::string strWhy;
     if (m_objApi.onSession([&](Session& p_objSession) {
-            return reloadWhen(p_fn(p_objSession.controller()), "import");
-        }))
-        return true;
+            const std::shared_ptr<const StyleModel> pStyle = p_objSession.parsedStyle(strWhy);
+            return reloadWhen(pStyle && p_fn(p_objSession.controller(), *pStyle), "import");
+        })) {
+        if (strWhy.empty()) return true;
+        p_call.fail(strWhy);
+        return false;
+    }
     p_call.fail(p_call.name +
                 " runs in the process that owns the root, and this one is attached "
                 "to another: stop that one first");
@@ -37,8 +42,9 @@ Outcome Commands::exportPreset(Call& p_call) {
     presets::Preset stPreset;
     std::string strWhy;
     bool bExported = false;
-    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
-            bExported = presets::exportPreset(p_objCtrl, {p_call.saved}, stPreset, strWhy);
+    if (!onController(p_call, [&](ISensorController& p_objCtrl, const StyleModel& p_objStyle) {
+            bExported =
+                presets::exportPreset(p_objCtrl, p_objStyle, {p_call.saved}, stPreset, strWhy);
             return false;
         }))
         return Outcome::Failed;
@@ -79,8 +85,8 @@ Outcome Commands::importPreset(Call& p_call) {
     std::string strWhy;
     if (!presets::readPresetFile(vecFiles[0], stPreset, strWhy)) return p_call.fail(strWhy);
     presets::ImportResult stResult;
-    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
-            stResult = presets::importPreset(p_objCtrl, stPreset, stOptions);
+    if (!onController(p_call, [&](ISensorController& p_objCtrl, const StyleModel& p_objStyle) {
+            stResult = presets::importPreset(p_objCtrl, p_objStyle, stPreset, stOptions);
             return !stResult.written.empty();
         }))
         return Outcome::Failed;
@@ -115,8 +121,8 @@ Outcome Commands::diffPreset(Call& p_call) {
         stOptions.preset = &stPreset;
     }
     presets::DiffResult stResult;
-    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
-            stResult = presets::diffPreset(p_objCtrl, stOptions);
+    if (!onController(p_call, [&](ISensorController& p_objCtrl, const StyleModel& p_objStyle) {
+            stResult = presets::diffPreset(p_objCtrl, p_objStyle, stOptions);
             return false;
         }))
         return Outcome::Usage;

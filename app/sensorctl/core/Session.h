@@ -86,6 +86,13 @@ class Session {
     void styleChanged() { m_objStyle.forget(); }
     // Why style() is empty: the style did not parse. Empty when it did.
     const std::string& styleWhy() const { return m_objStyle.why(); }
+    // The style for a layer that cannot do without one: null, with the reason,
+    // when it did not parse.
+    std::shared_ptr<const StyleModel> parsedStyle(std::string& p_strWhy) {
+        std::shared_ptr<const StyleModel> pStyle = style();
+        p_strWhy = styleWhy();
+        return p_strWhy.empty() ? pStyle : nullptr;
+    }
 
     // The typed API (LocalApi) holds this around each operation, whichever
     // client's thread runs it.

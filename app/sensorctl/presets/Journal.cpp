@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "CameraRows.h"
+#include "FlashRow.h"
 #include "TXFile.h"
 #include "DeviceRootPath.h"
 
@@ -77,7 +78,7 @@ bool unhex(const std::string& p_strHex, std::string& p_strBytes) {
 bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes,
                      std::vector<SavedFile>& p_vecFiles) {
     for (uint32_t nScheme : p_vecSchemes) {
-        const std::string strPath = SchemeHold::schemePath(nScheme);
+        const std::string strPath = schemePath(nScheme);
         p_vecFiles.push_back({nScheme, readWhole(strPath)});
         if (!p_vecFiles.back().bytes && exists(strPath)) return false;
     }
@@ -139,7 +140,7 @@ bool removeJournal() {
 bool restoreSchemeFiles(const std::vector<SavedFile>& p_vecFiles) {
     bool bAll = true;
     for (const SavedFile& stFile : p_vecFiles) {
-        const std::string strPath = SchemeHold::schemePath(stFile.scheme);
+        const std::string strPath = schemePath(stFile.scheme);
         if (stFile.bytes)
             bAll = writeAtomic(strPath, *stFile.bytes) && bAll;
         else

@@ -26,10 +26,6 @@ bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {
     return p_stValue.name.empty() || p_stParam.name.empty() || p_stValue.name == p_stParam.name;
 }
 
-bool isSchemeKey(uint32_t p_nKey) {
-    return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN;
-}
-
 Row schemeKeys(const PresetScheme& p_stScheme) {
     const Window& w = p_stScheme.window;
     return {{KEY_SCHEME_ENABLE, p_stScheme.enabled ? 1u : 0u},

@@ -59,8 +59,9 @@ struct LangApi {
         ISensorController& objCtrl = session.controller();
         const LangText stText = parsed(objCtrl.getUILanguageFile(nId));
         const LangText stCommon = parsed(objCtrl.getUICommonFile(nId));
-        const std::shared_ptr<const sensorctl::StyleModel> pStyle = session.style();
-        if (!session.styleWhy().empty()) throw ApiError(500, session.styleWhy());
+        std::string strWhy;
+        const std::shared_ptr<const sensorctl::StyleModel> pStyle = session.parsedStyle(strWhy);
+        if (!pStyle) throw ApiError(500, strWhy);
         const sensorctl::StyleLabels stLabels = sensorctl::labelStyle(*pStyle, stText);
         Json language = nullptr;
         if (std::optional<std::string> optId = stText.find("language.id"))

@@ -12,13 +12,17 @@ namespace {
 
 using namespace sensorctl;
 
-// The controller of this process's session; a client of another owner has none.
-// p_fn says whether it changed whole sets of values.
-void onController(Api& p_objApi, const std::function<bool(ISensorController&)>& p_fn) {
+// The controller of this process's session and its style; a client of another
+// owner has none. p_fn says whether it changed whole sets of values.
+void onController(Api& p_objApi,
+                  const std::function<bool(ISensorController&, const StyleModel&)>& p_fn) {
+    std::string strWhy;
     if (!p_objApi.onSession([&](Session& p_objSession) {
-            return reloadWhen(p_fn(p_objSession.controller()), "import");
+            const std::shared_ptr<const StyleModel> pStyle = p_objSession.parsedStyle(strWhy);
+            return reloadWhen(pStyle && p_fn(p_objSession.controller(), *pStyle), "import");
         }))
         throw ApiError(409, "presets are served by the process that owns the device root");
+    if (!strWhy.empty()) throw ApiError(500, strWhy);
 }
 
 Json errorJson(const std::string& p_strReason) { return Json{{"error", p_strReason}}; }
@@ -48,8 +52,8 @@ Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
     std::string strWhy;
     if (!presets::readPreset(p_req.body.dump(), stPreset, strWhy)) throw ApiError(400, strWhy);
     presets::ImportResult stResult;
-    onController(p_objApi, [&](ISensorController& p_objCtrl) {
-        stResult = presets::importPreset(p_objCtrl, stPreset, {p_bDryRun, false, {}});
+    onController(p_objApi, [&](ISensorController& p_objCtrl, const StyleModel& p_objStyle) {
+        stResult = presets::importPreset(p_objCtrl, p_objStyle, stPreset, {p_bDryRun, false, {}});
         return !stResult.written.empty();
     });
     if (!stResult.ok) throw ApiError(stResult.refused ? 400 : 500, stResult.why);
@@ -79,10 +83,12 @@ RawRoute presetDownload(Api& p_objApi) {
                 std::string strWhy;
                 bool bExported = false;
                 try {
-                    onController(*pApi, [&](ISensorController& p_objCtrl) {
-                        bExported = presets::exportPreset(p_objCtrl, {}, stPreset, strWhy);
-                        return false;
-                    });
+                    onController(
+                        *pApi, [&](ISensorController& p_objCtrl, const StyleModel& p_objStyle) {
+                            bExported =
+                                presets::exportPreset(p_objCtrl, p_objStyle, {}, stPreset, strWhy);
+                            return false;
+                        });
                 } catch (const ApiError& e) {
                     p_res = {e.status, "application/json", errorJson(e.what()).dump(), {}};
                     return;

@@ -11,8 +11,10 @@ std::vector<ApiRoute> savedRoutes(sensorctl::Session& p_objSession) {
          [&p_objSession](const ApiRequest&) {
              std::lock_guard<std::mutex> guard(p_objSession.mutex());
              ISensorController& objCtrl = p_objSession.controller();
-             const std::shared_ptr<const sensorctl::StyleModel> pStyle = p_objSession.style();
-             if (!p_objSession.styleWhy().empty()) throw ApiError(500, p_objSession.styleWhy());
+             std::string strWhy;
+             const std::shared_ptr<const sensorctl::StyleModel> pStyle =
+                 p_objSession.parsedStyle(strWhy);
+             if (!pStyle) throw ApiError(500, strWhy);
              const sensorctl::SavedValues stSaved =
                  sensorctl::readSavedValues(objCtrl, sensorctl::withValues(*pStyle, objCtrl));
              Json values = Json::object();
