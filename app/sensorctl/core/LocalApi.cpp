@@ -110,6 +110,11 @@ std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
     return std::nullopt;
 }
 
+bool LocalApi::styleParsed(std::string& p_strWhy) const {
+    p_strWhy = m_objSession.styleWhy();
+    return p_strWhy.empty();
+}
+
 KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
     return KeyValue{p_nKey, m_objNames.nameOf(p_nKey), p_nValue,
                     describeValue(m_pStyle->find(p_nKey), p_nValue)};

@@ -51,6 +51,9 @@ class LocalApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
+    Result<PresetExport> exportPreset(bool p_bSaved) override;
+    Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
+    Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
     bool onSession(const SessionCall& p_fn) override;
     // For the host's layers that drive the module beside the API (language
     // texts, ONVIF): they hold session().mutex() as the API does.
@@ -80,6 +83,8 @@ class LocalApi : public Api {
     std::optional<Error> findKeys(const std::string& p_strOp, const std::vector<Given>& p_vecKeys,
                                   std::vector<uint32_t>& p_vecOut);
     KeyValue keyValue(uint32_t p_nKey, int32_t p_nValue);
+    // Whether the session's style parsed; false with the reason.
+    bool styleParsed(std::string& p_strWhy) const;
     SchemeState schemeState();
     void collectLogs();
 

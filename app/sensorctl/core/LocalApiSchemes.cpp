@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Journal.h"
 #include "LocalApiHeld.h"
 #include "SchemeWindow.h"
 #include "host_sim.h"
@@ -42,6 +43,9 @@ Result<FlushOutcome> LocalApi::flush() {
     Held held(*this);
     FlushOutcome stOut;
     m_objSession.controller().getParamScheme(stOut.scheme);
+    std::string strWhy;
+    if (stOut.scheme >= 0 && !presets::clearForWrite((uint32_t)stOut.scheme, strWhy))
+        return refusal<FlushOutcome>(failure("flush", strWhy));
     const int nResult = m_objSession.controller().flush();
     if (nResult != 0)
         return refusal<FlushOutcome>(
@@ -75,6 +79,8 @@ bool LocalApi::onSession(const SessionCall& p_fn) {
 
 Result<Done> LocalApi::reset() {
     Held held(*this);
+    std::string strWhy;
+    if (!presets::clearForWrite({}, strWhy)) return refusal<Done>(failure("reset", strWhy));
     const bool bDone = m_objSession.controller().resetParameters();
     m_objSession.styleChanged();
     refresh();

@@ -25,18 +25,6 @@ int applyRow(ISensorController& p_objCtrl, const Row& p_vecRow) {
     return 0;
 }
 
-// A value read against this camera's style; the choice's name wins over the number.
-bool checkValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
-                std::string& p_strWhy) {
-    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
-    // The module prints values signed; a range above INT32_MAX reads them unsigned.
-    if (sensorctl::checkValue(&p_stParam, (int32_t)p_stValue.value, p_nValue, p_strWhy))
-        return true;
-    std::string strUnsigned;
-    return p_stValue.value > INT32_MAX &&
-           sensorctl::checkValue(&p_stParam, p_stValue.value, p_nValue, strUnsigned);
-}
-
 // The window by the host's rule: flush's check, and minutes within their hour.
 bool checkWindow(const Window& p_stWin, std::string& p_strWhy) {
     const WindowTimes stTimes{p_stWin.startHour, p_stWin.startMinute, p_stWin.endHour,
@@ -82,7 +70,7 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
             continue;
         }
         uint32_t nValue = 0;
-        if (!checkValue(*pParam, stValue, nValue, strWhy)) {
+        if (!readValue(*pParam, stValue, nValue, strWhy)) {
             p_stResult.why = strScheme + " " + strKey + ": " + strWhy;
             return false;
         }
@@ -94,8 +82,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
 bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOptions& p_stOptions,
           std::vector<Plan>& p_vecPlans, ImportResult& p_stResult) {
     if (p_stPreset.deviceType != g_stSysConf.nDeviceType && !p_stOptions.force) {
-        p_stResult.why = "the preset is for device type " + std::to_string(p_stPreset.deviceType) +
-                         ", this camera is type " + std::to_string(g_stSysConf.nDeviceType) +
+        p_stResult.why = "the preset is for " + deviceTypeName(p_stPreset.deviceType) +
+                         ", this camera is " + deviceTypeName(g_stSysConf.nDeviceType) +
                          " (--force takes it all the same)";
         return false;
     }
@@ -189,8 +177,20 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
                 " -> " + valueText(p_objStyle, stPair.key, stPair.value));
         }
     }
+    // What stands at the journal's name refuses a dry run as it refuses the import.
+    const JournalLook stLook = lookAtJournal();
+    if (stLook.state == JournalState::Foreign) {
+        stResult.refused = true;
+        stResult.why = journalBlocker(stLook);
+        return stResult;
+    }
     if (p_stOptions.dryRun) {
         stResult.ok = true;
+        return stResult;
+    }
+    std::string strWhy;
+    if (!clearForWrite({}, strWhy)) {
+        stResult.why = strWhy + "; nothing changed";
         return stResult;
     }
     std::vector<SavedFile> vecSaved;
@@ -198,9 +198,10 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
         stResult.why = "a scheme file could not be read to keep it; nothing changed";
         return stResult;
     }
-    if (!writeJournal(vecSaved)) {
-        removeJournal();
-        stResult.why = "the import's journal could not be written; nothing changed";
+    if (!writeJournal(vecSaved, strWhy)) {
+        // Ours only: writeJournal never replaces what stood there.
+        if (lookAtJournal().state == JournalState::Ours) removeJournal();
+        stResult.why = strWhy + "; nothing changed";
         return stResult;
     }
     if (apply(p_objCtrl, vecPlans, stResult) && removeJournal()) {
@@ -214,10 +215,15 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
         p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
         applyRow(p_objCtrl, vecOld[i]);
     }
-    if (restoreSchemeFiles(vecSaved) && removeJournal())
+    const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
+    if (bRestored && removeJournal())
         stResult.why += "; every scheme is as it was";
+    else if (bRestored)
+        stResult.why += "; every file is back, but the import's journal could not be removed";
     else
-        stResult.why += "; the old files come back at the next start";
+        stResult.why += "; the old files are not back on flash yet (" + strWhy +
+                        "): they are put back before anything else is written to these schemes, "
+                        "or at the next start";
     return stResult;
 }
 
