@@ -95,7 +95,8 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             start();
             host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::FromThenOn,
                                       ENOSPC);
-            const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), m_stPreset, {});
+            const presets::ImportResult stResult =
+                presets::importPreset(*ctrl, style(), m_stPreset, {});
             const bool bHit = host_sim::fileFaultHit();
             std::string strWhy;
             // Still full: a scheme the journal covers is not written over it.

@@ -51,7 +51,8 @@ Result<PresetImport> LocalApi::importPreset(const PresetImportRequest& p_stReque
                                            p_stRequest.schemes};
     {
         Held held(*this);
-        if (!styleParsed(stResult.why)) return refusal<PresetImport>(failure("import", stResult.why));
+        if (!styleParsed(stResult.why))
+            return refusal<PresetImport>(failure("import", stResult.why));
         stResult = presets::importPreset(m_objSession.controller(), *m_pStyle, stPreset, stOptions);
         // The schemes written changed whole sets of values at once.
         if (!stResult.written.empty()) publish(reloadChange("import"));
