@@ -51,7 +51,8 @@ class OnvifService {
   private:
     HttpAnswer run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
                    const SoapRequest& p_stRequest,
-                   const std::map<std::string, std::string>& p_mapHeaders);
+                   const std::map<std::string, std::string>& p_mapHeaders,
+                   std::vector<sensorctl::Change>& p_vecChanges);
 
     sensorctl::Api& m_objApi;
     ImagingMap m_objMap;
