@@ -237,8 +237,7 @@ TEST_F(SignInTest, OverTlsTheCookieIsSecureAndOnlyThePagesOwnOriginIsServed) {
 // that never starts it holds its connection no longer than that.
 TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
     ServerLimits stLimits;
-    stLimits.read = std::chrono::milliseconds(100);
-    stLimits.request = std::chrono::milliseconds(200);
+    stLimits.head = std::chrono::seconds(1);
     start(true, stLimits);
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in stAddr = {};
@@ -246,9 +245,12 @@ TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
     stAddr.sin_port = htons((uint16_t)server->port());
     inet_pton(AF_INET, kTestAddress, &stAddr.sin_addr);
     ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&stAddr), sizeof stAddr));
+    // A TLS alert may come first; then the end.
     pollfd stPoll = {fd, POLLIN, 0};
-    char c;
-    const bool bClosed = poll(&stPoll, 1, 10000) == 1 && recv(fd, &c, 1, 0) <= 0;
+    char achAlert[64];
+    bool bClosed = false;
+    for (int i = 0; i < 8 && !bClosed && poll(&stPoll, 1, 10000) == 1; ++i)
+        bClosed = recv(fd, achAlert, sizeof achAlert, 0) <= 0;
     close(fd);
     EXPECT_TRUE(bClosed) << "a silent client still holds its connection";
     EXPECT_EQ(401, statusWith("")) << "the server no longer answers";
