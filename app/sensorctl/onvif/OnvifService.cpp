@@ -103,7 +103,7 @@ HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& 
     const int64_t nNow = m_fnClock();
     if (!p_stOperation.open)
         if (std::optional<SoapFault> optFault =
-                m_objTokens.check(p_stRequest.token, m_mapUsers, nNow))
+                m_objTokens.check(p_stRequest.token, m_fnUsers ? m_fnUsers() : m_mapUsers, nNow))
             return faultAnswer(*optFault);
     // Read for each request: a reset or another client may have changed the style.
     sensorctl::StyleModel objStyle;
