@@ -140,6 +140,13 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
         std::cerr << "sensorctl: " << strError << "\n";
         return 1;
     }
+    const Subcommand* pSub =
+        p_stOptions.subcommand.empty() ? nullptr : findSubcommand(p_stOptions.subcommand[0]);
+    if (pSub && pSub->runOnFiles)
+        return pSub->runOnFiles(
+            strRoot,
+            std::vector<std::string>(p_stOptions.subcommand.begin() + 1, p_stOptions.subcommand.end()),
+            p_out);
     RootLock objLock;
     const auto tLimit = std::chrono::steady_clock::now() + kAttachLimit;
     for (;;) {

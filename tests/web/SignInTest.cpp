@@ -278,4 +278,25 @@ TEST(SignInsTest, WaitsArePerAddressAndBounded) {
               objSignIns.signIn("192.0.2.7", "nobody", kPassword).result);
 }
 
+// A session lasts while its user is in the file and it is younger than its
+// age, however often it is used; other users' sessions are not touched.
+TEST(SignInsTest, ASessionEndsWithItsUserAndAtItsAge) {
+    SignIns::Limits stLimits;
+    stLimits.idle = seconds(60);
+    stLimits.age = seconds(300);
+    int64_t nNow = 0;
+    SignIns::Users mapUsers = {{kUser, kPassword}, {"viewer", "other"}};
+    SignIns objSignIns([&mapUsers] { return mapUsers; }, stLimits,
+                       [&nNow] { return SignIns::Clock::time_point() + seconds(nNow); });
+    const std::string strOwn = objSignIns.signIn("192.0.2.7", kUser, kPassword).session;
+    const std::string strViewer = objSignIns.signIn("192.0.2.8", "viewer", "other").session;
+    mapUsers.erase("viewer");
+    EXPECT_FALSE(objSignIns.userOf(strViewer)) << "a removed user's session lives on";
+    mapUsers["viewer"] = "other";
+    EXPECT_FALSE(objSignIns.userOf(strViewer)) << "adding the user again revived the session";
+    EXPECT_EQ(SignIns::Attempt::Refused, objSignIns.signIn("192.0.2.9", "nobody", "x").result);
+    for (nNow = 50; nNow < 300; nNow += 50) EXPECT_TRUE(objSignIns.userOf(strOwn)) << nNow;
+    EXPECT_FALSE(objSignIns.userOf(strOwn)) << "a session used often outlived its age";
+}
+
 }  // namespace

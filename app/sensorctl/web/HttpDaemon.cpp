@@ -27,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 // How often the deadlines of connections and the beats of streams are looked at.
 constexpr std::chrono::milliseconds kTick{200};
 constexpr size_t kStreamBlock = 16 * 1024;
+// A client that sends a body too large without asking first (no "Expect:
+// 100-continue") is read to the end, up to this, so that it gets its 413
+// instead of a reset in the middle of sending.
+constexpr uint64_t kDrainBytes = 16 * 1024 * 1024;
 
 // One TCP connection, from accept to close.
 struct Connection {
@@ -42,6 +46,8 @@ struct Connection {
 struct Request {
     RawRequest raw;
     Connection* connection = nullptr;
+    uint64_t drained = 0;
+    bool tooLarge = false;
 };
 
 struct Stream {
@@ -338,25 +344,34 @@ MHD_Result onRequest(void* p_pState, MHD_Connection* p_pConn, const char* p_szUr
                                   (unsigned)state.limits.keepAlive.count());
         // Refused by its length alone, before the client is told to go on.
         const auto itLength = raw.headers.find("content-length");
-        if (itLength != raw.headers.end() &&
-            strtoull(itLength->second.c_str(), nullptr, 10) > state.maxBody) {
-            RawResponse stRes = state.tooLarge;
-            return answer(state, p_pConn, stRes);
+        const uint64_t nLength =
+            itLength == raw.headers.end() ? 0 : strtoull(itLength->second.c_str(), nullptr, 10);
+        if (nLength > state.maxBody) {
+            pRequest->tooLarge = true;
+            if (raw.headers.count("expect") || nLength > kDrainBytes) {
+                RawResponse stRes = state.tooLarge;
+                return answer(state, p_pConn, stRes);
+            }
         }
         return MHD_YES;
     }
     if (*p_pUploadSize > 0) {
         std::string& strBody = pRequest->raw.body;
-        if (strBody.size() + *p_pUploadSize > state.maxBody) {
+        if (!pRequest->tooLarge && strBody.size() + *p_pUploadSize > state.maxBody) {
+            pRequest->tooLarge = true;
+            strBody.clear();
+        }
+        if (pRequest->tooLarge) pRequest->drained += *p_pUploadSize;
+        if (pRequest->drained > kDrainBytes) {
             RawResponse stRes = state.tooLarge;
             return answer(state, p_pConn, stRes);
         }
-        strBody.append(p_pUpload, *p_pUploadSize);
+        if (!pRequest->tooLarge) strBody.append(p_pUpload, *p_pUploadSize);
         *p_pUploadSize = 0;
         return MHD_YES;
     }
-    RawResponse stRes;
-    state.handler(pRequest->raw, stRes);
+    RawResponse stRes = pRequest->tooLarge ? state.tooLarge : RawResponse();
+    if (!pRequest->tooLarge) state.handler(pRequest->raw, stRes);
     return answer(state, p_pConn, stRes);
 }
 
