@@ -1,9 +1,18 @@
 #include "Subcommands.h"
 
+#include "LocalApi.h"
 #include "OnvifUserCommand.h"
 #include "Serve.h"
 
 namespace sensorctl {
+
+namespace {
+
+int runUser(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out) {
+    return runOnvifUser(p_objApi.session().root(), p_vecArgs, p_out);
+}
+
+}  // namespace
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
@@ -17,8 +26,8 @@ const std::vector<Subcommand>& subcommands() {
         {"user", "user [--remove] NAME",
          "adds or changes a user of the page and of ONVIF (the password on standard input), "
          "or removes one; a running owner takes the change at once",
-         nullptr, runOnvifUser},
-        {"onvif-user", "onvif-user [--remove] NAME", "the former name of `user`", nullptr,
+         runUser, runOnvifUser},
+        {"onvif-user", "onvif-user [--remove] NAME", "the former name of `user`", runUser,
          runOnvifUser},
     };
     return kTable;
