@@ -16,8 +16,9 @@ class RawClient {
   public:
     // From p_szSource when given: any 127.x.y.z is a client of its own to the
     // server's per-address limit.
-    explicit RawClient(int p_nPort, const char* p_szSource = nullptr)
-        : m_nSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit RawClient(int p_nPort, const char* p_szSource = nullptr,
+                       const char* p_szTo = "127.0.0.1")
+        : m_nSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in stAddr = {};
         if (p_szSource) {
             stAddr.sin_family = AF_INET;
@@ -26,7 +27,7 @@ class RawClient {
         }
         stAddr.sin_family = AF_INET;
         stAddr.sin_port = htons((uint16_t)p_nPort);
-        stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, p_szTo, &stAddr.sin_addr);
         m_bConnected =
             connect(m_nSocket, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) == 0;
     }
