@@ -18,7 +18,7 @@
 
 constexpr const char* kTestAddress = "192.0.2.1";
 // 192.0.2.1 to 192.0.2.kTestAddresses are on the namespace's loopback device.
-constexpr int kTestAddresses = 8;
+constexpr int kTestAddresses = 64;
 
 namespace testnet {
 
