@@ -50,7 +50,10 @@ struct ServedCamera {
         std::string strError;
         if (!session.open(stOptions, vecNotes, strError)) throw std::runtime_error(strError);
         api = std::make_unique<sensorctl::LocalApi>(session, "serve");
-        server = std::make_unique<WebServer>(apiRoutes(*api));
+        // A hundred clients from the one loopback address: more than its share.
+        ServerLimits stLimits;
+        stLimits.perAddress = 128;
+        server = std::make_unique<WebServer>(apiRoutes(*api), stLimits);
         if (!server->bind("127.0.0.1", 0, strError)) throw std::runtime_error(strError);
         thread = std::thread([this] { server->run(); });
         while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));

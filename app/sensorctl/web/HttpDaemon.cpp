@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <openssl/err.h>
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 // How often the deadlines of connections and the beats of streams are looked at.
 constexpr std::chrono::milliseconds kTick{200};
 constexpr size_t kStreamBlock = 16 * 1024;
+// A crowd of at least this many connections is worth giving memory back after.
+constexpr size_t kTrimAfter = 64;
 // A client that sends a body too large without asking first (no "Expect:
 // 100-continue") is read to the end, up to this, so that it gets its 413
 // instead of a reset in the middle of sending.
@@ -196,12 +199,22 @@ struct HttpDaemon::State {
     }
 
     void beatLoop() {
+        size_t nPeak = 0;
         std::unique_lock<std::mutex> lock(mutex);
         while (!stop) {
             cond.wait_for(lock, kTick, [this] { return stop || wakes != wakesSeen; });
             const Clock::time_point tNow = Clock::now();
             resumeLocked(tNow, stop);
             enforceDeadlinesLocked(tNow);
+            // After a crowd left, the loop threads' allocator arenas keep what
+            // its connections used: on a camera that memory is given back.
+            nPeak = std::max(nPeak, connections.size());
+            if (nPeak >= kTrimAfter && connections.size() < nPeak / 4) {
+                nPeak = connections.size();
+                lock.unlock();
+                malloc_trim(0);
+                lock.lock();
+            }
         }
     }
 };
