@@ -33,9 +33,8 @@ class KeptClient {
 
     // The answer's status, or 0 when the connection failed or p_nWaitMs passed.
     int ask(const std::string& p_strRequest, std::string& p_strBody, int p_nWaitMs = 5000) {
-        if (!m_bOpen ||
-            send(m_nSocket, p_strRequest.data(), p_strRequest.size(), MSG_NOSIGNAL) !=
-                (ssize_t)p_strRequest.size())
+        if (!m_bOpen || send(m_nSocket, p_strRequest.data(), p_strRequest.size(), MSG_NOSIGNAL) !=
+                            (ssize_t)p_strRequest.size())
             return fail();
         size_t nHead;
         while ((nHead = m_strIn.find("\r\n\r\n")) == std::string::npos)

@@ -120,8 +120,8 @@ pid_t startPollers(const crowds::Camera& p_camera, int p_nPaceMs, int p_nSeconds
             const std::string strSource = "192.0.2." + std::to_string(10 + nSource);
             std::vector<std::unique_ptr<KeptClient>> vecClients;
             for (int i = 0; i < kEach; ++i)
-                vecClients.push_back(std::make_unique<KeptClient>(
-                    strSource.c_str(), kTestAddress, p_camera.server->port()));
+                vecClients.push_back(std::make_unique<KeptClient>(strSource.c_str(), kTestAddress,
+                                                                  p_camera.server->port()));
             const std::string strPoll = request(p_camera, -1);
             std::string strBody;
             while (Clock::now() < tEnd && !bFailed) {
@@ -196,8 +196,8 @@ void BM_IdleConnectionsPerMb(benchmark::State& p_objState) {
         for (int nSource = 0; nSource < kSources; ++nSource) {
             const std::string strSource = "192.0.2." + std::to_string(4 + nSource);
             for (int i = 0; i < kEach; ++i) {
-                vecClients.push_back(std::make_unique<KeptClient>(
-                    strSource.c_str(), kTestAddress, camera.server->port()));
+                vecClients.push_back(std::make_unique<KeptClient>(strSource.c_str(), kTestAddress,
+                                                                  camera.server->port()));
                 nHeld += vecClients.back()->ask(strPoll, strBody) == 200;
             }
         }

@@ -100,15 +100,15 @@ struct Camera {
                 !server->useTls(files.cert, files.key, strError))
                 return strError;
         }
-        server->requireSignIn({std::make_shared<SignIns>(SignIns::Users{{kUser, kPassword}},
-                                                         SignIns::Limits()),
-                               p_bTls, nullptr});
+        server->requireSignIn(
+            {std::make_shared<SignIns>(SignIns::Users{{kUser, kPassword}}, SignIns::Limits()),
+             p_bTls, nullptr});
         if (!server->bind(kTestAddress, 0, strError)) return strError;
         thread = std::thread([this] { server->run(); });
         while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        httplib::Result res = client()->Post(
-            "/api/signin", Json{{"user", kUser}, {"password", kPassword}}.dump(),
-            "application/json");
+        httplib::Result res =
+            client()->Post("/api/signin", Json{{"user", kUser}, {"password", kPassword}}.dump(),
+                           "application/json");
         if (!res || res->status != 200) return "the sign-in failed";
         const std::string strSet = res->get_header_value("Set-Cookie");
         cookie = strSet.substr(0, strSet.find(';'));
@@ -117,9 +117,9 @@ struct Camera {
 
     // A client of its own, on a connection of its own, from 192.0.2.1.
     std::unique_ptr<httplib::Client> client() const {
-        auto pClient = std::make_unique<httplib::Client>(
-            (tls ? "https://" : "http://") + std::string(kTestAddress) + ":" +
-            std::to_string(server->port()));
+        auto pClient = std::make_unique<httplib::Client>((tls ? "https://" : "http://") +
+                                                         std::string(kTestAddress) + ":" +
+                                                         std::to_string(server->port()));
         if (tls) pClient->set_ca_cert_path(files.cert.c_str());
         // Generous: the point is an answer at all, not its speed.
         pClient->set_connection_timeout(5);

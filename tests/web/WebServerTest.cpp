@@ -213,15 +213,14 @@ TEST_P(WebServerAddressTest, ConnectionsPastTheAddressLimitCloseAndOthersAreServ
     servedFresh(7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, WebServerAddressTest,
-    ::testing::Values(AddressCrowd{"silent", [](RawClient&) {}},
-                      AddressCrowd{"kept alive",
-                                   [](RawClient& c) {
-                                       c.send(kGet);
-                                       c.readUntil("}", milliseconds(500));
-                                   }}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Each, WebServerAddressTest,
+                         ::testing::Values(AddressCrowd{"silent", [](RawClient&) {}},
+                                           AddressCrowd{"kept alive",
+                                                        [](RawClient& c) {
+                                                            c.send(kGet);
+                                                            c.readUntil("}", milliseconds(500));
+                                                        }}),
+                         caseName);
 
 struct Refusal {
     const char* what;
@@ -252,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Connection close in capitals",
                 "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: CLOSE\r\n\r\n",
                 "200 OK", "Keep-Alive", true},
-        Refusal{"kept alive without a promise it does not keep", kGet, "200 OK", "Keep-Alive", false},
+        Refusal{"kept alive without a promise it does not keep", kGet, "200 OK", "Keep-Alive",
+                false},
         Refusal{"a body refused by its length before 100 Continue",
                 "POST /api/params HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                 "application/json\r\nContent-Length: 10485760\r\nExpect: 100-continue\r\n\r\n",

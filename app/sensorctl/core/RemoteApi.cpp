@@ -61,7 +61,8 @@ Result<T> RemoteApi::call(const char* p_szOp, const A&... p_args) {
     nlohmann::json answer;
     std::string strWhy;
     m_bAnswered = m_bSilent = false;
-    bool bRead = m_pIo && m_pIo->write({{"op", p_szOp}, {"args", nlohmann::json::array({p_args...})}});
+    bool bRead =
+        m_pIo && m_pIo->write({{"op", p_szOp}, {"args", nlohmann::json::array({p_args...})}});
     // Signs of life come while a long request runs; a silence past the deadline is a hung owner.
     while (bRead && (bRead = m_pIo->read(answer, strWhy, (int)OwnerServer::kAlive.count())) &&
            OwnerServer::isSignOfLife(answer)) {

@@ -178,10 +178,9 @@ struct HttpDaemon::State {
     void enforceDeadlinesLocked(Clock::time_point p_tNow) {
         for (Connection* pConn : connections) {
             if (pConn->busy || pConn->closing) continue;
-            const auto tLimit = pConn->served ? std::chrono::duration_cast<Clock::duration>(
-                                                    limits.keepAlive)
-                                              : std::chrono::duration_cast<Clock::duration>(
-                                                    limits.head);
+            const auto tLimit = pConn->served
+                                    ? std::chrono::duration_cast<Clock::duration>(limits.keepAlive)
+                                    : std::chrono::duration_cast<Clock::duration>(limits.head);
             if (p_tNow - pConn->since >= tLimit) closeLocked(*pConn);
         }
     }
@@ -230,7 +229,8 @@ void onConnection(void* p_pState, MHD_Connection* p_pConn, void** p_ppContext,
     if (p_eCode == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo* pInfo =
             MHD_get_connection_info(p_pConn, MHD_CONNECTION_INFO_CONNECTION_FD);
-        auto* pConn = new Connection{pInfo ? pInfo->connect_fd : -1, Clock::now(), false, false, false, {}};
+        auto* pConn =
+            new Connection{pInfo ? pInfo->connect_fd : -1, Clock::now(), false, false, false, {}};
         pConn->at = state.connections.insert(state.connections.end(), pConn);
         *p_ppContext = pConn;
         state.makeRoomLocked();
@@ -246,8 +246,7 @@ void onConnection(void* p_pState, MHD_Connection* p_pConn, void** p_ppContext,
     *p_ppContext = nullptr;
 }
 
-void onCompleted(void* p_pState, MHD_Connection*, void** p_ppRequest,
-                 MHD_RequestTerminationCode) {
+void onCompleted(void* p_pState, MHD_Connection*, void** p_ppRequest, MHD_RequestTerminationCode) {
     auto* pRequest = static_cast<Request*>(*p_ppRequest);
     if (!pRequest) return;
     State& state = *static_cast<State*>(p_pState);
@@ -314,8 +313,8 @@ MHD_Result answer(State& p_state, MHD_Connection* p_pConn, RawResponse& p_stRes)
             std::lock_guard<std::mutex> guard(p_state.mutex);
             pStream->at = p_state.streams.insert(p_state.streams.end(), pStream);
         }
-        pResponse = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock,
-                                                      onStreamRead, pStream, onStreamFree);
+        pResponse = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, onStreamRead,
+                                                      pStream, onStreamFree);
         // Its beat finds a gone peer; an idle timeout would end a quiet stream.
         MHD_set_connection_option(p_pConn, MHD_CONNECTION_OPTION_TIMEOUT, 0u);
     } else {

@@ -45,8 +45,7 @@ void setCookie(const SignInGate& p_stGate, RawResponse& p_res, const std::string
 }  // namespace
 
 // Only JSON (which another site's page cannot send without asking first) signs in.
-void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req,
-                  RawResponse& p_res) {
+void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
     const auto itType = p_req.headers.find("content-type");
     const std::string strType = itType == p_req.headers.end() ? "" : itType->second;
     const Json body = strType.compare(0, 16, "application/json") == 0
@@ -77,16 +76,14 @@ void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req,
                   {"retryAfter", nWait}});
 }
 
-void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req,
-                   RawResponse& p_res) {
+void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
     const std::string strSession = sessionOf(p_req);
     if (!strSession.empty()) p_stGate.signIns->signOut(strSession);
     setCookie(p_stGate, p_res, "", true);
     sendJson(p_res, 200, {{"signedOut", true}});
 }
 
-bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req,
-                  RawResponse& p_res) {
+bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
     const std::string& strPath = p_req.path;
     const bool bGet = p_req.method == "GET";
     if (strPath.compare(0, 7, "/onvif/") == 0) return false;

@@ -23,9 +23,7 @@ struct SignInGate {
 bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res);
 
 // POST /api/signin and POST /api/signout, routes of their own.
-void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req,
-                  RawResponse& p_res);
-void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req,
-                   RawResponse& p_res);
+void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res);
+void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res);
 
 #endif

@@ -1,6 +1,6 @@
 // Who is signed in to the page: the users' passwords checked in constant time,
-// random session ids that lapse when idle, at an age, or with their user, and a wait after failed attempts
-// that doubles with each one from the same client address.
+// random session ids that lapse when idle, at an age, or with their user, and a wait after failed
+// attempts that doubles with each one from the same client address.
 #ifndef SIGNINS_H
 #define SIGNINS_H
 

@@ -149,7 +149,8 @@ struct WebServer::Impl {
 WebServer::Impl::Impl(const ServerLimits& p_stLimits)
     : daemon(
           p_stLimits, [this](const RawRequest& p_req, RawResponse& p_res) { serve(p_req, p_res); },
-          kMaxBodyBytes, [] {
+          kMaxBodyBytes,
+          [] {
               RawResponse stRes;
               sendError(stRes, 413,
                         "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");

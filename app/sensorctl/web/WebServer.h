@@ -30,8 +30,8 @@ struct ServerLimits {
     std::chrono::seconds keepAlive{5};  // an idle kept-alive connection is closed after this
     // A stream sends a beat when it has been quiet this long, so a gone peer is found.
     std::chrono::milliseconds eventBeat{10000};
-    unsigned threads = 4;                // the server's loop threads, all it ever starts
-    size_t threadStack = 512 * 1024;     // bytes each; the camera has little address space
+    unsigned threads = 4;             // the server's loop threads, all it ever starts
+    size_t threadStack = 512 * 1024;  // bytes each; the camera has little address space
 };
 
 // A body written while the connection stays open (an event stream, a
