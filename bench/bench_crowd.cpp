@@ -16,11 +16,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "Crowds.h"
 #include "KeptClient.h"
 #include "LatencyHistogram.h"
+#include "LoadRun.h"
 #include "ThreadCount.h"
 
 namespace {
@@ -31,13 +31,6 @@ int g_nLoadSeconds = 5;
 
 double secondsSince(Clock::time_point p_tStart) {
     return std::chrono::duration<double>(Clock::now() - p_tStart).count();
-}
-
-size_t residentKb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string strLine; std::getline(in, strLine);)
-        if (strLine.compare(0, 6, "VmRSS:") == 0) return std::stoul(strLine.substr(6));
-    return 0;
 }
 
 // The median time of p_nCount fresh sets and reads; false in p_bAll when one failed.
@@ -298,16 +291,5 @@ int main(int argc, char** argv) {
         return 77;
     }
     crowds::raiseFileLimit();
-    std::vector<char*> vecArgs;
-    for (int i = 0; i < argc; ++i) {
-        if (strncmp(argv[i], "--load_seconds=", 15) == 0)
-            g_nLoadSeconds = std::max(1, atoi(argv[i] + 15));
-        else
-            vecArgs.push_back(argv[i]);
-    }
-    int nArgs = (int)vecArgs.size();
-    benchmark::Initialize(&nArgs, vecArgs.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runLoadBenchmarks(argc, argv, g_nLoadSeconds);
 }

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "LatencyHistogram.h"
+#include "LoadRun.h"
 #include "LocalApi.h"
 #include "ThreadCount.h"
 #include "DeviceRoot.h"
@@ -140,13 +140,6 @@ BENCHMARK(BM_KeptAliveToNewConnection)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-size_t residentKb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string strLine; std::getline(in, strLine);)
-        if (strLine.compare(0, 6, "VmRSS:") == 0) return std::stoul(strLine.substr(6));
-    return 0;
-}
-
 // 100 kept-alive clients, each polling the status and setting in turn.
 void BM_HundredClients(benchmark::State& p_objState) {
     constexpr int kClients = 100;
@@ -222,17 +215,5 @@ BENCHMARK(BM_HundredClients)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Our own option, taken out before the benchmark library reads the rest.
-    std::vector<char*> vecArgs;
-    for (int i = 0; i < argc; ++i) {
-        if (strncmp(argv[i], "--load_seconds=", 15) == 0)
-            g_nLoadSeconds = std::max(1, atoi(argv[i] + 15));
-        else
-            vecArgs.push_back(argv[i]);
-    }
-    int nArgs = (int)vecArgs.size();
-    benchmark::Initialize(&nArgs, vecArgs.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runLoadBenchmarks(argc, argv, g_nLoadSeconds);
 }
