@@ -214,6 +214,4 @@ BENCHMARK(BM_HundredClients)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return runLoadBenchmarks(argc, argv, g_nLoadSeconds);
-}
+int main(int argc, char** argv) { return runLoadBenchmarks(argc, argv, g_nLoadSeconds); }

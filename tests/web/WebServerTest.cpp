@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,10 +38,18 @@ const std::string kGet = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
 class WebServerTest : public ::testing::Test {
   protected:
-    void TearDown() override { stop(); }
+    void TearDown() override {
+        releaseSlow();
+        stop();
+    }
 
     void start(const ServerLimits& p_stLimits = ServerLimits()) {
         std::vector<ApiRoute> vecRoutes = valueRoutes(value);
+        vecRoutes.push_back({"GET", "/api/slow", [this](const ApiRequest&) -> Json {
+                                 std::unique_lock<std::mutex> lock(slowMutex);
+                                 slowCond.wait(lock, [this] { return slowDone; });
+                                 return Json::object();
+                             }});
         vecRoutes.push_back({"GET", "/api/fail", [](const ApiRequest&) -> Json {
                                  throw std::runtime_error("vector::_M_range_check");
                              }});
@@ -92,7 +102,18 @@ class WebServerTest : public ::testing::Test {
         return vecSeconds[vecSeconds.size() / 2];
     }
 
+    void releaseSlow() {
+        {
+            std::lock_guard<std::mutex> guard(slowMutex);
+            slowDone = true;
+        }
+        slowCond.notify_all();
+    }
+
     std::atomic<int> value{0};
+    std::mutex slowMutex;
+    std::condition_variable slowCond;
+    bool slowDone = false;  // /api/slow answers once this is set
     std::unique_ptr<WebServer> server;
     std::thread thread;
 };
@@ -128,10 +149,11 @@ class WebServerCrowdTest : public WebServerTest, public ::testing::WithParamInte
 
 TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
     const Crowd& crowd = GetParam();
-    start();
-    servedFresh(0);  // the first connection starts a thread; later ones find it idle
-    const double dUnloaded = medianServed(1);
+    ServerLimits stLimits;
+    stLimits.workerIdle = milliseconds(200);
+    start(stLimits);
     const size_t nBaseThreads = threadCount();
+    const double dUnloaded = medianServed(1);
 
     std::vector<std::unique_ptr<RawClient>> vecCrowd;
     for (size_t i = 0; i < crowd.count; ++i) {
@@ -142,11 +164,17 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
         crowd.open(*vecCrowd.back());
     }
     const double dLoaded = medianServed(10);
-    // The server's loop threads serve the crowd too: not one more is started.
-    EXPECT_LE(threadCount(), nBaseThreads) << crowd.what;
+    // Not a thread for each connection: the loop's serve them all, and the
+    // handlers' threads are bounded.
+    EXPECT_LE(threadCount(), nBaseThreads + stLimits.workers) << crowd.what;
     RecordProperty("loaded_to_unloaded", std::to_string(dLoaded / dUnloaded));
     std::cout << crowd.what << ": a fresh read and set took " << dLoaded / dUnloaded
               << "x the unloaded time" << std::endl;
+
+    // Once idle, the handlers' threads end.
+    for (int i = 0; i < 50 && threadCount() > nBaseThreads; ++i)
+        std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(threadCount(), nBaseThreads) << crowd.what;
 
     if (!crowd.cut) return;
     for (auto& pClient : vecCrowd)
@@ -154,6 +182,20 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, WebServerCrowdTest, ::testing::ValuesIn(kCrowds), caseName);
+
+// Even with a single loop thread, a handler that takes its time (a flush to
+// flash) leaves the other connections served.
+TEST_F(WebServerTest, ASlowHandlerHoldsUpNoOtherClient) {
+    ServerLimits stLimits;
+    stLimits.threads = 1;
+    start(stLimits);
+    RawClient objSlow(server->port());
+    objSlow.send("GET /api/slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    servedFresh(5);
+    EXPECT_FALSE(objSlow.readUntil("200 OK", milliseconds(50))) << "the slow one was not slow";
+    releaseSlow();
+    EXPECT_TRUE(objSlow.readUntil("200 OK")) << objSlow.text();
+}
 
 TEST_F(WebServerTest, AHeadTrickledFasterThanTheIdleTimeoutIsCutAtTheHeadDeadline) {
     ServerLimits stLimits;

@@ -1,5 +1,7 @@
 #include "HttpDaemon.h"
 
+#include "WorkerPool.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <malloc.h>
@@ -51,6 +53,8 @@ struct Request {
     Connection* connection = nullptr;
     uint64_t drained = 0;
     bool tooLarge = false;
+    bool posted = false;   // to a worker, the connection suspended meanwhile
+    RawResponse response;  // the worker's, once it resumed the connection
 };
 
 struct Stream {
@@ -137,7 +141,12 @@ Connection* connectionOf(MHD_Connection* p_pConn) {
 }  // namespace
 
 struct HttpDaemon::State {
+    explicit State(const ServerLimits& p_stLimits)
+        : limits(p_stLimits),
+          workers(p_stLimits.workers, p_stLimits.threadStack, p_stLimits.workerIdle) {}
+
     ServerLimits limits;
+    WorkerPool workers;
     Handler handler;
     size_t maxBody;
     RawResponse tooLarge;
@@ -382,17 +391,30 @@ MHD_Result onRequest(void* p_pState, MHD_Connection* p_pConn, const char* p_szUr
         *p_pUploadSize = 0;
         return MHD_YES;
     }
-    RawResponse stRes = pRequest->tooLarge ? state.tooLarge : RawResponse();
-    if (!pRequest->tooLarge) state.handler(pRequest->raw, stRes);
-    return answer(state, p_pConn, stRes);
+    if (pRequest->tooLarge) {
+        RawResponse stRes = state.tooLarge;
+        return answer(state, p_pConn, stRes);
+    }
+    if (pRequest->posted) return answer(state, p_pConn, pRequest->response);
+    {
+        std::lock_guard<std::mutex> guard(state.mutex);
+        // Stopping: nothing more is handed to the workers the loop waits for.
+        if (state.stop) return MHD_NO;
+        pRequest->posted = true;
+        MHD_suspend_connection(p_pConn);
+    }
+    state.workers.post([&state, pRequest, p_pConn] {
+        state.handler(pRequest->raw, pRequest->response);
+        MHD_resume_connection(p_pConn);
+    });
+    return MHD_YES;
 }
 
 }  // namespace
 
 HttpDaemon::HttpDaemon(const ServerLimits& p_stLimits, Handler p_fnHandler, size_t p_nMaxBody,
                        RawResponse p_stTooLarge)
-    : m_pState(new State) {
-    m_pState->limits = p_stLimits;
+    : m_pState(new State(p_stLimits)) {
     m_pState->handler = std::move(p_fnHandler);
     m_pState->maxBody = p_nMaxBody;
     m_pState->tooLarge = std::move(p_stTooLarge);
@@ -498,7 +520,9 @@ bool HttpDaemon::run() {
         state.listenFd = -1;  // the daemon's now, closed when it stops
     }
     state.beatLoop();
-    // Every stream was resumed by the beat loop's last turn, as stopping needs.
+    // Every stream was resumed by the beat loop's last turn, and every request
+    // with a worker is by the end of its job, as stopping needs.
+    state.workers.drain();
     MHD_stop_daemon(state.daemon);
     std::lock_guard<std::mutex> guard(state.mutex);
     state.daemon = nullptr;

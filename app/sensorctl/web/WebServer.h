@@ -30,7 +30,11 @@ struct ServerLimits {
     std::chrono::seconds keepAlive{5};  // an idle kept-alive connection is closed after this
     // A stream sends a beat when it has been quiet this long, so a gone peer is found.
     std::chrono::milliseconds eventBeat{10000};
-    unsigned threads = 4;             // the server's loop threads, all it ever starts
+    unsigned threads = 2;  // the loop's, reading and writing every connection
+    // The handlers' threads, started as requests come and ended when idle, so
+    // a slow handler (a flush to flash) holds up no other connection.
+    unsigned workers = 8;
+    std::chrono::milliseconds workerIdle{5000};
     size_t threadStack = 512 * 1024;  // bytes each; the camera has little address space
 };
 
