@@ -130,9 +130,13 @@ pid_t startPollers(const crowds::Camera& p_camera, int p_nPaceMs, int p_nSeconds
 
 // Arg: the pollers' pace in ms (0: flat out; 100: a busy page's).
 void BM_PollersAndWriters(benchmark::State& p_objState) {
+    // Threads are counted once the handlers' ones went idle and ended.
+    ServerLimits stLimits;
+    stLimits.workerIdle = std::chrono::milliseconds(500);
+    const auto tSettle = stLimits.workerIdle + std::chrono::milliseconds(500);
     for (auto _ : p_objState) {
         crowds::Camera camera;
-        const std::string strWhy = camera.start(false);
+        const std::string strWhy = camera.start(false, stLimits);
         if (!strWhy.empty()) return p_objState.SkipWithError(strWhy.c_str());
         std::atomic<size_t> nErrors{0};
         std::atomic<bool> bStop{false};
@@ -146,6 +150,7 @@ void BM_PollersAndWriters(benchmark::State& p_objState) {
         std::thread objTimer = fnFor(1);
         runWriters(camera, bStop, objAlone, nErrors);
         objTimer.join();
+        std::this_thread::sleep_for(tSettle);
         const size_t nRssBefore = residentKb(), nThreadsBefore = threadCount();
         bStop = false;
         const pid_t nPollers = startPollers(camera, (int)p_objState.range(0), g_nLoadSeconds);
@@ -155,7 +160,7 @@ void BM_PollersAndWriters(benchmark::State& p_objState) {
         int nStatus = -1;
         waitpid(nPollers, &nStatus, 0);
         // The server sees the pollers go within a turn of its loop.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(tSettle);
         p_objState.counters["errors"] = (double)nErrors + (nStatus != 0);
         p_objState.counters["writer_p99_alone_ms"] = objAlone.percentile(0.99) * 1e3;
         p_objState.counters["writer_p99_to_alone"] =

@@ -54,8 +54,8 @@ void WorkerPool::work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         ++m_nIdle;
-        const bool bJob = m_condWork.wait_for(lock, m_tIdle,
-                                              [this] { return m_bStop || !m_deqJobs.empty(); });
+        const bool bJob =
+            m_condWork.wait_for(lock, m_tIdle, [this] { return m_bStop || !m_deqJobs.empty(); });
         --m_nIdle;
         if (m_deqJobs.empty() && (m_bStop || !bJob)) break;
         std::function<void()> fnJob = std::move(m_deqJobs.front());
