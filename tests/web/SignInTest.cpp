@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "RawClient.h"
 #include "SignInGate.h"
 #include "TestNetwork.h"
 #include "TlsFiles.h"
@@ -254,6 +255,20 @@ TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
     close(fd);
     EXPECT_TRUE(bClosed) << "a silent client still holds its connection";
     EXPECT_EQ(401, statusWith("")) << "the server no longer answers";
+}
+
+// Past its address's share, a TLS client is closed before any byte: never a
+// plain-text answer on a TLS port, which the client would take for a broken handshake.
+TEST_F(SignInTest, OverTlsAConnectionPastTheAddressLimitGetsNoPlainText) {
+    ServerLimits stLimits;
+    stLimits.perAddress = 2;
+    start(true, stLimits);
+    std::vector<std::unique_ptr<RawClient>> vecHeld;
+    for (int i = 0; i < 3; ++i)
+        vecHeld.push_back(std::make_unique<RawClient>(server->port(), "192.0.2.2", kTestAddress));
+    EXPECT_TRUE(vecHeld.back()->closedWithin(std::chrono::seconds(5)));
+    EXPECT_EQ("", vecHeld.back()->text());
+    EXPECT_FALSE(vecHeld.front()->closedWithin(std::chrono::milliseconds(200)));
 }
 
 // The failures of one address make no other wait; the longest wait holds.
