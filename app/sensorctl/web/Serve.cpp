@@ -3,7 +3,9 @@
 #include <getopt.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <chrono>
@@ -166,6 +168,13 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     sigaction(SIGINT, &stAction, nullptr);
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // The server's connections besides the program's own files.
+    struct rlimit stFiles;
+    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < stFiles.rlim_max) {
+        stFiles.rlim_cur =
+            std::min<rlim_t>(stFiles.rlim_max, (rlim_t)stOptions.limits.connections + 256);
+        setrlimit(RLIMIT_NOFILE, &stFiles);
+    }
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
     for (auto& vecMore :
