@@ -170,9 +170,9 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     signal(SIGPIPE, SIG_IGN);
     // The server's connections besides the program's own files.
     struct rlimit stFiles;
-    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < stFiles.rlim_max) {
-        stFiles.rlim_cur =
-            std::min<rlim_t>(stFiles.rlim_max, (rlim_t)stOptions.limits.connections + 256);
+    const rlim_t nWanted = (rlim_t)stOptions.limits.connections + 256;
+    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < nWanted) {
+        stFiles.rlim_cur = std::min(stFiles.rlim_max, nWanted);
         setrlimit(RLIMIT_NOFILE, &stFiles);
     }
 
