@@ -293,6 +293,9 @@ TEST_F(AppOwnerTest, AttachingHasDeadlinesAndTheOwnersReasons) {
     EXPECT_NE(stopped.err.find("process " + std::to_string(nOwner)), std::string::npos) << stopped;
     EXPECT_NE(stopped.err.find("no sign of life"), std::string::npos) << stopped;
     EXPECT_LT(dSeconds, 15.0) << stopped;
+    // A command longer than the deadline is kept alive by the owner's signs of life.
+    AppResult waited = run({"--root", root(), "-c", "wait 7"});
+    EXPECT_EQ(waited.status, 0) << waited;
 
     const int nSilent = attachRaw(strSocket, "");
     ASSERT_GE(nSilent, 0);
