@@ -119,7 +119,7 @@ void OwnerServer::reap() {
     for (std::thread& thr : vecDone) thr.join();
 }
 
-void OwnerServer::serve(int p_nId, std::shared_ptr<Client> p_pClient) {
+void OwnerServer::serve(int p_nId, const std::shared_ptr<Client>& p_pClient) {
     const int nFd = p_pClient->fd;
     LineIo io(nFd, kMaxRequest);
     nlohmann::json request;

@@ -57,7 +57,7 @@ class OwnerServer {
     };
     void acceptLoop();
     void beatLoop();
-    void serve(int p_nId, std::shared_ptr<Client> p_pClient);
+    void serve(int p_nId, const std::shared_ptr<Client>& p_pClient);
     // Joins the threads of clients that left.
     void reap();
 

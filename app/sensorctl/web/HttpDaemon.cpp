@@ -275,7 +275,7 @@ ssize_t onStreamRead(void* p_pStream, uint64_t, char* p_pBuf, size_t p_nMax) {
     for (;;) {
         if (stream.sent < stream.text.size()) {
             const size_t nCount = std::min(p_nMax, stream.text.size() - stream.sent);
-            memcpy(p_pBuf, stream.text.data() + stream.sent, nCount);
+            stream.text.copy(p_pBuf, nCount, stream.sent);
             stream.sent += nCount;
             return (ssize_t)nCount;
         }
