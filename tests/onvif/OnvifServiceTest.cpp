@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DeviceRoot.h"
+#include "LiveUsers.h"
 #include "LocalApi.h"
 #include "OnvifService.h"
 #include "host_sim.h"
@@ -378,6 +379,22 @@ TEST_F(OnvifServiceTest, FocusMovesThroughTheLensAndReportsThePtzState) {
                    "<tt:Continuous><tt:Speed>1</tt:Speed></tt:Continuous>")
                   .status,
               400);
+}
+
+// The file as it stands decides: an edit by anyone counts from the next
+// request, and a file that no longer reads lets no one in.
+TEST_F(OnvifServiceTest, AUserTakenOutOfTheFileIsRefusedAtItsNextRequest) {
+    std::string strError;
+    ASSERT_TRUE(onvif::saveUsers(root.dir(), {{"admin", "secret"}}, strError)) << strError;
+    onvif::LiveUsers objUsers(root.dir(), {{"admin", "secret"}});
+    service->followUsers([&objUsers] { return objUsers.current(); });
+    const std::string strRequest = imaging("GetImagingSettings");
+    EXPECT_EQ(post(kImaging, envelope(strRequest, Token())).status, 200);
+    ASSERT_TRUE(onvif::saveUsers(root.dir(), {{"viewer", "other"}}, strError)) << strError;
+    EXPECT_NE(post(kImaging, envelope(strRequest, Token())).status, 200);
+    EXPECT_EQ(post(kImaging, envelope(strRequest, Token("viewer", "other"))).status, 200);
+    chmod(onvif::usersPath(root.dir()).c_str(), 0644);
+    EXPECT_NE(post(kImaging, envelope(strRequest, Token("viewer", "other"))).status, 200);
 }
 
 TEST(OnvifUsersTest, TheFileIsTheOwnersAloneAndNoUserMeansNoStart) {

@@ -106,7 +106,7 @@ HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& 
     const int64_t nNow = m_fnClock();
     if (!p_stOperation.open)
         if (std::optional<SoapFault> optFault =
-                m_objTokens.check(p_stRequest.token, m_mapUsers, nNow))
+                m_objTokens.check(p_stRequest.token, m_fnUsers ? m_fnUsers() : m_mapUsers, nNow))
             return faultAnswer(*optFault);
     const std::shared_ptr<const sensorctl::StyleModel> pStyle = p_objSession.style();
     OnvifContext stContext{p_objSession, *pStyle, m_objMap, addressOf(p_mapHeaders), nNow, {}};
