@@ -8,13 +8,14 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
-              libcpp-httplib-dev libpugixml-dev libssl-dev libturbojpeg0-dev)
+              libmicrohttpd-dev libpugixml-dev libssl-dev libturbojpeg0-dev)
 # The RTSP streams: GStreamer's RTSP server, appsrc (base), rtph264pay (good), x264enc (ugly).
 # Without recommends, for the native build only (the armhf build serves no stream): with
 # ffmpeg, 209 packages, about 310 MB, about 25 s on a fast mirror.
 stream_packages=(libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                  gstreamer1.0-plugins-ugly)
-test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev tmux
+test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev
+               libcpp-httplib-dev tmux
                python3-jsonschema man-db groff-base iproute2 ffmpeg)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 # The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
