@@ -33,6 +33,18 @@ volatile sig_atomic_t g_bStop = 0;
 
 void onStopSignal(int) { g_bStop = 1; }
 
+// The sensor thread runs already and may be the one a signal lands on: the
+// handler only raises a flag, and this thread stops the server.
+void catchStopSignals() {
+    struct sigaction stAction = {};
+    stAction.sa_handler = onStopSignal;
+    stAction.sa_flags = SA_RESTART;
+    sigemptyset(&stAction.sa_mask);
+    sigaction(SIGINT, &stAction, nullptr);
+    sigaction(SIGTERM, &stAction, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
@@ -43,6 +55,17 @@ struct ServeOptions {
     AccessOptions access;
     ServerLimits limits;
 };
+
+bool parsePort(const char* p_szOption, const char* p_szValue, int& p_nPort,
+               std::string& p_strError) {
+    int64_t nNumber = 0;
+    if (!sensorctl::parseNumber(p_szValue, 0, 65535, nNumber, p_strError)) {
+        p_strError = std::string(p_szOption) + ": " + p_strError;
+        return false;
+    }
+    p_nPort = (int)nNumber;
+    return true;
+}
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
                        std::string& p_strError) {
@@ -75,11 +98,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         int64_t nNumber = 0;
         switch (nOpt) {
             case 'p':
-                if (!sensorctl::parseNumber(optarg, 0, 65535, nNumber, p_strError)) {
-                    p_strError = "--port: " + p_strError;
-                    return false;
-                }
-                p_stOptions.port = (int)nNumber;
+                if (!parsePort("--port", optarg, p_stOptions.port, p_strError)) return false;
                 break;
             case 'I':
                 if (!sensorctl::parseNumber(optarg, 1, 24 * 3600, nNumber, p_strError)) {
@@ -103,11 +122,8 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 p_stOptions.limits.perAddress = (size_t)nNumber;
                 break;
             case 'r':
-                if (!sensorctl::parseNumber(optarg, 0, 65535, nNumber, p_strError)) {
-                    p_strError = "--rtsp-port: " + p_strError;
+                if (!parsePort("--rtsp-port", optarg, p_stOptions.rtspPort, p_strError))
                     return false;
-                }
-                p_stOptions.rtspPort = (int)nNumber;
                 break;
             case 't':
                 p_stOptions.access.tls = true;
@@ -170,15 +186,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
                 stOptions.lang.c_str());
         return 2;
     }
-    // The sensor thread runs already and may be the one a signal lands on: the
-    // handler only raises a flag, and this thread stops the server.
-    struct sigaction stAction = {};
-    stAction.sa_handler = onStopSignal;
-    stAction.sa_flags = SA_RESTART;
-    sigemptyset(&stAction.sa_mask);
-    sigaction(SIGINT, &stAction, nullptr);
-    sigaction(SIGTERM, &stAction, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    catchStopSignals();
     // The server's connections besides the program's own files.
     struct rlimit stFiles;
     const rlim_t nWanted = (rlim_t)stOptions.limits.connections + 256;
@@ -233,11 +241,9 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     }
     ServeStreams objStreams;
-    if (!objStreams.start(objSession.root(), stOptions.address, stOptions.rtspPort, stOptions.onvif,
-                          strError)) {
-        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+    if (!objStreams.start(objSession.root(), stOptions.address, stOptions.rtspPort,
+                          stOptions.onvif))
         return 1;
-    }
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
     objStreams.announce(p_out);

@@ -12,14 +12,18 @@ struct ServeStreams::Impl {
 ServeStreams::ServeStreams() : m_pImpl(new Impl) {}
 
 bool ServeStreams::start(const std::string& p_strRoot, const std::string& p_strAddress, int p_nPort,
-                         bool p_bOnvif, std::string& p_strError) {
+                         bool p_bOnvif) {
     // A video management system that adds the camera by ONVIF plays its stream next.
     if (p_nPort < 0 && p_bOnvif) p_nPort = media::RtspOptions::kDefaultPort;
     if (p_nPort < 0) return true;
     media::RtspOptions stOptions;
     stOptions.address = p_strAddress;
     stOptions.port = p_nPort;
-    if (!media::serveStreams(p_strRoot, stOptions, m_pImpl->streams, p_strError)) return false;
+    std::string strError;
+    if (!media::serveStreams(p_strRoot, stOptions, m_pImpl->streams, strError)) {
+        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+        return false;
+    }
     m_strBase = media::rtspBase(p_strAddress, m_pImpl->streams.server->port());
     return true;
 }
@@ -29,7 +33,7 @@ struct ServeStreams::Impl {};
 
 ServeStreams::ServeStreams() = default;
 
-bool ServeStreams::start(const std::string&, const std::string&, int p_nPort, bool, std::string&) {
+bool ServeStreams::start(const std::string&, const std::string&, int p_nPort, bool) {
     // The same command line serves on every build; this one has no streams to serve.
     if (p_nPort >= 0)
         fprintf(stderr,

@@ -13,10 +13,10 @@ class ServeStreams {
     ServeStreams(const ServeStreams&) = delete;
     ServeStreams& operator=(const ServeStreams&) = delete;
 
-    // Serves on p_nPort (-1: none, unless p_bOnvif asks for the default port). False with the
-    // reason when the streams cannot serve.
+    // Serves on p_nPort (-1: none, unless p_bOnvif asks for the default port). False, with
+    // the reason on standard error, when the streams cannot serve.
     bool start(const std::string& p_strRoot, const std::string& p_strAddress, int p_nPort,
-               bool p_bOnvif, std::string& p_strError);
+               bool p_bOnvif);
     // The streams' rtsp://ADDRESS:PORT/ as a line on p_out, when they are served.
     void announce(std::ostream& p_out) const;
 
