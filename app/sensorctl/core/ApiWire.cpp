@@ -53,6 +53,7 @@ const std::map<std::string, Handler>& handlers() {
         {"keyNames", handlerFor(&Api::keyNames)},
         {"choiceNames", handlerFor(&Api::choiceNames)},
         {"root", handlerFor(&Api::root)},
+        {"snapshot", handlerFor(&Api::snapshot)},
     };
     return kHandlers;
 }

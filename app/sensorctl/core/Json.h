@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Api.h"
 #include "Reports.h"
 #include "StyleModel.h"
 
@@ -12,6 +13,8 @@ namespace sensorctl {
 nlohmann::json toJson(const StyleParam& p_stParam);
 nlohmann::json toJson(const SchemeReport& p_stReport);
 nlohmann::json toJson(const StatusReport& p_stReport);
+// The statistics of a snapshot, zones by name.
+nlohmann::json toJson(const Snapshot& p_stShot);
 
 }  // namespace sensorctl
 

@@ -54,6 +54,7 @@ class RemoteApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
+    Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) override;
 
   private:
     template <class T, class... A>

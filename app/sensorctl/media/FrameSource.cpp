@@ -19,8 +19,12 @@ constexpr int kSettleFps = 25;
 
 }  // namespace
 
-Frame::Frame(isp_picture::Image&& p_stImage, uint64_t p_nSequence, double p_dElapsed)
-    : m_stImage(std::move(p_stImage)), m_nSequence(p_nSequence), m_dElapsed(p_dElapsed) {}
+Frame::Frame(isp_picture::Image&& p_stImage, Scene&& p_stScene, uint64_t p_nSequence,
+             double p_dElapsed)
+    : m_stImage(std::move(p_stImage)),
+      m_stScene(std::move(p_stScene)),
+      m_nSequence(p_nSequence),
+      m_dElapsed(p_dElapsed) {}
 
 const std::string& Frame::jpeg() const {
     std::call_once(m_once, [this] { m_strJpeg = encodeJpeg(m_stImage); });
@@ -119,8 +123,16 @@ class FrameSource::Stream {
         isp_picture::Image stImage;
         m_objRenderer.render({m_pShared->timeOfDay(), p_dElapsed}, m_pShared->dayNight, stImage);
         m_pShared->rendered++;
+        Frame::Scene stScene;
+        stScene.zones = m_objRenderer.zoneMap();
+        if (!m_pNames || *m_pNames != m_objRenderer.zoneNames())
+            m_pNames = std::make_shared<const std::vector<std::string>>(m_objRenderer.zoneNames());
+        stScene.zoneNames = m_pNames;
+        stScene.level = m_objRenderer.measuredLevel();
+        stScene.night = m_pShared->dayNight.night();
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_pNewest = std::make_shared<Frame>(std::move(stImage), ++m_nSequence, p_dElapsed);
+        m_pNewest = std::make_shared<Frame>(std::move(stImage), std::move(stScene), ++m_nSequence,
+                                            p_dElapsed);
         m_cv.notify_all();
         return m_pNewest;
     }
@@ -159,6 +171,7 @@ class FrameSource::Stream {
     std::thread m_thread;
     FramePtr m_pNewest;
     uint64_t m_nSequence = 0;
+    std::shared_ptr<const std::vector<std::string>> m_pNames;
 };
 
 FrameSource::FrameSource(std::shared_ptr<const isp_picture::Scene> p_pScene,

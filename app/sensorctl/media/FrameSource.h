@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Picture.h"
 #include "Scene.h"
@@ -26,13 +27,24 @@ namespace sensorctl::media {
 // and half height; plane() and stride() address them.
 class Frame {
   public:
-    Frame(isp_picture::Image&& p_stImage, uint64_t p_nSequence, double p_dElapsed);
+    // What the picture showed beside its pixels: the zone of each pixel (index
+    // into the names), the ISP's measured level and whether it was night.
+    struct Scene {
+        std::vector<uint8_t> zones;
+        std::shared_ptr<const std::vector<std::string>> zoneNames;
+        int level = 0;
+        bool night = false;
+    };
+
+    Frame(isp_picture::Image&& p_stImage, Scene&& p_stScene, uint64_t p_nSequence,
+          double p_dElapsed);
 
     int width() const { return m_stImage.width; }
     int height() const { return m_stImage.height; }
     const uint8_t* plane(int p_nIndex) const { return m_stImage.plane(p_nIndex); }
     int stride(int p_nIndex) const { return m_stImage.stride(p_nIndex); }
     const isp_picture::Image& image() const { return m_stImage; }
+    const Scene& scene() const { return m_stScene; }
     // Counts the frames of its size from 1; a viewer asks for one after the last it saw.
     uint64_t sequence() const { return m_nSequence; }
     // Seconds of the source's clock at this frame.
@@ -43,6 +55,7 @@ class Frame {
 
   private:
     isp_picture::Image m_stImage;
+    Scene m_stScene;
     uint64_t m_nSequence;
     double m_dElapsed;
     mutable std::once_flag m_once;

@@ -17,6 +17,7 @@ void compose(const ComposeArgs& p_stArgs, Image& p_stOut) {
     uint8_t* pU = p_stOut.plane(1);
     uint8_t* pV = p_stOut.plane(2);
     const int nSat = p_stArgs.saturation;
+    const int nMotion = p_stArgs.motion;
     for (int y = 0; y < nH; ++y) {
         const size_t nBase = (size_t)(y + g.margin + p_stArgs.shiftY) * g.stride + g.margin + p_stArgs.shiftX;
         const uint8_t* pR = &g.rgb[0][nBase];
@@ -34,7 +35,10 @@ void compose(const ComposeArgs& p_stArgs, Image& p_stOut) {
             const int r = pT[pR[x]], gr = pT[256 + pG[x]], b = pT[512 + pB[x]];
             int l = (77 * r + 150 * gr + 29 * b + 128) >> 8;
             l += (pNoise[x] * p_stArgs.noiseAmp) >> 8;
-            if (pPrev) l = pPrev[x] + (((l - pPrev[x]) * p_stArgs.temporal) >> 8);
+            if (pPrev) {
+                const int nStep = l - pPrev[x];
+                if (nStep <= nMotion && nStep >= -nMotion) l = pPrev[x] + ((nStep * p_stArgs.temporal) >> 8);
+            }
             pOutY[x] = (uint8_t)clampByte(l);
             if (bChroma && (x & 1) == 0) {
                 const int u = (-43 * r - 85 * gr + 128 * b) >> 8;

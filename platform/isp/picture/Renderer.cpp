@@ -141,7 +141,7 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
     d.shake(s, p_stMoment);
     if (nShiftX != d.shiftX || nShiftY != d.shiftY) d.zonesValid = false;
     // Sensor noise grows with the gain; 2D reduction takes part of it out.
-    const double dNoise = (0.4 + 0.35 * sqrt(d.exposure.gain)) *
+    const double dNoise = (0.3 + 0.5 * sqrt(d.exposure.gain)) *
                           (1 - 0.6 * strength(s.nr2dOn, s.nr2dMode, s.nr2dAuto, s.nr2dManual));
     const double dTemporal = strength(s.nr3dOn, s.nr3dMode, s.nr3dAuto, s.nr3dManual);
     ComposeArgs args;
@@ -152,6 +152,7 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
     args.noise = d.noise.data() + (size_t)(d.frames * 37 % kNoiseRows) * d.width;
     args.noiseAmp = (int)lround(dNoise * 16);
     args.temporal = (int)lround(256 * (1 - 0.75 * dTemporal));
+    args.motion = (int)lround(3 * dNoise) + 2;
     args.previousY = dTemporal > 0 && !d.first ? d.last.data.data() : nullptr;
     args.saturation = bNight ? 0 : std::clamp(s.saturation, 0, 100) * 256 / 50;
     compose(args, p_stOut);
