@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "LangRoutes.h"
+#include "MediaRoutes.h"
 #include "ApiWire.h"
 #include "LocalApi.h"
 #include "Numbers.h"
@@ -159,6 +160,8 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     }
     objServer.addRawRoute(presetDownload(p_objApi));
+    objServer.addRawRoute(snapshotRoute(p_objApi));
+    objServer.addStreamRoute(mjpegRoute(*objSession.frames()));
     // Every change, whoever made it, reaches the open pages as it happens.
     struct Subscription {
         sensorctl::LocalApi& api;

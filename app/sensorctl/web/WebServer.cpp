@@ -264,6 +264,35 @@ void WebServer::addRawRoute(RawRoute p_stRoute) {
         m_pImpl->server.Post(escapeDots(p_stRoute.path), fnServe);
 }
 
+void WebServer::addStreamRoute(StreamRoute p_stRoute) {
+    const BoundedServer& server = m_pImpl->server;
+    const std::string strPattern = escapeDots(p_stRoute.path);
+    auto fnServe = [stRoute = std::move(p_stRoute), &server](const httplib::Request& p_req,
+                                                             httplib::Response& p_res) {
+        std::map<std::string, std::string> mapParams(p_req.params.begin(), p_req.params.end());
+        int nStatus = 400;
+        std::string strWhy;
+        StreamWriter fnWrite = stRoute.open(mapParams, nStatus, strWhy);
+        if (!fnWrite) {
+            sendError(p_res, nStatus, strWhy);
+            return;
+        }
+        p_res.set_header("Cache-Control", "no-store");
+        // Without a length, as the event stream, for the same reason.
+        p_res.set_content_provider(
+            stRoute.contentType,
+            [fnWrite = std::move(fnWrite), &server](size_t, httplib::DataSink& p_sink) {
+                std::string strPiece;
+                if (server.stopping() || !fnWrite(strPiece)) {
+                    p_sink.done();
+                    return true;
+                }
+                return strPiece.empty() || p_sink.write(strPiece.data(), strPiece.size());
+            });
+    };
+    m_pImpl->server.Get(strPattern, fnServe);
+}
+
 void WebServer::requireSignIn(const SignInGate& p_stGate) {
     m_pImpl->gate = std::make_unique<SignInGate>(p_stGate);
     const SignInGate& stGate = *m_pImpl->gate;

@@ -50,6 +50,17 @@ struct RawRoute {
     std::string method = "POST";  // or "GET"
 };
 
+// A route whose answer streams until the client leaves or the server stops.
+// `open` gets the request's query parameters and gives the writer, or sets
+// the refusal (status and reason) and gives none. The writer fills the next
+// piece (empty: nothing yet, called again) and returns false to end.
+using StreamWriter = std::function<bool(std::string&)>;
+struct StreamRoute {
+    std::string path;
+    std::string contentType;
+    std::function<StreamWriter(const std::map<std::string, std::string>&, int&, std::string&)> open;
+};
+
 // 127.0.0.0/8, ::1 and "localhost".
 bool isLoopbackAddress(const std::string& p_strAddress);
 
@@ -67,6 +78,7 @@ class WebServer {
 
     // Before run().
     void addRawRoute(RawRoute p_stRoute);
+    void addStreamRoute(StreamRoute p_stRoute);
     // Every request but the ONVIF services' then needs a signed-in user.
     void requireSignIn(const SignInGate& p_stGate);
     // Serves HTTPS with the certificate chain and key of these PEM files; false
