@@ -64,6 +64,7 @@ class Camera:
     """One `sensorctl serve` process on a device root."""
 
     def __init__(self, root, device='camera', clock=None, port=0, lang=None):
+        self.root = root
         command = [args.sensorctl, '--root', root] + (['--device', device] if device else [])
         if clock:
             command += ['--clock', clock]
@@ -340,6 +341,34 @@ class PageTest(unittest.TestCase):
         self.until(lambda: in_force() == '1', 'the page showed scheme 1 in force')
         self.until(lambda: self.number(34).get_attribute('value') == '80', "the page showed scheme 1's brightness")
         self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
+
+    def picture_level(self):
+        """The live picture's mean level as the page draws it now, or None before its first frame."""
+        return self.driver.execute_script(
+            'const img = document.getElementById("live");'
+            'if (!img.complete || !img.naturalWidth) return null;'
+            'const c = document.createElement("canvas"); c.width = 64; c.height = 36;'
+            'const g = c.getContext("2d"); g.drawImage(img, 0, 0, 64, 36);'
+            'const d = g.getImageData(0, 0, 64, 36).data; let sum = 0;'
+            'for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];'
+            'return sum / (d.length / 4 * 3);')
+
+    def test_the_live_picture_shows_a_set_from_the_command_line(self):
+        camera = self.start()
+        self.open(camera)
+        live = self.driver.find_element('css selector', '#picture img')
+        self.assertTrue(live.get_attribute('alt'), 'the picture says what it shows')
+        self.until(lambda: self.picture_level() is not None, 'the live picture drew a frame')
+        before = self.picture_level()
+        subprocess.run([args.sensorctl, '--root', camera.root, 'set', 'brightness=100'], check=True,
+                       stdout=subprocess.DEVNULL, timeout=WAIT)
+        self.until(lambda: self.picture_level() > before + 20,
+                   lambda: 'the picture stayed at %s after brightness 100 (before %s)'
+                           % (self.picture_level(), before))
+        self.driver.execute_script('document.getElementById("picture-size").click()')
+        self.assertEqual('true', self.driver.find_element('id', 'picture-size').get_attribute('aria-pressed'))
+        if os.path.exists(args.axe):
+            self.assertEqual([], self.axe_violations())
 
     # --- widths, words and every user --------------------------------------
 

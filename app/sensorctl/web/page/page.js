@@ -68,6 +68,7 @@ async function loadTexts() {
         node.textContent = word(node.dataset.word);
     document.title = word('title');
     document.getElementById('clock').title = word('time_of_day');
+    document.getElementById('live').alt = word('live_picture_alt');
 }
 
 async function drawLanguages() {
