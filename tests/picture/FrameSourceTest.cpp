@@ -116,7 +116,7 @@ TEST(FrameFormatTest, OnlySizesAndRatesTheSourceCanRender) {
     const struct {
         sensorctl::media::StreamFormat format;
         bool valid;
-    } kCases[] = {{{1280, 720, 25}, true}, {{640, 360, 10}, true}, {{16, 16, 1}, true},
+    } kCases[] = {{{1280, 720, 25}, true},  {{640, 360, 10}, true},   {{16, 16, 1}, true},
                   {{3840, 2160, 60}, true}, {{1281, 720, 25}, false}, {{1280, 721, 25}, false},
                   {{14, 720, 25}, false},   {{3842, 720, 25}, false}, {{1280, 720, 0}, false},
                   {{1280, 720, 61}, false}, {{0, 0, 25}, false}};

@@ -51,7 +51,8 @@ class PictureCamera {
     // behave the same at any size.
     nlohmann::json stats(const std::string& p_strSize = "320x180") {
         std::ostringstream out, err;
-        EXPECT_EQ(commands->run("snapshot " + p_strSize + " --stats", out, err), sensorctl::Outcome::Ok)
+        EXPECT_EQ(commands->run("snapshot " + p_strSize + " --stats", out, err),
+                  sensorctl::Outcome::Ok)
             << err.str();
         return nlohmann::json::parse(out.str(), nullptr, false);
     }

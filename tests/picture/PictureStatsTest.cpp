@@ -38,142 +38,192 @@ TEST_P(StageTest, ShowsInTheStatistics) {
 const std::vector<std::string> kNoisy = {
     "set exposure_mode=manual shutter=0 gain=30 nr2d=off nr3d=off"};
 // The evening, forced to night so that only the IR lamp lights the room.
-const std::vector<std::string> kIrNight = {"clock 22:00", "set day_night_mode=night ir_mode=manual"};
+const std::vector<std::string> kIrNight = {"clock 22:00",
+                                           "set day_night_mode=night ir_mode=manual"};
 
 const StageRow kRows[] = {
-    {"SaturationZeroIsColourless", {}, {"set saturation=0"},
+    {"SaturationZeroIsColourless",
+     {},
+     {"set saturation=0"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(a, "frame", "colourfulness"), 5);
          EXPECT_LT(stat(b, "frame", "colourfulness"), 1);
      }},
-    {"NightModeIsColourless", {}, {"set day_night_mode=night"},
+    {"NightModeIsColourless",
+     {},
+     {"set day_night_mode=night"},
      [](const json& a, const json& b) {
          EXPECT_FALSE(a["night"].get<bool>());
          EXPECT_TRUE(b["night"].get<bool>());
          EXPECT_LT(stat(b, "red", "colourfulness"), 1);
      }},
-    {"MirrorMovesTheMarkerRight", {}, {"set mirror=horizontal"},
+    {"MirrorMovesTheMarkerRight",
+     {},
+     {"set mirror=horizontal"},
      [](const json& a, const json& b) {
          EXPECT_NEAR(stat(b, "marker", "x"), 1 - stat(a, "marker", "x"), 0.02);
          EXPECT_NEAR(stat(b, "marker", "y"), stat(a, "marker", "y"), 0.02);
      }},
-    {"FlipMovesTheMarkerDown", {}, {"set mirror=vertical"},
+    {"FlipMovesTheMarkerDown",
+     {},
+     {"set mirror=vertical"},
      [](const json& a, const json& b) {
          EXPECT_NEAR(stat(b, "marker", "x"), stat(a, "marker", "x"), 0.02);
          EXPECT_NEAR(stat(b, "marker", "y"), 1 - stat(a, "marker", "y"), 0.03);
      }},
-    {"MirrorAndFlipTurnTheMarkerHalfRound", {}, {"set mirror=both"},
+    {"MirrorAndFlipTurnTheMarkerHalfRound",
+     {},
+     {"set mirror=both"},
      [](const json& a, const json& b) {
          EXPECT_NEAR(stat(b, "marker", "x"), 1 - stat(a, "marker", "x"), 0.02);
          EXPECT_NEAR(stat(b, "marker", "y"), 1 - stat(a, "marker", "y"), 0.03);
      }},
-    {"CorridorTurnsTheFloorToTheSide", {}, {"set beaway=on"},
+    {"CorridorTurnsTheFloorToTheSide",
+     {},
+     {"set beaway=on"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(a, "floor", "y"), 0.8);
          EXPECT_GT(stat(b, "floor", "x"), 0.8);
          EXPECT_NEAR(stat(b, "floor", "y"), 0.5, 0.05);
      }},
-    {"OffsetMovesThePicture", {}, {"set offset_h=0"},
+    {"OffsetMovesThePicture",
+     {},
+     {"set offset_h=0"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "marker", "x"), stat(a, "marker", "x") + 0.02);
      }},
-    {"RedGainTintsTheGreyRed", {"set wb_mode=manual"}, {"set red_gain=200"},
+    {"RedGainTintsTheGreyRed",
+     {"set wb_mode=manual"},
+     {"set red_gain=200"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "neutral_5", "v"), stat(a, "neutral_5", "v") + 5);
      }},
-    {"BlueGainTintsTheGreyBlue", {"set wb_mode=manual"}, {"set blue_gain=200"},
+    {"BlueGainTintsTheGreyBlue",
+     {"set wb_mode=manual"},
+     {"set blue_gain=200"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "neutral_5", "u"), stat(a, "neutral_5", "u") + 5);
      }},
-    {"TungstenPresetTurnsDaylightBlue", {}, {"set wb_mode=indoor"},
+    {"TungstenPresetTurnsDaylightBlue",
+     {},
+     {"set wb_mode=indoor"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "neutral_5", "u"), stat(a, "neutral_5", "u") + 5);
      }},
-    {"IndoorSceneNeutralisesTheRoomLight", {"set scene=outdoor"}, {"set scene=indoor"},
+    {"IndoorSceneNeutralisesTheRoomLight",
+     {"set scene=outdoor"},
+     {"set scene=indoor"},
      [](const json& a, const json& b) {
          EXPECT_LT(fabs(stat(b, "neutral_5", "u")), fabs(stat(a, "neutral_5", "u")));
          EXPECT_LT(fabs(stat(b, "neutral_5", "u")), 1.5);
          EXPECT_LT(fabs(stat(b, "neutral_5", "v")), 1.5);
      }},
-    {"GainAddsNoise", {"set exposure_mode=manual shutter=0 gain=10 nr2d=off nr3d=off"},
+    {"GainAddsNoise",
+     {"set exposure_mode=manual shutter=0 gain=10 nr2d=off nr3d=off"},
      {"set gain=40"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "neutral_5", "noise"), 1.4 * stat(a, "neutral_5", "noise"));
      }},
-    {"SpatialNoiseReductionTakesNoiseOut", kNoisy,
+    {"SpatialNoiseReductionTakesNoiseOut",
+     kNoisy,
      {"set nr2d=on nr2d_mode=manual nr2d_level=100"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "neutral_5", "noise"), 0.7 * stat(a, "neutral_5", "noise"));
      }},
-    {"TemporalNoiseReductionTakesNoiseOut", kNoisy,
+    {"TemporalNoiseReductionTakesNoiseOut",
+     kNoisy,
      {"set nr3d=on nr3d_mode=manual nr3d_level=100"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "neutral_5", "noise"), 0.7 * stat(a, "neutral_5", "noise"));
      }},
-    {"WdrLiftsTheRoomWithoutBurningTheWindow", {}, {"set wdr_mode=digital_wdr wdr_level=80"},
+    {"WdrLiftsTheRoomWithoutBurningTheWindow",
+     {},
+     {"set wdr_mode=digital_wdr wdr_level=80"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "wall", "mean"), stat(a, "wall", "mean") + 10);
          EXPECT_LT(stat(b, "window", "mean"), 250);
      }},
-    {"HighlightCompensationHoldsTheWindowDown", {}, {"set hlc=on hlc_level=100"},
+    {"HighlightCompensationHoldsTheWindowDown",
+     {},
+     {"set hlc=on hlc_level=100"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "window", "mean"), stat(a, "window", "mean") - 5);
          EXPECT_NEAR(stat(b, "wall", "mean"), stat(a, "wall", "mean"), 3);
      }},
-    {"BacklightOnTheFloorBrightens", {}, {"set blc=on blc_area=bottom blc_level=100"},
+    {"BacklightOnTheFloorBrightens",
+     {},
+     {"set blc=on blc_area=bottom blc_level=100"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "floor", "mean"), stat(a, "floor", "mean") + 5);
      }},
-    {"MeteringTheWindowDarkens", {"set meter_area=lower"}, {"set meter_area=upper"},
+    {"MeteringTheWindowDarkens",
+     {"set meter_area=lower"},
+     {"set meter_area=upper"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "frame", "mean"), stat(a, "frame", "mean") - 5);
      }},
-    {"DefogClearsTheDistance", {}, {"set defog=on defog_level=100"},
+    {"DefogClearsTheDistance",
+     {},
+     {"set defog=on defog_level=100"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "distance", "mean"), stat(a, "distance", "mean") - 5);
          EXPECT_GT(stat(b, "distance", "colourfulness"), stat(a, "distance", "colourfulness"));
      }},
-    {"ShortShutterDarkens", {"set exposure_mode=manual gain=0 shutter=0"}, {"set shutter=6"},
+    {"ShortShutterDarkens",
+     {"set exposure_mode=manual gain=0 shutter=0"},
+     {"set shutter=6"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "frame", "mean"), stat(a, "frame", "mean") - 40);
      }},
-    {"MaxGainBrightensTheEvening", {"clock 22:00", "set day_night_mode=day max_gain=0"},
+    {"MaxGainBrightensTheEvening",
+     {"clock 22:00", "set day_night_mode=day max_gain=0"},
      {"set max_gain=100"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "frame", "mean"), stat(a, "frame", "mean") + 10);
          EXPECT_GT(stat(b, "wall", "noise"), stat(a, "wall", "noise"));
      }},
     {"MaxShutterBrightensTheEvening",
-     {"clock 22:00", "set day_night_mode=day max_gain=0 max_shutter=6"}, {"set max_shutter=0"},
+     {"clock 22:00", "set day_night_mode=day max_gain=0 max_shutter=6"},
+     {"set max_shutter=0"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "frame", "mean"), stat(a, "frame", "mean") + 10);
      }},
-    {"FreezeHoldsThePicture", {"set freeze=on"}, {"set brightness=100 mirror=both"},
+    {"FreezeHoldsThePicture",
+     {"set freeze=on"},
+     {"set brightness=100 mirror=both"},
      [](const json& a, const json& b) {
          EXPECT_EQ(stat(b, "frame", "mean"), stat(a, "frame", "mean"));
          EXPECT_EQ(stat(b, "marker", "x"), stat(a, "marker", "x"));
      }},
-    {"FocusAwayBlurs", {}, {"focus 8000"},
+    {"FocusAwayBlurs",
+     {},
+     {"focus 8000"},
      [](const json& a, const json& b) {
          EXPECT_LT(stat(b, "wedge", "sharpness"), 0.7 * stat(a, "wedge", "sharpness"));
      }},
-    {"FocusBackSharpens", {"focus 8000"}, {"focus 5000"},
+    {"FocusBackSharpens",
+     {"focus 8000"},
+     {"focus 5000"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "wedge", "sharpness"), 1.4 * stat(a, "wedge", "sharpness"));
      }},
-    {"ZoomNarrowsTheView", {}, {"zoom 20000"},
+    {"ZoomNarrowsTheView",
+     {},
+     {"zoom 20000"},
      [](const json& a, const json& b) {
          EXPECT_FALSE(isnan(stat(a, "marker", "mean")));
          EXPECT_TRUE(isnan(stat(b, "marker", "mean")));
          EXPECT_GT(stat(b, "wedge", "pixels"), 4 * stat(a, "wedge", "pixels"));
      }},
-    {"SmartIrKeepsTheNearObjectFromBurning", {"clock 22:00", "set day_night_mode=night ir_mode=manual ir_near=100"},
+    {"SmartIrKeepsTheNearObjectFromBurning",
+     {"clock 22:00", "set day_night_mode=night ir_mode=manual ir_near=100"},
      {"set ir_mode=smart ir_near_auto=100"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(a, "near", "mean"), 235);
          EXPECT_LT(stat(b, "near", "mean"), stat(a, "near", "mean") - 15);
      }},
-    {"IrFarLightsTheFarZone", {"clock 22:00", "set day_night_mode=night ir_mode=manual ir_far=0"},
+    {"IrFarLightsTheFarZone",
+     {"clock 22:00", "set day_night_mode=night ir_mode=manual ir_far=0"},
      {"set ir_far=100"},
      [](const json& a, const json& b) {
          EXPECT_GT(stat(b, "far", "mean"), stat(a, "far", "mean") + 10);
@@ -212,8 +262,12 @@ const SweepRow kSweeps[] = {
     {"contrast",
      {0, 25, 50, 75, 100},
      [](const json& s) { return stat(s, "white", "mean") - stat(s, "black", "mean"); }},
-    {"saturation", {0, 25, 50, 75, 100}, [](const json& s) { return stat(s, "frame", "colourfulness"); }},
-    {"sharpness", {0, 25, 50, 75, 100}, [](const json& s) { return stat(s, "wedge", "sharpness"); }},
+    {"saturation",
+     {0, 25, 50, 75, 100},
+     [](const json& s) { return stat(s, "frame", "colourfulness"); }},
+    {"sharpness",
+     {0, 25, 50, 75, 100},
+     [](const json& s) { return stat(s, "wedge", "sharpness"); }},
     {"gamma", {0, 1, 2}, [](const json& s) { return stat(s, "neutral_5", "mean"); }},
 };
 

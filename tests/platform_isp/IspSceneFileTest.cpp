@@ -9,10 +9,10 @@
 
 namespace {
 
-const char* const kLights =
-    "<light name=\"sky\" colour=\"1,1,1\" levels=\"0:0.1 12:1\"/>";
+const char* const kLights = "<light name=\"sky\" colour=\"1,1,1\" levels=\"0:0.1 12:1\"/>";
 
-std::string scene(const std::string& p_strInner, const std::string& p_strAttrs = " airlight=\"sky\"") {
+std::string scene(const std::string& p_strInner,
+                  const std::string& p_strAttrs = " airlight=\"sky\"") {
     return "<scene" + p_strAttrs + ">" + kLights + p_strInner + "</scene>";
 }
 
@@ -51,12 +51,15 @@ TEST(IspSceneFileTest, ABadSceneIsRefusedWithItsReason) {
         {"colour", scene("<region zone=\"a\" light=\"sky\" colour=\"1,2\"/>"), "three numbers"},
         {"colour range", scene("<region zone=\"a\" light=\"sky\" colour=\"1,2,300\"/>"),
          "three numbers"},
-        {"depth", scene("<region zone=\"a\" light=\"sky\" depth=\"deep\"/>"), "near, middle or far"},
-        {"levels fall", "<scene airlight=\"sky\"><light name=\"sky\" levels=\"12:1 6:0\"/>"
-                        "<region zone=\"a\" light=\"sky\"/></scene>",
+        {"depth", scene("<region zone=\"a\" light=\"sky\" depth=\"deep\"/>"),
+         "near, middle or far"},
+        {"levels fall",
+         "<scene airlight=\"sky\"><light name=\"sky\" levels=\"12:1 6:0\"/>"
+         "<region zone=\"a\" light=\"sky\"/></scene>",
          "rising hours"},
-        {"twice the light", "<scene airlight=\"sky\">" + std::string(kLights) + kLights +
-                                "<region zone=\"a\" light=\"sky\"/></scene>",
+        {"twice the light",
+         "<scene airlight=\"sky\">" + std::string(kLights) + kLights +
+             "<region zone=\"a\" light=\"sky\"/></scene>",
          "a name of its own"},
         {"no region", scene(""), "1 to 200 regions"},
         {"not XML", "<scene", ""},

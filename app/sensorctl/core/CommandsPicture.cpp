@@ -43,7 +43,8 @@ Outcome Commands::snapshot(Call& p_call) {
             return p_call.usage("takes one file name and one size");
         }
     }
-    if (strFile.empty() && !p_call.stats) return p_call.usage("names a FILE.jpg or asks for --stats");
+    if (strFile.empty() && !p_call.stats)
+        return p_call.usage("names a FILE.jpg or asks for --stats");
     stAsk.jpeg = !strFile.empty();
     stAsk.stats = p_call.stats;
     Result<Snapshot> res = m_objApi.snapshot(stAsk);
@@ -53,8 +54,8 @@ Outcome Commands::snapshot(Call& p_call) {
         if (!writeWhole(strFile, res.value.jpeg, strWhy)) return p_call.fail(strWhy);
         // With the statistics on the same output, the line would spoil their JSON.
         if (!stAsk.stats)
-            p_call.out << strFile << ": " << res.value.width << "x" << res.value.height
-                       << " JPEG, " << res.value.jpeg.size() << " bytes\n";
+            p_call.out << strFile << ": " << res.value.width << "x" << res.value.height << " JPEG, "
+                       << res.value.jpeg.size() << " bytes\n";
     }
     if (stAsk.stats) p_call.out << toJson(res.value).dump() << "\n";
     return Outcome::Ok;

@@ -57,14 +57,20 @@ json toJson(const StatusReport& p_stReport) {
 json toJson(const Snapshot& p_stShot) {
     json zones = json::object();
     for (const isp_picture::ZoneStats& z : p_stShot.zones)
-        zones[z.zone] = {{"pixels", z.pixels}, {"mean", z.mean},
-                         {"u", z.u},           {"v", z.v},
+        zones[z.zone] = {{"pixels", z.pixels},
+                         {"mean", z.mean},
+                         {"u", z.u},
+                         {"v", z.v},
                          {"colourfulness", z.colourfulness},
                          {"sharpness", z.sharpness},
-                         {"noise", z.noise},   {"x", z.x},
+                         {"noise", z.noise},
+                         {"x", z.x},
                          {"y", z.y}};
-    return {{"width", p_stShot.width}, {"height", p_stShot.height}, {"level", p_stShot.level},
-            {"night", p_stShot.night}, {"zones", zones}};
+    return {{"width", p_stShot.width},
+            {"height", p_stShot.height},
+            {"level", p_stShot.level},
+            {"night", p_stShot.night},
+            {"zones", zones}};
 }
 
 }  // namespace sensorctl

@@ -25,7 +25,8 @@ Result<Snapshot> LocalApi::snapshot(const SnapshotAsk& p_stAsk) {
     stShot.night = pFrame->scene().night;
     if (p_stAsk.jpeg) {
         const std::string& strJpeg = pFrame->jpeg();
-        if (strJpeg.empty()) return refusal<Snapshot>(failure("snapshot", "the JPEG encoder failed"));
+        if (strJpeg.empty())
+            return refusal<Snapshot>(failure("snapshot", "the JPEG encoder failed"));
         stShot.jpeg.assign(strJpeg.begin(), strJpeg.end());
     }
     if (p_stAsk.stats)

@@ -20,7 +20,6 @@ namespace {
 // What the simulated camera looks at, laid out with the sensor description.
 constexpr const char* kSceneFile = "/sim/scene.xml";
 
-
 bool findModule(const std::optional<std::string>& p_optDetail, ModuleConfigure& p_objModule,
                 std::vector<std::string>& p_vecNotes, std::string& p_strError) {
     MachineInfo objInfo;

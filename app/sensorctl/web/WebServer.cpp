@@ -279,16 +279,15 @@ void WebServer::addStreamRoute(StreamRoute p_stRoute) {
         }
         p_res.set_header("Cache-Control", "no-store");
         // Without a length, as the event stream, for the same reason.
-        p_res.set_content_provider(
-            stRoute.contentType,
-            [fnWrite = std::move(fnWrite), &server](size_t, httplib::DataSink& p_sink) {
-                std::string strPiece;
-                if (server.stopping() || !fnWrite(strPiece)) {
-                    p_sink.done();
-                    return true;
-                }
-                return strPiece.empty() || p_sink.write(strPiece.data(), strPiece.size());
-            });
+        p_res.set_content_provider(stRoute.contentType, [fnWrite = std::move(fnWrite), &server](
+                                                            size_t, httplib::DataSink& p_sink) {
+            std::string strPiece;
+            if (server.stopping() || !fnWrite(strPiece)) {
+                p_sink.done();
+                return true;
+            }
+            return strPiece.empty() || p_sink.write(strPiece.data(), strPiece.size());
+        });
     };
     m_pImpl->server.Get(strPattern, fnServe);
 }

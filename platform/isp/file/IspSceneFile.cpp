@@ -110,8 +110,8 @@ bool readRegion(const TiXmlElement& p_objElem, const std::map<std::string, int>&
     p_stRegion.zone = szZone;
     auto it = p_mapLights.find(szLight);
     if (it == p_mapLights.end()) {
-        p_strError = "<region zone=\"" + p_stRegion.zone + "\"> names the unknown light \"" +
-                     szLight + "\"";
+        p_strError =
+            "<region zone=\"" + p_stRegion.zone + "\"> names the unknown light \"" + szLight + "\"";
         return false;
     }
     p_stRegion.light = it->second;
@@ -125,11 +125,13 @@ bool readRegion(const TiXmlElement& p_objElem, const std::map<std::string, int>&
         !readFloat(p_objElem, "cycles", 0, 10000, p_stRegion.cycles, p_strError) ||
         !readFloat(p_objElem, "cycles2", 0, 10000, p_stRegion.cycles2, p_strError))
         return false;
-    const std::string strDepth = p_objElem.Attribute("depth") ? p_objElem.Attribute("depth") : "middle";
+    const std::string strDepth =
+        p_objElem.Attribute("depth") ? p_objElem.Attribute("depth") : "middle";
     static const std::map<std::string, Depth> kDepths = {
         {"near", Depth::Near}, {"middle", Depth::Middle}, {"far", Depth::Far}};
     auto itDepth = kDepths.find(strDepth);
-    const std::string strPattern = p_objElem.Attribute("pattern") ? p_objElem.Attribute("pattern") : "solid";
+    const std::string strPattern =
+        p_objElem.Attribute("pattern") ? p_objElem.Attribute("pattern") : "solid";
     if (itDepth == kDepths.end() || (strPattern != "solid" && strPattern != "wedge")) {
         p_strError = "<region zone=\"" + p_stRegion.zone +
                      "\"> depth is near, middle or far and pattern solid or wedge";
@@ -137,7 +139,8 @@ bool readRegion(const TiXmlElement& p_objElem, const std::map<std::string, int>&
     }
     p_stRegion.depth = itDepth->second;
     p_stRegion.pattern = strPattern == "wedge" ? Pattern::Wedge : Pattern::Solid;
-    p_stRegion.grey = p_objElem.Attribute("grey") && std::string(p_objElem.Attribute("grey")) == "1";
+    p_stRegion.grey =
+        p_objElem.Attribute("grey") && std::string(p_objElem.Attribute("grey")) == "1";
     return true;
 }
 
@@ -151,7 +154,8 @@ bool readScene(const std::string& p_strText, Scene& p_stScene, std::string& p_st
     }
     if (!readFloat(*pRoot, "aspect", 0.25, 4, p_stScene.aspect, p_strError)) return false;
     std::map<std::string, int> mapLights;
-    for (const TiXmlElement* p = pRoot->FirstChildElement("light"); p; p = p->NextSiblingElement("light")) {
+    for (const TiXmlElement* p = pRoot->FirstChildElement("light"); p;
+         p = p->NextSiblingElement("light")) {
         Light stLight;
         stLight.name = p->Attribute("name") ? p->Attribute("name") : "";
         if (stLight.name.empty() || mapLights.count(stLight.name)) {
@@ -181,7 +185,8 @@ bool readScene(const std::string& p_strText, Scene& p_stScene, std::string& p_st
             !readDouble(*p, "period", 0.05, 60, p_stScene.shakePeriod, p_strError))
             return false;
     }
-    for (const TiXmlElement* p = pRoot->FirstChildElement("region"); p; p = p->NextSiblingElement("region")) {
+    for (const TiXmlElement* p = pRoot->FirstChildElement("region"); p;
+         p = p->NextSiblingElement("region")) {
         Region stRegion;
         if (!readRegion(*p, mapLights, stRegion, p_strError)) return false;
         p_stScene.regions.push_back(stRegion);

@@ -23,7 +23,8 @@ double factorOf(double p_dDb) { return pow(10, p_dDb / 20); }
 double metered(const Geometry& p_stGeo, const Settings& p_stSet, const Lighting& p_stLight) {
     double weights[kAreas] = {};
     weights[std::clamp(p_stSet.meterArea, 0, 3)] = 1;
-    if (p_stSet.blcOn) weights[4 + std::clamp(p_stSet.blcArea, 0, 4)] += 1 + 9 * p_stSet.blcLevel / 100.0;
+    if (p_stSet.blcOn)
+        weights[4 + std::clamp(p_stSet.blcArea, 0, 4)] += 1 + 9 * p_stSet.blcLevel / 100.0;
     double dSum = 0, dPixels = 0;
     for (int a = 0; a < kAreas; ++a) {
         if (weights[a] == 0) continue;

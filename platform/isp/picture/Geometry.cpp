@@ -11,8 +11,7 @@ namespace isp_picture {
 
 bool View::operator==(const View& p_o) const {
     return mirror == p_o.mirror && corridor == p_o.corridor && offsetX == p_o.offsetX &&
-           offsetY == p_o.offsetY && zoom == p_o.zoom && blur == p_o.blur &&
-           sharpen == p_o.sharpen;
+           offsetY == p_o.offsetY && zoom == p_o.zoom && blur == p_o.blur && sharpen == p_o.sharpen;
 }
 
 const float* linearTable() {
@@ -30,8 +29,8 @@ const float* linearTable() {
 namespace {
 
 uint8_t toSrgb(double p_dLinear) {
-    const double c = p_dLinear <= 0.0031308 ? p_dLinear * 12.92
-                                            : 1.055 * pow(p_dLinear, 1 / 2.4) - 0.055;
+    const double c =
+        p_dLinear <= 0.0031308 ? p_dLinear * 12.92 : 1.055 * pow(p_dLinear, 1 / 2.4) - 0.055;
     return (uint8_t)std::clamp(c * 255 + 0.5, 0.0, 255.0);
 }
 
@@ -74,7 +73,8 @@ void gaussian(std::vector<float>& p_plane, int p_nW, int p_nH, double p_dSigma) 
         for (int x = 0; x < p_nW; ++x) {
             float f = 0;
             for (int k = -nRadius; k <= nRadius; ++k)
-                f += vecKernel[k + nRadius] * vecTmp[(size_t)std::clamp(y + k, 0, p_nH - 1) * p_nW + x];
+                f += vecKernel[k + nRadius] *
+                     vecTmp[(size_t)std::clamp(y + k, 0, p_nH - 1) * p_nW + x];
             p_plane[(size_t)y * p_nW + x] = f;
         }
 }
@@ -145,11 +145,13 @@ void meter(const std::vector<uint8_t> (&p_rgb)[3], const std::vector<uint8_t>& p
             const unsigned nAreas = areasOf(x, y, p_g.width, p_g.height);
             const int nClass = p_cls[i];
             const float l[3] = {pLinear[p_rgb[0][i]], pLinear[p_rgb[1][i]], pLinear[p_rgb[2][i]]};
-            p_g.classMax[nClass] = std::max(p_g.classMax[nClass], (double)std::max({l[0], l[1], l[2]}));
+            p_g.classMax[nClass] =
+                std::max(p_g.classMax[nClass], (double)std::max({l[0], l[1], l[2]}));
             for (int a = 0; a < kAreas; ++a) {
                 if (!(nAreas & 1u << a)) continue;
                 p_g.areaPixels[a] += 1;
-                for (int c = 0; c < 3; ++c) p_g.areaSum[((size_t)nClass * kAreas + a) * 3 + c] += l[c];
+                for (int c = 0; c < 3; ++c)
+                    p_g.areaSum[((size_t)nClass * kAreas + a) * 3 + c] += l[c];
             }
         }
 }
@@ -207,8 +209,8 @@ void buildGeometry(const Scene& p_stScene, int p_nWidth, int p_nHeight, int p_nM
             if (p_stView.corridor) std::tie(sx, sy) = std::make_pair(-dy * dScale, dx * dScale);
             const double u = 0.5 + (sx + p_stView.offsetX * p_stScene.aspect) / p_stScene.aspect;
             const double v = 0.5 + sy + p_stView.offsetY;
-            const int nRegion = topRegion(p_stScene, std::clamp(u, 0.0, 0.999999),
-                                          std::clamp(v, 0.0, 0.999999));
+            const int nRegion =
+                topRegion(p_stScene, std::clamp(u, 0.0, 0.999999), std::clamp(v, 0.0, 0.999999));
             const size_t i = (size_t)by * g.stride + bx;
             if (nRegion < 0) continue;
             const Region& r = p_stScene.regions[nRegion];
@@ -220,7 +222,8 @@ void buildGeometry(const Scene& p_stScene, int p_nWidth, int p_nHeight, int p_nM
                 int nOn = 0;
                 for (int k = 0; k < 4; ++k) nOn += wedgeBar(r, u + (k - 1.5) * dStep);
                 for (int c = 0; c < 3; ++c)
-                    planes[c][i] = (pLinear[r.colour[c]] * nOn + pLinear[r.colour2[c]] * (4 - nOn)) / 4;
+                    planes[c][i] =
+                        (pLinear[r.colour[c]] * nOn + pLinear[r.colour2[c]] * (4 - nOn)) / 4;
             } else {
                 for (int c = 0; c < 3; ++c) planes[c][i] = pLinear[r.colour[c]];
             }

@@ -16,7 +16,7 @@
 namespace isp_picture {
 
 struct View {
-    int mirror = 0;    // bit 0 horizontal, bit 1 vertical
+    int mirror = 0;  // bit 0 horizontal, bit 1 vertical
     bool corridor = false;
     double offsetX = 0, offsetY = 0;  // in fractions of the frame
     double zoom = 1;                  // ratio, 1 the widest

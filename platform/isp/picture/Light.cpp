@@ -23,9 +23,9 @@ double levelAt(const Light& p_stLight, double p_dHour) {
         double dEnd = b.first <= a.first ? b.first + 24 : b.first;
         double dHour = p_dHour < a.first ? p_dHour + 24 : p_dHour;
         if (dHour >= a.first && dHour <= dEnd)
-            return dEnd == a.first ? b.second
-                                   : a.second + (b.second - a.second) * (dHour - a.first) /
-                                                    (dEnd - a.first);
+            return dEnd == a.first
+                       ? b.second
+                       : a.second + (b.second - a.second) * (dHour - a.first) / (dEnd - a.first);
     }
     return pts[0].second;
 }

@@ -30,7 +30,9 @@ uint8_t* Image::plane(int p_nIndex) {
     return data.data() + (p_nIndex == 0 ? 0 : nLuma + (p_nIndex - 1) * (nLuma / 4));
 }
 
-const uint8_t* Image::plane(int p_nIndex) const { return const_cast<Image*>(this)->plane(p_nIndex); }
+const uint8_t* Image::plane(int p_nIndex) const {
+    return const_cast<Image*>(this)->plane(p_nIndex);
+}
 
 struct Renderer::Impl {
     std::shared_ptr<const Scene> scene;
@@ -82,7 +84,9 @@ View Renderer::Impl::viewOf(const Settings& s) const {
 // The mount shakes in two directions; stabilisation takes out all but a
 // share of it that shrinks with its level.
 void Renderer::Impl::shake(const Settings& s, const Moment& m) {
-    double dX = margin > 1 ? scene->shakeAmplitude * height * sin(2 * kPi * m.elapsed / scene->shakePeriod) : 0;
+    double dX = margin > 1
+                    ? scene->shakeAmplitude * height * sin(2 * kPi * m.elapsed / scene->shakePeriod)
+                    : 0;
     double dY = margin > 1 ? 0.6 * scene->shakeAmplitude * height *
                                  cos(2 * kPi * m.elapsed / (1.3 * scene->shakePeriod))
                            : 0;
@@ -129,19 +133,26 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
         d.zonesValid = false;
     }
     const double dPrevious = d.first ? 0 : d.exposure.total();
-    Lighting light = lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, p_objDayNight.night(), dPrevious);
+    Lighting light =
+        lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, p_objDayNight.night(), dPrevious);
     d.level = measureLevel(d.geo, light);
     const DayNightRule stRule{s.dnMode, s.d2nThr, s.n2dThr, s.dnDelay, s.nightStart, s.dayStart};
     const bool bWasNight = p_objDayNight.night();
     const bool bNight = p_objDayNight.update(stRule, d.level, p_stMoment);
     isp_sim::setDnMode(bNight ? 1 : 0);
-    if (bNight != bWasNight) light = lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, bNight, dPrevious);
+    if (bNight != bWasNight)
+        light = lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, bNight, dPrevious);
 
     d.exposure = expose(d.geo, s, light, d.exposure, d.first);
     whiteBalance(*d.scene, d.geo, s, light, d.gains, d.first);
     // Once exposure and white balance have settled, the tables stay as they are.
-    std::vector<double> vecKey = {d.exposure.total(), d.gains[0], d.gains[1], d.gains[2],
-                                  light.airlight, (double)bNight, (double)d.geo.palette.size()};
+    std::vector<double> vecKey = {d.exposure.total(),
+                                  d.gains[0],
+                                  d.gains[1],
+                                  d.gains[2],
+                                  light.airlight,
+                                  (double)bNight,
+                                  (double)d.geo.palette.size()};
     vecKey.insert(vecKey.end(), light.visible.begin(), light.visible.end());
     vecKey.insert(vecKey.end(), light.infrared.begin(), light.infrared.end());
     for (int n : {s.brightness, s.contrast, s.saturation, s.gamma, s.wdrMode, s.wdrLevel, s.hlcOn,

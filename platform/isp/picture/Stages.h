@@ -16,9 +16,9 @@ namespace isp_picture {
 
 // Light on each class per channel at a time of day, in units of the noon sky.
 struct Lighting {
-    std::vector<float> visible;  // [class * 3 + channel]
-    std::vector<float> infrared; // [class]: added light of the IR lamp, neutral
-    float airlight = 0;          // what the haze scatters: the level of the scene's airlight
+    std::vector<float> visible;   // [class * 3 + channel]
+    std::vector<float> infrared;  // [class]: added light of the IR lamp, neutral
+    float airlight = 0;           // what the haze scatters: the level of the scene's airlight
 };
 
 // Light: every scene light's level by the time of day; at night the IR lamp

@@ -47,11 +47,13 @@ void toneTables(const Geometry& p_stGeo, const Settings& p_stSet, const Lighting
         // Defog takes back part of the haze's airlight and stretches what is left.
         const double dLeft = dHaze * (1 - 0.9 * dDefog);
         for (int ch = 0; ch < 3; ++ch) {
-            const double dLight = p_stLight.visible[c * 3 + ch] * p_gains[ch] + p_stLight.infrared[c];
+            const double dLight =
+                p_stLight.visible[c * 3 + ch] * p_gains[ch] + p_stLight.infrared[c];
             uint8_t* pOut = &p_table[(c * 3 + ch) * 256];
             for (int i = 0; i < 256; ++i) {
                 double s = pLinear[i] * dLight * dE;
-                s = (s * (1 - dHaze) + dHaze * p_dAirlight * dE - (dHaze - dLeft) * p_dAirlight * dE) /
+                s = (s * (1 - dHaze) + dHaze * p_dAirlight * dE -
+                     (dHaze - dLeft) * p_dAirlight * dE) /
                     (1 - (dHaze - dLeft));
                 s = hlc(wdr(std::max(s, 0.0), p_stSet), p_stSet);
                 double o = pow(std::min(s, 1.0), dInvGamma);

@@ -36,7 +36,8 @@ void whiteBalance(const Scene& p_stScene, const Geometry& p_stGeo, const Setting
     } else {
         float rgb[3];
         if (p_stSet.wbMode >= 2 && p_stSet.wbMode <= 5)
-            std::copy(std::begin(kPresets[p_stSet.wbMode - 2]), std::end(kPresets[p_stSet.wbMode - 2]), rgb);
+            std::copy(std::begin(kPresets[p_stSet.wbMode - 2]),
+                      std::end(kPresets[p_stSet.wbMode - 2]), rgb);
         else
             referenceLight(p_stScene, p_stGeo, p_stSet, p_stLight, rgb);
         if (rgb[0] > 0 && rgb[1] > 0 && rgb[2] > 0) {
