@@ -73,7 +73,7 @@ double viewersCpu(FrameSource& p_objSource, int p_nViewers, std::chrono::millise
     const double dStart = cpuSeconds();
     for (int i = 0; i < p_nViewers; ++i)
         vecThreads.emplace_back([&] {
-            auto pViewer = p_objSource.watch({1280, 720, 25});
+            auto pViewer = p_objSource.watch({1280, 720, 25, true});
             uint64_t nSeen = 0;
             while (!bStop)
                 if (FramePtr pFrame = pViewer->next(nSeen, std::chrono::milliseconds(100))) {

@@ -79,16 +79,18 @@ class FrameSource::Stream {
         if (m_thread.joinable()) m_thread.join();
     }
 
-    void join(int p_nFps) {
+    void join(const StreamFormat& p_stFormat) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_setFps.insert(p_nFps);
+        m_setFps.insert(p_stFormat.fps);
+        m_nJpegViewers += p_stFormat.jpeg;
         if (!m_thread.joinable() && !m_bStopping) m_thread = std::thread([this] { run(); });
         m_cv.notify_all();
     }
 
-    void leave(int p_nFps) {
+    void leave(const StreamFormat& p_stFormat) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_setFps.erase(m_setFps.find(p_nFps));
+        m_setFps.erase(m_setFps.find(p_stFormat.fps));
+        m_nJpegViewers -= p_stFormat.jpeg;
     }
 
     FramePtr next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout) {
@@ -130,11 +132,17 @@ class FrameSource::Stream {
         stScene.zoneNames = m_pNames;
         stScene.level = m_objRenderer.measuredLevel();
         stScene.night = m_pShared->dayNight.night();
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_pNewest = std::make_shared<Frame>(std::move(stImage), std::move(stScene), ++m_nSequence,
-                                            p_dElapsed);
+        auto pFrame = std::make_shared<const Frame>(std::move(stImage), std::move(stScene),
+                                                    m_nSequence + 1, p_dElapsed);
+        if (m_nJpegViewers > 0) pFrame->jpeg();
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_nSequence = pFrame->sequence();
+            m_pNewest = pFrame;
+        }
+        // After the lock: a woken viewer would only block on it again.
         m_cv.notify_all();
-        return m_pNewest;
+        return pFrame;
     }
 
     // Renders at the highest rate asked while anyone watches; with nobody it
@@ -167,6 +175,7 @@ class FrameSource::Stream {
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::multiset<int> m_setFps;
+    std::atomic<int> m_nJpegViewers{0};
     bool m_bStopping = false;
     std::thread m_thread;
     FramePtr m_pNewest;
@@ -186,12 +195,12 @@ FrameSource::~FrameSource() {
     for (auto& [size, pStream] : m_mapStreams) pStream->stop();
 }
 
-FrameSource::Viewer::Viewer(std::shared_ptr<Stream> p_pStream, int p_nFps)
-    : m_pStream(std::move(p_pStream)), m_nFps(p_nFps) {
-    m_pStream->join(m_nFps);
+FrameSource::Viewer::Viewer(std::shared_ptr<Stream> p_pStream, const StreamFormat& p_stFormat)
+    : m_pStream(std::move(p_pStream)), m_stFormat(p_stFormat) {
+    m_pStream->join(m_stFormat);
 }
 
-FrameSource::Viewer::~Viewer() { m_pStream->leave(m_nFps); }
+FrameSource::Viewer::~Viewer() { m_pStream->leave(m_stFormat); }
 
 FramePtr FrameSource::Viewer::next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout) {
     return m_pStream->next(p_nAfter, p_timeout);
@@ -206,7 +215,7 @@ std::shared_ptr<FrameSource::Stream> FrameSource::streamOf(int p_nWidth, int p_n
 
 std::unique_ptr<FrameSource::Viewer> FrameSource::watch(const StreamFormat& p_stFormat) {
     return std::unique_ptr<Viewer>(
-        new Viewer(streamOf(p_stFormat.width, p_stFormat.height), p_stFormat.fps));
+        new Viewer(streamOf(p_stFormat.width, p_stFormat.height), p_stFormat));
 }
 
 FramePtr FrameSource::snapshot(int p_nWidth, int p_nHeight, double p_dSettleSeconds) {

@@ -68,6 +68,9 @@ struct StreamFormat {
     int width = 1280;  // even, 16 to 3840
     int height = 720;  // even, 16 to 2160
     int fps = 25;      // 1 to 60
+    // The viewer sends JPEG: while one does, each frame is encoded before it
+    // is handed out, so that no viewer waits for another's encoding.
+    bool jpeg = false;
 };
 
 // Whether a format can be rendered; the reason when not.
@@ -98,9 +101,9 @@ class FrameSource {
 
       private:
         friend class FrameSource;
-        Viewer(std::shared_ptr<Stream> p_pStream, int p_nFps);
+        Viewer(std::shared_ptr<Stream> p_pStream, const StreamFormat& p_stFormat);
         std::shared_ptr<Stream> m_pStream;
-        int m_nFps;
+        StreamFormat m_stFormat;
     };
 
     // Starts watching (the format must be valid).

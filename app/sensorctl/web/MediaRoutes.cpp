@@ -49,7 +49,7 @@ StreamRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
     return {"/api/stream.mjpeg", std::string("multipart/x-mixed-replace; boundary=") + kBoundary,
             [&p_objFrames](const std::map<std::string, std::string>& p_mapParams, int& p_nStatus,
                            std::string& p_strWhy) -> StreamWriter {
-                sensorctl::media::StreamFormat stFormat{640, 360, 10};
+                sensorctl::media::StreamFormat stFormat{640, 360, 10, true};
                 p_nStatus = 400;
                 if (!readParam(p_mapParams, "width", stFormat.width, p_strWhy) ||
                     !readParam(p_mapParams, "height", stFormat.height, p_strWhy) ||
