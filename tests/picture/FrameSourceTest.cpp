@@ -110,6 +110,7 @@ TEST_F(FrameSourceTest, AViewerWaitingWhenTheSourceEndsGetsNoFrame) {
     EXPECT_FALSE(pViewer->next(pFirst->sequence() + 100, 10s));
     EXPECT_LT(std::chrono::steady_clock::now() - tStart, 5s) << "the wait ends with the source";
     objEnd.join();
+    EXPECT_TRUE(pViewer->ended()) << "so a stream knows to stop asking";
 }
 
 TEST(FrameFormatTest, OnlySizesAndRatesTheSourceCanRender) {

@@ -101,6 +101,11 @@ class FrameSource::Stream {
         return m_pNewest && m_pNewest->sequence() > p_nAfter ? m_pNewest : nullptr;
     }
 
+    bool stopped() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_bStopping;
+    }
+
     FramePtr snapshot(double p_dSettle) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_setFps.empty()) {
@@ -205,6 +210,8 @@ FrameSource::Viewer::~Viewer() { m_pStream->leave(m_stFormat); }
 FramePtr FrameSource::Viewer::next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout) {
     return m_pStream->next(p_nAfter, p_timeout);
 }
+
+bool FrameSource::Viewer::ended() const { return m_pStream->stopped(); }
 
 std::shared_ptr<FrameSource::Stream> FrameSource::streamOf(int p_nWidth, int p_nHeight) {
     std::lock_guard<std::mutex> guard(m_mutex);

@@ -98,6 +98,8 @@ class FrameSource {
         // The newest frame later than sequence `after` (0: any), waiting up to
         // `timeout`; null when none came in time or the source stopped.
         FramePtr next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout);
+        // The source stopped: no frame will come any more.
+        bool ended() const;
 
       private:
         friend class FrameSource;

@@ -62,7 +62,7 @@ StreamRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
                 auto pSeen = std::make_shared<uint64_t>(0);
                 return [pViewer, pSeen](std::string& p_strPiece) {
                     const sensorctl::media::FramePtr pFrame = pViewer->next(*pSeen, kFrameWait);
-                    if (!pFrame) return true;
+                    if (!pFrame) return !pViewer->ended();
                     *pSeen = pFrame->sequence();
                     const std::string& strJpeg = pFrame->jpeg();
                     if (strJpeg.empty()) return false;
