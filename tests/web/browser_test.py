@@ -546,9 +546,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual('fixed', camera.api('GET', 'mode')['mode'])
         self.assertEqual(2, camera.api('GET', 'scheme')['scheme'])
         self.until(lambda: self.driver.find_element('id', 'mode').get_attribute('value') == 'fixed', 'mode shown')
-        in_force = self.driver.find_element('css selector', '.scheme.in-force')
-        self.assertEqual('2', in_force.get_attribute('data-scheme'))
-        self.assertIn('in force', in_force.text)
+        # The bar is drawn again as the change's events arrive: look it up afresh each time.
+        in_force = lambda: self.driver.find_element('css selector', '.scheme.in-force')
+        self.until(lambda: in_force().get_attribute('data-scheme') == '2', 'scheme 2 shown in force')
+        self.until(lambda: 'in force' in in_force().text, 'scheme 2 says it is in force')
 
     def test_a_killed_server_is_shown_and_a_restarted_one_picks_up(self):
         camera = self.start()
