@@ -69,22 +69,29 @@ BENCHMARK(BM_RenderEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
 // frame of one 1280x720 stream at 25 fps and its JPEG.
 double viewersCpu(FrameSource& p_objSource, int p_nViewers, std::chrono::milliseconds p_window) {
     std::atomic<bool> bStop{false};
+    std::atomic<int> nReady{0};
     std::vector<std::thread> vecThreads;
-    const double dStart = cpuSeconds();
     for (int i = 0; i < p_nViewers; ++i)
         vecThreads.emplace_back([&] {
             auto pViewer = p_objSource.watch({1280, 720, 25, true});
             uint64_t nSeen = 0;
+            bool bCounted = false;
             while (!bStop)
                 if (FramePtr pFrame = pViewer->next(nSeen, std::chrono::milliseconds(100))) {
                     nSeen = pFrame->sequence();
                     benchmark::DoNotOptimize(pFrame->jpeg().size());
+                    if (!bCounted) nReady += bCounted = true;
                 }
         });
+    // Starting threads is the server's cost, not the stream's: the window opens
+    // once every viewer has its first frame.
+    while (nReady < p_nViewers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double dStart = cpuSeconds();
     std::this_thread::sleep_for(p_window);
+    const double dSpent = cpuSeconds() - dStart;
     bStop = true;
     for (std::thread& t : vecThreads) t.join();
-    return cpuSeconds() - dStart;
+    return dSpent;
 }
 
 void BM_TwentyViewers(benchmark::State& p_objState) {
@@ -94,10 +101,17 @@ void BM_TwentyViewers(benchmark::State& p_objState) {
     // The first frame builds the view; neither side should pay for it.
     viewersCpu(objSource, 1, std::chrono::milliseconds(100));
     double dTwenty = 0, dOne = 0;
+    uint64_t nTwenty = 0, nOne = 0;
     for (auto _ : p_objState) {
+        uint64_t n0 = objSource.rendered();
         dTwenty += viewersCpu(objSource, 20, window);
+        uint64_t n1 = objSource.rendered();
         dOne += viewersCpu(objSource, 1, window);
+        nTwenty += n1 - n0;
+        nOne += objSource.rendered() - n1;
     }
+    p_objState.counters["module_frames"] = (double)nTwenty;
+    p_objState.counters["floor_frames"] = (double)nOne;
     p_objState.counters["module_cpu_ms"] = dTwenty * 1e3 / p_objState.iterations();
     p_objState.counters["floor_cpu_ms"] = dOne * 1e3 / p_objState.iterations();
     p_objState.counters["ratio"] = dTwenty / dOne;
