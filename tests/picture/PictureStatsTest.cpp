@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "FrameStats.h"
 #include "PictureFixture.h"
+#include "isp_scene_file.h"
 
 namespace {
 
@@ -294,22 +296,34 @@ TEST(DayNightTest, EveningTurnsMonochromeAfterTheDelay) {
     EXPECT_NE(out.str().find("day/night mode 1"), std::string::npos) << out.str();
 }
 
-// The mount shakes; stabilisation holds the marker still across frames.
+// The mount shakes; stabilisation holds the marker still. Frames are drawn at
+// chosen moments, a quarter and three quarters into the shake's period, where
+// it leans furthest each way.
 TEST(StabilisationTest, HoldsTheMarkerStill) {
     for (const char* szSwitch : {"off", "on"}) {
         PictureCamera cam;
         ASSERT_TRUE(cam.opened);
         cam.run({std::string("set anti_shake=") + szSwitch + " anti_shake_level=100"});
-        double dMin = 1, dMax = 0;
-        for (int i = 0; i < 4; ++i) {
-            const double x = stat(cam.stats("1280x720"), "marker", "x");
-            dMin = std::min(dMin, x);
-            dMax = std::max(dMax, x);
+        auto pScene = std::make_shared<isp_picture::Scene>();
+        std::string strError;
+        ASSERT_TRUE(isp_picture::loadSceneFile(cam.session.root() + "/sim/scene.xml", *pScene,
+                                               strError))
+            << strError;
+        isp_picture::Renderer objRenderer(pScene, 1280, 720);
+        isp_picture::DayNight objDayNight;
+        double x[2];
+        for (int i = 0; i < 2; ++i) {
+            isp_picture::Image stFrame;
+            objRenderer.render({12 * 3600.0, pScene->shakePeriod * (0.25 + 0.5 * i)}, objDayNight,
+                               stFrame);
+            for (const isp_picture::ZoneStats& z : isp_picture::frameStats(
+                     stFrame, objRenderer.zoneMap(), objRenderer.zoneNames()))
+                if (z.zone == "marker") x[i] = z.x;
         }
         if (std::string(szSwitch) == "off")
-            EXPECT_GT(dMax - dMin, 0.5 / 1280) << "the shake shows";
+            EXPECT_GT(fabs(x[0] - x[1]), 4.0 / 1280) << "the shake shows";
         else
-            EXPECT_LT(dMax - dMin, 0.5 / 1280) << "stabilisation holds it";
+            EXPECT_EQ(x[0], x[1]) << "stabilisation holds it";
     }
 }
 
