@@ -3,6 +3,7 @@
 // killed mid-flush is taken over, and what stands at the socket's path is
 // judged before anything connects to it.
 #include <httplib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,6 +24,11 @@
 namespace {
 
 using Json = nlohmann::json;
+
+std::string readFile(const std::string& p_strPath) {
+    std::ifstream in(p_strPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class AppOwnerTest : public AppTest {
   protected:
@@ -156,6 +162,52 @@ TEST_F(AppOwnerTest, AnAttachedClientGetsTheOwnersErrorsAndExitStatuses) {
     EXPECT_EQ(pageValue("brightness"), 50) << "no refused line changed a value";
 }
 
+// A second sensorctl runs export, import and diff in the owner over the typed
+// API, reading and writing the files itself: its output, errors and exit
+// statuses are those of a process that owns an equal camera.
+TEST_F(AppOwnerTest, PresetsFromAnAttachedClientAreTheOwnersBytesAndStatuses) {
+    const std::string strSolo = base() + "/solo";
+    auto solo = [&](std::vector<std::string> p_vecArgs) {
+        p_vecArgs.insert(p_vecArgs.begin(), {"--root", strSolo, "--clock", "12:00"});
+        return runApp(p_vecArgs);
+    };
+    ASSERT_EQ(0, solo({"status"}).status);
+    ASSERT_NO_FATAL_FAILURE(startServe());
+    AppResult stExport = solo({"export"});
+    ASSERT_EQ(0, stExport.status) << stExport;
+    Json jPreset = Json::parse(stExport.out);
+    jPreset["schemes"][0]["values"][0]["value"] = 70;
+    const std::string strGood = base() + "/good.json", strBad = base() + "/bad.json";
+    std::ofstream(strGood) << jPreset.dump(2);
+    std::string strTwice = jPreset.dump();
+    // Scheme 0's brightness given twice.
+    const size_t nAt = strTwice.find("{\"id\":34,", strTwice.find("\"schemes\""));
+    strTwice.insert(nAt, strTwice.substr(nAt, strTwice.find('}', nAt) + 1 - nAt) + ",");
+    std::ofstream(strBad) << strTwice;
+    const std::string strOut = base() + "/out.json";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } kSteps[] = {
+        {{"export"}, 0},        {{"import", strGood, "--dry-run"}, 0},  {{"import", strBad}, 1},
+        {{"diff", strGood}, 1}, {{"import", base() + "/none.json"}, 1}, {{"import", strGood}, 0},
+        {{"diff", strGood}, 0}, {{"diff", "factory", "--all"}, 1},      {{"export", strOut}, 0},
+    };
+    for (const auto& stStep : kSteps) {
+        const std::string strStep =
+            stStep.args[0] + (stStep.args.size() > 1 ? " " + stStep.args[1] : "");
+        const AppResult stOwner = solo(stStep.args);
+        const std::string strOwnerFile = readFile(strOut);
+        const AppResult stAttached = run(stStep.args);
+        EXPECT_EQ(stStep.status, stOwner.status) << strStep << "\n" << stOwner;
+        EXPECT_EQ(stOwner.status, stAttached.status) << strStep << "\n" << stAttached;
+        EXPECT_EQ(stOwner.out, stAttached.out) << strStep;
+        EXPECT_EQ(stOwner.err, stAttached.err) << strStep;
+        EXPECT_EQ(strOwnerFile, readFile(strOut)) << strStep;
+    }
+    EXPECT_EQ(pageValue("brightness"), 70) << "the import ran in the serving owner";
+}
+
 TEST_F(AppOwnerTest, AScriptAShellAndThePageInterleavedLoseNoChange) {
     ASSERT_NO_FATAL_FAILURE(startServe());
     const int kRounds = 30;
@@ -244,6 +296,79 @@ TEST_F(AppOwnerTest, AnOwnerKilledDuringAttachedFlushesIsTakenOverWithNoFileTorn
         nBefore = std::stoi(next.out.substr(11));
         EXPECT_EQ(otherSchemeFiles(root()), mapOthers) << "round " << nRound;
     }
+}
+
+// A bare client of the owner's socket; p_strFirst, when given, is its first request.
+int attachRaw(const std::string& p_strPath, const std::string& p_strFirst) {
+    const int nFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un stAddr = {};
+    stAddr.sun_family = AF_UNIX;
+    snprintf(stAddr.sun_path, sizeof stAddr.sun_path, "%s", p_strPath.c_str());
+    if (connect(nFd, (sockaddr*)&stAddr, sizeof stAddr) != 0) {
+        close(nFd);
+        return -1;
+    }
+    if (!p_strFirst.empty() && send(nFd, p_strFirst.data(), p_strFirst.size(), MSG_NOSIGNAL) < 0) {
+    }
+    return nFd;
+}
+
+// Waits up to p_nSeconds for the peer to close; what it sent meanwhile goes to p_strText.
+bool closedWithin(int p_nFd, int p_nSeconds, std::string& p_strText) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(p_nSeconds);
+    char achBuffer[4096];
+    while (std::chrono::steady_clock::now() < tEnd) {
+        pollfd stPoll = {p_nFd, POLLIN, 0};
+        if (poll(&stPoll, 1, 100) <= 0) continue;
+        const ssize_t nRead = recv(p_nFd, achBuffer, sizeof achBuffer, 0);
+        if (nRead <= 0) return true;
+        p_strText.append(achBuffer, (size_t)nRead);
+    }
+    return false;
+}
+
+// A hung owner is given up within the deadline, named; a client that
+// never asks anything loses its place; a full owner's reason reaches the next.
+TEST_F(AppOwnerTest, AttachingHasDeadlinesAndTheOwnersReasons) {
+    ASSERT_NO_FATAL_FAILURE(startServe());
+    const std::string strSocket = file(".sensorctl.sock");
+    const pid_t nOwner = servePid();
+
+    kill(nOwner, SIGSTOP);
+    const auto tStart = std::chrono::steady_clock::now();
+    AppResult stopped = run({"--root", root(), "get", "brightness"});
+    const double dSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    kill(nOwner, SIGCONT);
+    EXPECT_EQ(stopped.status, 1) << stopped;
+    EXPECT_NE(stopped.err.find("process " + std::to_string(nOwner)), std::string::npos) << stopped;
+    EXPECT_NE(stopped.err.find("no sign of life"), std::string::npos) << stopped;
+    EXPECT_LT(dSeconds, 15.0) << stopped;
+    // A command longer than the deadline is kept alive by the owner's signs of life.
+    AppResult waited = run({"--root", root(), "-c", "wait 7"});
+    EXPECT_EQ(waited.status, 0) << waited;
+
+    const int nSilent = attachRaw(strSocket, "");
+    ASSERT_GE(nSilent, 0);
+    std::string strSaid;
+    EXPECT_TRUE(closedWithin(nSilent, 15, strSaid)) << "a connection that never asks stays";
+    EXPECT_NE(strSaid.find("no request came"), std::string::npos) << strSaid;
+    close(nSilent);
+
+    // Each asks once and then waits, as a shell at its prompt does: they keep their places.
+    std::vector<int> vecHeld;
+    for (int i = 0; i < 32; ++i) {
+        vecHeld.push_back(attachRaw(strSocket, "{\"op\":\"root\",\"args\":[]}\n"));
+        ASSERT_GE(vecHeld.back(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    AppResult full = run({"--root", root(), "get", "brightness"});
+    EXPECT_EQ(full.status, 1) << full;
+    EXPECT_NE(full.err.find("too many clients attached"), std::string::npos) << full;
+    std::string strHeld;
+    EXPECT_FALSE(closedWithin(vecHeld.front(), 6, strHeld)) << strHeld;
+    for (int nFd : vecHeld) close(nFd);
+    EXPECT_EQ(run({"--root", root(), "get", "brightness"}).status, 0);
 }
 
 // A Unix socket at the path that nobody listens on any more.

@@ -29,7 +29,8 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     const std::string strFile = download();
     sensorctl::presets::Preset stExported;
     std::string strWhy;
-    ASSERT_TRUE(sensorctl::presets::exportPreset(session.controller(), {}, stExported, strWhy));
+    ASSERT_TRUE(sensorctl::presets::exportPreset(session.controller(), *session.style(), {},
+                                                 stExported, strWhy));
     EXPECT_EQ(sensorctl::presets::writePreset(stExported), strFile) << "not the export's text";
 
     setPair("brightness", 70);
@@ -52,7 +53,7 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     EXPECT_EQ(50, value("brightness"));
     EXPECT_EQ(strFile, download());
     api->unsubscribe(nId);
-    EXPECT_EQ(3, nReloads) << "the check, the import and the download each tell the pages";
+    EXPECT_EQ(1, nReloads) << "the import alone changes values: the check and download are reads";
 
     const std::string strRoot = session.root();
     close();
@@ -79,7 +80,8 @@ TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
         {"not an object", "[1, 2]", 400, "object"},
         {"another format", with("/format"_json_pointer, "other"), 400, "format"},
         {"a newer version", with("/version"_json_pointer, 2), 400, "version"},
-        {"another device type", with("/device/type"_json_pointer, 4), 400, "device type 4"},
+        {"another device type", with("/device/type"_json_pointer, 4), 400,
+         "the preset is for a dome, this camera is a camera"},
         {"a value out of range", with("/schemes/1/values/0/value"_json_pointer, 101), 400, "100"},
         {"an unknown choice", with("/schemes/0/values/4/choice"_json_pointer, "brightest"), 400,
          "brightest"},

@@ -149,15 +149,17 @@ struct Snapshot {
     bool night = false;  // the ISP's day/night status
 };
 
-// A change pushed to subscribers. `kind` names the event, `data` its fields
-// (its JSON form is changeData in ApiWire.h):
+// A change pushed to subscribers: a call publishes what it changed, and one
+// that changed nothing (a read among them) publishes nothing. `kind` names the
+// event, `data` its fields (its JSON form is changeData in ApiWire.h):
 //   "values"  {"params":[{"id","name","value","shown"}...], "kept":bool}  set, preview, restore
-//   "reload"  {"why":"last"|"reset"|"switch"|"session"}  many values changed: read them again
-//   "scheme"  {"scheme":N, "previous":M, "automatic":bool}  a client selected a scheme (or a
-//             reset did); "automatic" true when the sensor thread switched by the time of day
+//   "reload"  {"why":"last"|"switch"|"import"}  a whole set of values changed: read them again
+//   "scheme"  {"scheme":N, "previous":M, "automatic":bool}  the scheme in force changed (a
+//             client's selection or a reset); "automatic" true when the sensor thread switched
+//             by the time of day
 //   "mode"    {"mode":"auto"|"fixed"}
 //   "flush"   {"scheme":N, "factory":bool}
-//   "reset"   {}
+//   "reset"   {}  the module started again: its style, texts and values may all differ
 //   "clock"   {"time":"HH:MM:SS", "simulated":bool}
 struct Change {
     std::string kind;
@@ -171,6 +173,51 @@ struct Change {
     std::string mode;
     ClockState clock;
 };
+
+// Presets: the document travels as text, so that an attached client reads
+// and writes its files itself and the owner checks every byte it was given.
+struct PresetExport {
+    std::string text;               // the document as `export` writes it
+    std::string product;            // the hardware model, for a file name
+    std::vector<uint32_t> unsaved;  // schemes whose memory differs from flash
+    uint32_t schemes = 0;
+};
+
+struct PresetImportRequest {
+    std::string text;
+    bool dryRun = false;
+    bool force = false;                            // another device type too
+    std::optional<std::vector<uint32_t>> schemes;  // the file's schemes to take; all when none
+};
+
+struct PresetChange {
+    uint32_t scheme = 0;
+    uint32_t id = 0;
+    std::optional<int32_t> before;  // none when the scheme's row lacked the key
+    int32_t after = 0;
+    std::string line;  // "scheme 0 brightness (34): 50 -> 70"
+};
+
+// On an error the value still says what was skipped, and whether the file
+// was refused (nothing tried) rather than failed on flash.
+struct PresetImport {
+    std::string product;
+    std::vector<std::string> skipped;
+    std::vector<PresetChange> changes;
+    std::vector<uint32_t> written;
+    bool refused = false;
+};
+
+struct PresetDiffRequest {
+    std::string against = "flash";  // "flash", "factory" or "file"
+    std::string text;               // the preset, for "file"
+    bool all = false;               // every scheme instead of the one in force
+};
+// The values a call changed; the API fills in their names and shown forms.
+Change valuesChange(std::vector<KeyValue> p_vecValues, bool p_bKept);
+Change reloadChange(const std::string& p_strWhy);
+// The reload, when the call changed whole sets; else nothing.
+std::vector<Change> reloadWhen(bool p_bChanged, const std::string& p_strWhy);
 
 class Session;
 
@@ -216,11 +263,16 @@ class Api {
     // A frame as the picture shows it now; when nobody watches that size, the
     // owner first lets exposure, white balance and day/night settle.
     virtual Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) = 0;
+    virtual Result<PresetExport> exportPreset(bool p_bSaved) = 0;
+    virtual Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) = 0;
+    // One line per key that differs.
+    virtual Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) = 0;
 
     // Runs p_fn on this process's own session, held as every operation holds
-    // it, and tells subscribers that the values may all have changed (a preset
-    // import); false, without running it, in a client of another owner.
-    virtual bool onSession(const std::function<void(Session&)>& p_fn) {
+    // it, and publishes the changes p_fn says it made (none for a read);
+    // false, without running it, in a client of another owner.
+    using SessionCall = std::function<std::vector<Change>(Session&)>;
+    virtual bool onSession(const SessionCall& p_fn) {
         (void)p_fn;
         return false;
     }

@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include "SchemeWindow.h"
+
 namespace sensorctl {
 
 using nlohmann::json;
@@ -28,6 +30,7 @@ json toJson(const SchemeReport& p_stReport) {
                            {"start", {stWin.startHour, stWin.startMinute}},
                            {"end", {stWin.endHour, stWin.endMinute}},
                            {"valid", stWin.valid},
+                           {"fault", stWin.fault},
                            {"covers", stWin.covers}});
     return {{"mode", p_stReport.automatic ? "auto" : "fixed"},
             {"current", p_stReport.current},
@@ -71,6 +74,13 @@ json toJson(const Snapshot& p_stShot) {
             {"level", p_stShot.level},
             {"night", p_stShot.night},
             {"zones", zones}};
+}
+
+json windowRuleJson() {
+    return {{"enable", kSchemeKeys[0]},
+            {"keys", {kSchemeKeys[1], kSchemeKeys[2], kSchemeKeys[3], kSchemeKeys[4]}},
+            {"dayEnd", kDayEnd},
+            {"lastMinute", kLastMinute}};
 }
 
 }  // namespace sensorctl

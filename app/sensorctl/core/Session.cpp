@@ -148,6 +148,7 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
         return false;
     }
     m_pCtrl->setVideoStreamModule(&m_objVideo);
+    m_objStyle.forget();
     m_pFrames = std::make_unique<media::FrameSource>(std::move(pScene), [] {
         const DeviceTime stNow = TXDeviceTime::getCurrentTime();
         return stNow.hour * 3600.0 + stNow.minute * 60 + stNow.second + stNow.millisecond / 1000.0;

@@ -56,6 +56,7 @@ struct FrameSource::Shared {
     Clock::time_point start = Clock::now();
     double settled = 0;  // seconds that settling rendered ahead of the real clock
     std::atomic<uint64_t> rendered{0};
+    std::function<void()> onFrame;  // under renderMutex, as every frame is drawn
 
     // Under renderMutex.
     double elapsed() const {
@@ -147,6 +148,7 @@ class FrameSource::Stream {
         }
         // After the lock: a woken viewer would only block on it again.
         m_cv.notify_all();
+        if (m_pShared->onFrame) m_pShared->onFrame();
         return pFrame;
     }
 
@@ -227,6 +229,11 @@ std::unique_ptr<FrameSource::Viewer> FrameSource::watch(const StreamFormat& p_st
 
 FramePtr FrameSource::snapshot(int p_nWidth, int p_nHeight, double p_dSettleSeconds) {
     return streamOf(p_nWidth, p_nHeight)->snapshot(p_dSettleSeconds);
+}
+
+void FrameSource::onFrame(std::function<void()> p_fnNotify) {
+    std::lock_guard<std::mutex> render(m_pShared->renderMutex);
+    m_pShared->onFrame = std::move(p_fnNotify);
 }
 
 uint64_t FrameSource::rendered() const { return m_pShared->rendered; }

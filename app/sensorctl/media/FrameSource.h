@@ -116,6 +116,11 @@ class FrameSource {
     // first, so that exposure, white balance and day/night catch up.
     FramePtr snapshot(int p_nWidth, int p_nHeight, double p_dSettleSeconds);
 
+    // Called after each new frame of any size, on the thread that drew it (a
+    // server that parks its streams wakes them); empty to stop. It must not
+    // block or call back into the source.
+    void onFrame(std::function<void()> p_fnNotify);
+
     // Frames rendered since construction, every size (for the idle check).
     uint64_t rendered() const;
 

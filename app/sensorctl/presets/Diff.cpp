@@ -1,3 +1,4 @@
+#include "FlashRow.h"
 #include "ISensorController.h"
 #include "Presets.h"
 #include "StyleText.h"
@@ -18,27 +19,34 @@ const char* sourceName(DiffSource p_eSource) {
     return "";
 }
 
-// The preset's values of the keys this camera has.
-std::optional<Row> presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset,
-                             uint32_t p_nScheme) {
+// The preset's values of the keys this camera has, read as import applies
+// them; false with the reason for a value that import would refuse.
+bool presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset, uint32_t p_nScheme,
+               std::optional<Row>& p_optRow, std::string& p_strWhy) {
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
         if (stScheme.scheme != p_nScheme) continue;
         Row vecRow = schemeKeys(stScheme);
         for (const PresetValue& stValue : stScheme.values) {
             const StyleParam* pParam = p_objStyle.find(stValue.id);
-            if (pParam && sameKey(*pParam, stValue)) vecRow.push_back({stValue.id, stValue.value});
+            if (!pParam || !sameKey(*pParam, stValue)) continue;
+            uint32_t nValue = 0;
+            if (!readValue(*pParam, stValue, nValue, p_strWhy)) {
+                p_strWhy = "scheme " + std::to_string(p_nScheme) + " " +
+                           keyLabel(p_objStyle, stValue.id) + ": " + p_strWhy;
+                return false;
+            }
+            vecRow.push_back({stValue.id, nValue});
         }
-        return vecRow;
+        p_optRow = std::move(vecRow);
     }
-    return {};
+    return true;
 }
 
 }  // namespace
 
-DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptions) {
+DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                      const DiffOptions& p_stOptions) {
     DiffResult stResult;
-    StyleModel objStyle;
-    if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
     if (p_stOptions.source == DiffSource::File && !p_stOptions.preset) {
         stResult.why = "no preset to compare with";
         return stResult;
@@ -64,9 +72,10 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
                                                              : "scheme " + std::to_string(nScheme);
         std::optional<Row> optOther;
         if (p_stOptions.source == DiffSource::Factory) optOther = vecFactory;
-        if (p_stOptions.source == DiffSource::Flash) optOther = SchemeHold::flashRow(nScheme);
-        if (p_stOptions.source == DiffSource::File)
-            optOther = presetRow(objStyle, *p_stOptions.preset, nScheme);
+        if (p_stOptions.source == DiffSource::Flash) optOther = flashRow(nScheme);
+        if (p_stOptions.source == DiffSource::File &&
+            !presetRow(p_objStyle, *p_stOptions.preset, nScheme, optOther, stResult.why))
+            return stResult;
         if (!optOther) {
             stResult.lines.push_back(strScheme + ": not in the " + szOther);
             continue;
@@ -74,10 +83,10 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
         for (const KeyVal& stPair : vecRow) {
             const std::optional<uint32_t> optValue = valueOf(*optOther, stPair.key);
             if (!optValue || *optValue == stPair.value) continue;
-            stResult.lines.push_back(strScheme + " " + keyLabel(objStyle, stPair.key) +
-                                     ": camera " + valueText(objStyle, stPair.key, stPair.value) +
+            stResult.lines.push_back(strScheme + " " + keyLabel(p_objStyle, stPair.key) +
+                                     ": camera " + valueText(p_objStyle, stPair.key, stPair.value) +
                                      ", " + szOther + " " +
-                                     valueText(objStyle, stPair.key, *optValue));
+                                     valueText(p_objStyle, stPair.key, *optValue));
         }
     }
     stResult.ok = true;

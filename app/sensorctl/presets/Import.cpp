@@ -2,7 +2,7 @@
 
 #include "ISensorController.h"
 #include "Presets.h"
-#include "SensorKeyVal.h"
+#include "SchemeWindow.h"
 #include "StyleText.h"
 #include "sensor.h"
 
@@ -15,36 +15,23 @@ struct Plan {
     Row pairs;
 };
 
-std::string pairText(const Row& p_vecRow) {
-    std::string strText;
-    keyval_st2str(strText, p_vecRow.data(), (u32)p_vecRow.size());
-    return strText;
+// Applies a row through the module's typed single-key operation; 0, or the
+// key the module refused, negated, as its text list operation answers.
+int applyRow(ISensorController& p_objCtrl, const Row& p_vecRow) {
+    for (const KeyVal& stPair : p_vecRow) {
+        const int nResult = p_objCtrl.setParameter((int)stPair.key, (int)stPair.value, true);
+        if (nResult != 0) return nResult;
+    }
+    return 0;
 }
 
-// A value read against this camera's style; the choice's name wins over the number.
-bool checkValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
-                std::string& p_strWhy) {
-    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
-    // The module prints values signed; a range above INT32_MAX reads them unsigned.
-    if (parseValue(&p_stParam, std::to_string((int32_t)p_stValue.value), p_nValue, p_strWhy))
-        return true;
-    std::string strUnsigned;
-    return p_stValue.value > INT32_MAX &&
-           parseValue(&p_stParam, std::to_string(p_stValue.value), p_nValue, strUnsigned);
-}
-
-// The window as flush checks it: both ends within the day, start before end.
+// The window by the host's rule: flush's check, and minutes within their hour.
 bool checkWindow(const Window& p_stWin, std::string& p_strWhy) {
-    const uint32_t nStart = p_stWin.startHour * 100 + p_stWin.startMinute;
-    const uint32_t nEnd = p_stWin.endHour * 100 + p_stWin.endMinute;
-    const std::string strWin = formatTime(p_stWin.startHour, p_stWin.startMinute) + "-" +
-                               formatTime(p_stWin.endHour, p_stWin.endMinute);
-    if (nStart > 2400 || nEnd > 2400)
-        p_strWhy = "window " + strWin + " lies past 24:00";
-    else if (nStart >= nEnd)
-        p_strWhy = "window " + strWin + ": its start is not before its end";
-    else
-        return true;
+    const WindowTimes stTimes{p_stWin.startHour, p_stWin.startMinute, p_stWin.endHour,
+                              p_stWin.endMinute};
+    const WindowFault eFault = windowFault(stTimes);
+    if (eFault == WindowFault::None) return true;
+    p_strWhy = "window " + windowText(stTimes) + ": " + faultText(eFault);
     return false;
 }
 
@@ -83,7 +70,7 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
             continue;
         }
         uint32_t nValue = 0;
-        if (!checkValue(*pParam, stValue, nValue, strWhy)) {
+        if (!readValue(*pParam, stValue, nValue, strWhy)) {
             p_stResult.why = strScheme + " " + strKey + ": " + strWhy;
             return false;
         }
@@ -95,8 +82,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
 bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOptions& p_stOptions,
           std::vector<Plan>& p_vecPlans, ImportResult& p_stResult) {
     if (p_stPreset.deviceType != g_stSysConf.nDeviceType && !p_stOptions.force) {
-        p_stResult.why = "the preset is for device type " + std::to_string(p_stPreset.deviceType) +
-                         ", this camera is type " + std::to_string(g_stSysConf.nDeviceType) +
+        p_stResult.why = "the preset is for " + deviceTypeName(p_stPreset.deviceType) +
+                         ", this camera is " + deviceTypeName(g_stSysConf.nDeviceType) +
                          " (--force takes it all the same)";
         return false;
     }
@@ -131,7 +118,7 @@ bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
     for (const Plan& stPlan : p_vecPlans) {
         const std::string strScheme = "scheme " + std::to_string(stPlan.scheme);
         p_objCtrl.setParamScheme((int)stPlan.scheme);
-        const int nApplied = p_objCtrl.setParameters(pairText(stPlan.pairs), true);
+        const int nApplied = applyRow(p_objCtrl, stPlan.pairs);
         if (nApplied != 0) {
             p_stResult.why = strScheme + ": the module refused key " + std::to_string(-nApplied);
             return false;
@@ -165,13 +152,11 @@ bool parseSchemeList(const std::string& p_strText, std::vector<uint32_t>& p_vecS
     return true;
 }
 
-ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset,
-                          const ImportOptions& p_stOptions) {
+ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                          const Preset& p_stPreset, const ImportOptions& p_stOptions) {
     ImportResult stResult;
-    StyleModel objStyle;
-    if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
     std::vector<Plan> vecPlans;
-    if (!plan(objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) {
+    if (!plan(p_objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) {
         stResult.refused = true;
         return stResult;
     }
@@ -187,13 +172,25 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
             if (optOld == stPair.value) continue;
             stResult.changed.push_back({stPlan.scheme, stPair.key, optOld, stPair.value});
             stResult.changes.push_back(
-                "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(objStyle, stPair.key) +
-                ": " + (optOld ? valueText(objStyle, stPair.key, *optOld) : std::string("-")) +
-                " -> " + valueText(objStyle, stPair.key, stPair.value));
+                "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(p_objStyle, stPair.key) +
+                ": " + (optOld ? valueText(p_objStyle, stPair.key, *optOld) : std::string("-")) +
+                " -> " + valueText(p_objStyle, stPair.key, stPair.value));
         }
+    }
+    // What stands at the journal's name refuses a dry run as it refuses the import.
+    const JournalLook stLook = lookAtJournal();
+    if (stLook.state == JournalState::Foreign) {
+        stResult.refused = true;
+        stResult.why = journalBlocker(stLook);
+        return stResult;
     }
     if (p_stOptions.dryRun) {
         stResult.ok = true;
+        return stResult;
+    }
+    std::string strWhy;
+    if (!clearForWrite({}, strWhy)) {
+        stResult.why = strWhy + "; nothing changed";
         return stResult;
     }
     std::vector<SavedFile> vecSaved;
@@ -201,9 +198,10 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
         stResult.why = "a scheme file could not be read to keep it; nothing changed";
         return stResult;
     }
-    if (!writeJournal(vecSaved)) {
-        removeJournal();
-        stResult.why = "the import's journal could not be written; nothing changed";
+    if (!writeJournal(vecSaved, strWhy)) {
+        // Ours only: writeJournal never replaces what stood there.
+        if (lookAtJournal().state == JournalState::Ours) removeJournal();
+        stResult.why = strWhy + "; nothing changed";
         return stResult;
     }
     if (apply(p_objCtrl, vecPlans, stResult) && removeJournal()) {
@@ -215,12 +213,17 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
     stResult.written.clear();
     for (size_t i = 0; i < vecPlans.size(); ++i) {
         p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
-        p_objCtrl.setParameters(pairText(vecOld[i]), true);
+        applyRow(p_objCtrl, vecOld[i]);
     }
-    if (restoreSchemeFiles(vecSaved) && removeJournal())
+    const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
+    if (bRestored && removeJournal())
         stResult.why += "; every scheme is as it was";
+    else if (bRestored)
+        stResult.why += "; every file is back, but the import's journal could not be removed";
     else
-        stResult.why += "; the old files come back at the next start";
+        stResult.why += "; the old files are not back on flash yet (" + strWhy +
+                        "): they are put back before anything else is written to these schemes, "
+                        "or at the next start";
     return stResult;
 }
 

@@ -1,6 +1,7 @@
 #include "StyleText.h"
 
 #include "ISensorController.h"
+#include "sensor.h"
 
 namespace sensorctl::presets {
 
@@ -22,12 +23,24 @@ std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_n
     return {};
 }
 
-bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {
-    return p_stValue.name.empty() || p_stParam.name.empty() || p_stValue.name == p_stParam.name;
+bool readValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
+               std::string& p_strWhy) {
+    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
+    // The module prints values signed; a range above INT32_MAX reads them unsigned.
+    if (checkValue(&p_stParam, (int32_t)p_stValue.value, p_nValue, p_strWhy)) return true;
+    std::string strUnsigned;
+    return p_stValue.value > INT32_MAX &&
+           checkValue(&p_stParam, p_stValue.value, p_nValue, strUnsigned);
 }
 
-bool isSchemeKey(uint32_t p_nKey) {
-    return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN;
+std::string deviceTypeName(int p_nType) {
+    if (p_nType == DEVICE_TYPE_CAMERA) return "a camera";
+    if (p_nType == DEVICE_TYPE_DOME) return "a dome";
+    return "device type " + std::to_string(p_nType);
+}
+
+bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {
+    return p_stValue.name.empty() || p_stParam.name.empty() || p_stValue.name == p_stParam.name;
 }
 
 Row schemeKeys(const PresetScheme& p_stScheme) {

@@ -4,12 +4,11 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const char kBoundary[] = "frame";
-// A viewer waits this long for a frame before the writer is asked again, so
-// that a stopping server is noticed.
-constexpr std::chrono::milliseconds kFrameWait{500};
 
 // A whole number from the query, or the default when it is absent.
 bool readParam(const std::map<std::string, std::string>& p_mapParams, const char* p_szName,
@@ -24,6 +23,25 @@ bool readParam(const std::map<std::string, std::string>& p_mapParams, const char
     }
     p_nValue = (int)n;
     return true;
+}
+
+// The newest frame at each pull, from the server's loop: the source wakes the
+// server per frame, and a client still taking the last one misses those between.
+std::shared_ptr<StreamBody> frameStream(std::unique_ptr<sensorctl::media::FrameSource::Viewer> p_pViewer) {
+    auto pBody = std::make_shared<StreamBody>();
+    std::shared_ptr<sensorctl::media::FrameSource::Viewer> pViewer = std::move(p_pViewer);
+    uint64_t nSeen = 0;
+    pBody->pull = [pViewer, nSeen](std::string& p_strOut, bool) mutable {
+        const sensorctl::media::FramePtr pFrame = pViewer->next(nSeen, std::chrono::milliseconds(0));
+        if (!pFrame) return !pViewer->ended();
+        nSeen = pFrame->sequence();
+        const std::string& strJpeg = pFrame->jpeg();
+        if (strJpeg.empty()) return false;
+        p_strOut += std::string("--") + kBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                    std::to_string(strJpeg.size()) + "\r\n\r\n" + strJpeg + "\r\n";
+        return true;
+    };
+    return pBody;
 }
 
 }  // namespace
@@ -45,31 +63,23 @@ RawRoute snapshotRoute(sensorctl::Api& p_objApi) {
             "GET"};
 }
 
-StreamRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
-    return {"/api/stream.mjpeg", std::string("multipart/x-mixed-replace; boundary=") + kBoundary,
-            [&p_objFrames](const std::map<std::string, std::string>& p_mapParams, int& p_nStatus,
-                           std::string& p_strWhy) -> StreamWriter {
+RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
+    return {"/api/stream.mjpeg",
+            [&p_objFrames](const RawRequest& p_req, RawResponse& p_res) {
                 sensorctl::media::StreamFormat stFormat{640, 360, 10, true};
-                p_nStatus = 400;
-                if (!readParam(p_mapParams, "width", stFormat.width, p_strWhy) ||
-                    !readParam(p_mapParams, "height", stFormat.height, p_strWhy) ||
-                    !readParam(p_mapParams, "fps", stFormat.fps, p_strWhy) ||
-                    !sensorctl::media::validFormat(stFormat, p_strWhy))
-                    return nullptr;
-                // Shared: the writer is copied into the server's response.
-                std::shared_ptr<sensorctl::media::FrameSource::Viewer> pViewer =
-                    p_objFrames.watch(stFormat);
-                auto pSeen = std::make_shared<uint64_t>(0);
-                return [pViewer, pSeen](std::string& p_strPiece) {
-                    const sensorctl::media::FramePtr pFrame = pViewer->next(*pSeen, kFrameWait);
-                    if (!pFrame) return !pViewer->ended();
-                    *pSeen = pFrame->sequence();
-                    const std::string& strJpeg = pFrame->jpeg();
-                    if (strJpeg.empty()) return false;
-                    p_strPiece = std::string("--") + kBoundary +
-                                 "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                                 std::to_string(strJpeg.size()) + "\r\n\r\n" + strJpeg + "\r\n";
-                    return true;
-                };
-            }};
+                std::string strWhy;
+                if (!readParam(p_req.query, "width", stFormat.width, strWhy) ||
+                    !readParam(p_req.query, "height", stFormat.height, strWhy) ||
+                    !readParam(p_req.query, "fps", stFormat.fps, strWhy) ||
+                    !sensorctl::media::validFormat(stFormat, strWhy)) {
+                    p_res.status = 400;
+                    p_res.contentType = "application/json";
+                    p_res.body = nlohmann::json{{"error", strWhy}}.dump();
+                    return;
+                }
+                p_res.contentType = std::string("multipart/x-mixed-replace; boundary=") + kBoundary;
+                p_res.headers["Cache-Control"] = "no-store";
+                p_res.stream = frameStream(p_objFrames.watch(stFormat));
+            },
+            "GET"};
 }
