@@ -1,10 +1,15 @@
 // The picture's cost: render plus encode of a 1280x720 frame against the
-// JPEG encode alone of the same frame; twenty viewers of a stream against
-// one; a frame source nobody watches against one that a viewer watches.
+// JPEG encode alone of the same frame; twenty viewers of the web stream
+// against one; a frame source nobody watches against one that a viewer watches.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "FloorRatio.h"
 #include "FrameSource.h"
 #include "JpegEncoder.h"
+#include "MediaRoutes.h"
 #include "Session.h"
 #include "host_sim.h"
 #include "isp_scene_file.h"
@@ -20,7 +26,6 @@
 
 namespace {
 
-using sensorctl::media::FramePtr;
 using sensorctl::media::FrameSource;
 
 // The sample camera at noon, its module started: the ISP holds its values.
@@ -41,9 +46,9 @@ struct NoonCamera {
     ~NoonCamera() { session.close(); }
 };
 
-double cpuSeconds() {
+double cpuSeconds(clockid_t p_nClock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec stNow;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stNow);
+    clock_gettime(p_nClock, &stNow);
     return stNow.tv_sec + stNow.tv_nsec / 1e9;
 }
 
@@ -65,48 +70,92 @@ void BM_RenderEncode(benchmark::State& p_objState) {
 }
 BENCHMARK(BM_RenderEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The process's CPU over a window in which `viewers` threads each take every
-// frame of one 1280x720 stream at 25 fps and its JPEG.
-double viewersCpu(FrameSource& p_objSource, int p_nViewers, std::chrono::milliseconds p_window) {
-    std::atomic<bool> bStop{false};
-    std::atomic<int> nReady{0};
-    std::vector<std::thread> vecThreads;
+// The web server with the picture stream on it, its loop woken per frame.
+struct StreamServer {
+    explicit StreamServer(FrameSource& p_objSource) : source(p_objSource), server({}, limits()) {
+        server.addRawRoute(mjpegRoute(source));
+        source.onFrame([this] { server.wake(); });
+        std::string strError;
+        if (!server.bind("127.0.0.1", 0, strError)) fprintf(stderr, "bench_picture: %s\n", strError.c_str());
+        thread = std::thread([this] { server.run(); });
+        while (!server.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~StreamServer() {
+        source.onFrame(nullptr);
+        server.stop();
+        thread.join();
+    }
+    static ServerLimits limits() {
+        ServerLimits stLimits;
+        stLimits.perAddress = 64;  // every viewer comes from loopback
+        return stLimits;
+    }
+
+    FrameSource& source;
+    WebServer server;
+    std::thread thread;
+};
+
+int openViewer(int p_nPort) {
+    const int nSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in stAddr = {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons((uint16_t)p_nPort);
+    inet_pton(AF_INET, "127.0.0.1", &stAddr.sin_addr);
+    const std::string strAsk =
+        "GET /api/stream.mjpeg?width=1280&height=720&fps=25 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (connect(nSocket, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) != 0 ||
+        send(nSocket, strAsk.data(), strAsk.size(), MSG_NOSIGNAL) != (ssize_t)strAsk.size())
+        fprintf(stderr, "bench_picture: a viewer could not connect\n");
+    return nSocket;
+}
+
+// The process's CPU over a window in which `viewers` clients of the stream
+// take every 1280x720 frame at 25 fps. One thread reads them all as fast as
+// it comes; it stands for the viewers' own machines, so its CPU is left out.
+double viewersCpu(StreamServer& p_objServer, int p_nViewers, std::chrono::milliseconds p_window) {
+    std::vector<pollfd> vecPoll;
+    std::vector<size_t> vecBytes(p_nViewers, 0);
     for (int i = 0; i < p_nViewers; ++i)
-        vecThreads.emplace_back([&] {
-            auto pViewer = p_objSource.watch({1280, 720, 25, true});
-            uint64_t nSeen = 0;
-            bool bCounted = false;
-            while (!bStop)
-                if (FramePtr pFrame = pViewer->next(nSeen, std::chrono::milliseconds(100))) {
-                    nSeen = pFrame->sequence();
-                    benchmark::DoNotOptimize(pFrame->jpeg().size());
-                    if (!bCounted) nReady += bCounted = true;
-                }
-        });
-    // Starting threads is the server's cost, not the stream's: the window opens
-    // once every viewer has its first frame.
-    while (nReady < p_nViewers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double dStart = cpuSeconds();
-    std::this_thread::sleep_for(p_window);
-    const double dSpent = cpuSeconds() - dStart;
-    bStop = true;
-    for (std::thread& t : vecThreads) t.join();
+        vecPoll.push_back({openViewer(p_objServer.server.port()), POLLIN, 0});
+    std::vector<char> vecBuffer(256 * 1024);
+    auto fnRead = [&] {
+        if (poll(vecPoll.data(), vecPoll.size(), 100) <= 0) return;
+        for (size_t i = 0; i < vecPoll.size(); ++i)
+            if (vecPoll[i].revents & POLLIN) {
+                const ssize_t n = recv(vecPoll[i].fd, vecBuffer.data(), vecBuffer.size(), 0);
+                if (n > 0) vecBytes[i] += (size_t)n;
+            }
+    };
+    // Connecting is the server's cost, not the stream's: the window opens once
+    // every viewer has had more than the answer's head, so its first frame.
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (*std::min_element(vecBytes.begin(), vecBytes.end()) < 4096 &&
+           std::chrono::steady_clock::now() < tGiveUp)
+        fnRead();
+    const double dStart = cpuSeconds(), dReaderStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto tEnd = std::chrono::steady_clock::now() + p_window;
+    while (std::chrono::steady_clock::now() < tEnd) fnRead();
+    const double dSpent =
+        cpuSeconds() - dStart - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - dReaderStart);
+    for (const pollfd& stPoll : vecPoll) close(stPoll.fd);
     return dSpent;
 }
 
 void BM_TwentyViewers(benchmark::State& p_objState) {
     NoonCamera cam;
     FrameSource objSource(cam.scene, [] { return 12 * 3600.0; });
+    StreamServer objServer(objSource);
     const auto window = std::chrono::milliseconds(500);
     // The first frame builds the view; neither side should pay for it.
-    viewersCpu(objSource, 1, std::chrono::milliseconds(100));
+    viewersCpu(objServer, 1, std::chrono::milliseconds(100));
     double dTwenty = 0, dOne = 0;
     uint64_t nTwenty = 0, nOne = 0;
     for (auto _ : p_objState) {
         uint64_t n0 = objSource.rendered();
-        dTwenty += viewersCpu(objSource, 20, window);
+        dTwenty += viewersCpu(objServer, 20, window);
         uint64_t n1 = objSource.rendered();
-        dOne += viewersCpu(objSource, 1, window);
+        dOne += viewersCpu(objServer, 1, window);
         nTwenty += n1 - n0;
         nOne += objSource.rendered() - n1;
     }
@@ -122,11 +171,14 @@ BENCHMARK(BM_TwentyViewers)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_NobodyWatching(benchmark::State& p_objState) {
     NoonCamera cam;
     FrameSource objSource(cam.scene, [] { return 12 * 3600.0; });
+    StreamServer objServer(objSource);
     const auto window = std::chrono::milliseconds(500);
     double dIdle = 0, dOne = 0;
     uint64_t nIdleFrames = 0;
     for (auto _ : p_objState) {
-        dOne += viewersCpu(objSource, 1, window);
+        dOne += viewersCpu(objServer, 1, window);
+        // The server finds a viewer gone at its next write, a frame or two later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const uint64_t nBefore = objSource.rendered();
         const double dStart = cpuSeconds();
         std::this_thread::sleep_for(window);

@@ -37,8 +37,8 @@ std::shared_ptr<StreamBody> frameStream(std::unique_ptr<sensorctl::media::FrameS
         nSeen = pFrame->sequence();
         const std::string& strJpeg = pFrame->jpeg();
         if (strJpeg.empty()) return false;
-        p_strOut += std::string("--") + kBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                    std::to_string(strJpeg.size()) + "\r\n\r\n" + strJpeg + "\r\n";
+        p_strOut.append("--").append(kBoundary).append("\r\nContent-Type: image/jpeg\r\nContent-Length: ");
+        p_strOut.append(std::to_string(strJpeg.size())).append("\r\n\r\n").append(strJpeg).append("\r\n");
         return true;
     };
     return pBody;
