@@ -5,10 +5,8 @@
 
 #include <thread>
 
-#include "FrameSource.h"
+#include "NoonSourceTest.h"
 #include "host_sim.h"
-#include "isp_scene_file.h"
-#include "isp_sim.h"
 
 namespace {
 
@@ -19,20 +17,7 @@ using sensorctl::media::FrameSource;
 // Small frames: the behaviour does not depend on the size.
 constexpr int kW = 64, kH = 36;
 
-class FrameSourceTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        isp_sim::reset();
-        auto pScene = std::make_shared<isp_picture::Scene>();
-        std::string strError;
-        ASSERT_TRUE(isp_picture::loadSceneFile(
-            std::string(SENSOR_SAMPLE_DEVICE_DIR) + "/sim/scene.xml", *pScene, strError))
-            << strError;
-        source = std::make_unique<FrameSource>(pScene, [] { return 12 * 3600.0; });
-    }
-
-    std::unique_ptr<FrameSource> source;
-};
+class FrameSourceTest : public NoonSourceTest {};
 
 TEST_F(FrameSourceTest, RendersOnlyWhileWatched) {
     std::this_thread::sleep_for(100ms);

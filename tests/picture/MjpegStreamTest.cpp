@@ -5,17 +5,14 @@
 
 #include <thread>
 
-#include "FrameSource.h"
 #include "MediaRoutes.h"
+#include "NoonSourceTest.h"
 #include "RawClient.h"
 #include "ThreadCount.h"
-#include "isp_scene_file.h"
-#include "isp_sim.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sensorctl::media::FrameSource;
 
 const char kPart[] = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: ";
 
@@ -41,32 +38,28 @@ std::string streamRequest(const std::string& p_strQuery) {
     return "GET /api/stream.mjpeg" + p_strQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
-class MjpegStreamTest : public ::testing::Test {
+class MjpegStreamTest : public NoonSourceTest {
   protected:
     void SetUp() override {
-        isp_sim::reset();
-        auto pScene = std::make_shared<isp_picture::Scene>();
-        std::string strError;
-        ASSERT_TRUE(isp_picture::loadSceneFile(
-            std::string(SENSOR_SAMPLE_DEVICE_DIR) + "/sim/scene.xml", *pScene, strError))
-            << strError;
-        source = std::make_unique<FrameSource>(pScene, [] { return 12 * 3600.0; });
+        NoonSourceTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ServerLimits stLimits;
         stLimits.workers = 2;  // so that a thread per viewer would show
         server = std::make_unique<WebServer>(std::vector<ApiRoute>{}, stLimits);
         server->addRawRoute(mjpegRoute(*source));
         source->onFrame([this] { server->wake(); });
+        std::string strError;
         ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;
         thread = std::thread([this] { server->run(); });
         while (!server->isRunning()) std::this_thread::sleep_for(2ms);
     }
     void TearDown() override {
+        if (!server) return;
         source->onFrame(nullptr);
         server->stop();
         if (thread.joinable()) thread.join();
     }
 
-    std::unique_ptr<FrameSource> source;
     std::unique_ptr<WebServer> server;
     std::thread thread;
 };
