@@ -72,16 +72,15 @@ BENCHMARK(BM_RenderEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The web server with the picture stream on it, its loop woken per frame.
 struct StreamServer {
-    explicit StreamServer(FrameSource& p_objSource) : source(p_objSource), server({}, limits()) {
+    explicit StreamServer(FrameSource& p_objSource)
+        : source(p_objSource), server({}, limits()), wake(source, server) {
         server.addRawRoute(mjpegRoute(source));
-        source.onFrame([this] { server.wake(); });
         std::string strError;
         if (!server.bind("127.0.0.1", 0, strError)) fprintf(stderr, "bench_picture: %s\n", strError.c_str());
         thread = std::thread([this] { server.run(); });
         while (!server.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~StreamServer() {
-        source.onFrame(nullptr);
         server.stop();
         thread.join();
     }
@@ -93,6 +92,7 @@ struct StreamServer {
 
     FrameSource& source;
     WebServer server;
+    FrameWake wake;
     std::thread thread;
 };
 

@@ -47,7 +47,7 @@ class MjpegStreamTest : public NoonSourceTest {
         stLimits.workers = 2;  // so that a thread per viewer would show
         server = std::make_unique<WebServer>(std::vector<ApiRoute>{}, stLimits);
         server->addRawRoute(mjpegRoute(*source));
-        source->onFrame([this] { server->wake(); });
+        wake = std::make_unique<FrameWake>(*source, *server);
         std::string strError;
         ASSERT_TRUE(server->bind("127.0.0.1", 0, strError)) << strError;
         thread = std::thread([this] { server->run(); });
@@ -55,12 +55,13 @@ class MjpegStreamTest : public NoonSourceTest {
     }
     void TearDown() override {
         if (!server) return;
-        source->onFrame(nullptr);
+        wake.reset();
         server->stop();
         if (thread.joinable()) thread.join();
     }
 
     std::unique_ptr<WebServer> server;
+    std::unique_ptr<FrameWake> wake;
     std::thread thread;
 };
 

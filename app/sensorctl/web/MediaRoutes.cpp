@@ -83,3 +83,17 @@ RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
             },
             "GET"};
 }
+
+FrameWake::FrameWake(sensorctl::media::FrameSource& p_objFrames, WebServer& p_objServer)
+    : m_objFrames(p_objFrames) {
+    m_objFrames.onFrame([&p_objServer] { p_objServer.wake(); });
+}
+
+FrameWake::~FrameWake() { m_objFrames.onFrame(nullptr); }
+
+FrameWake addMediaRoutes(WebServer& p_objServer, sensorctl::Api& p_objApi,
+                         sensorctl::media::FrameSource& p_objFrames) {
+    p_objServer.addRawRoute(snapshotRoute(p_objApi));
+    p_objServer.addRawRoute(mjpegRoute(p_objFrames));
+    return FrameWake(p_objFrames, p_objServer);
+}

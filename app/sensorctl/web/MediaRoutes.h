@@ -14,4 +14,21 @@ RawRoute snapshotRoute(sensorctl::Api& p_objApi);
 // reach the client only if the source's onFrame wakes the server.
 RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames);
 
+// While it lives, each new frame wakes the server's parked streams.
+class FrameWake {
+  public:
+    FrameWake(sensorctl::media::FrameSource& p_objFrames, WebServer& p_objServer);
+    ~FrameWake();
+    FrameWake(const FrameWake&) = delete;
+    FrameWake& operator=(const FrameWake&) = delete;
+
+  private:
+    sensorctl::media::FrameSource& m_objFrames;
+};
+
+// Both routes on the server, its streams woken by the frames until the
+// result, which must go before the server, is destroyed.
+FrameWake addMediaRoutes(WebServer& p_objServer, sensorctl::Api& p_objApi,
+                         sensorctl::media::FrameSource& p_objFrames);
+
 #endif
