@@ -68,7 +68,7 @@ bool stillFollowing() {
 
 // Asks before unsaved changes are lost; Ctrl-C or anything but y stays.
 bool leaveAnyway(const Commands& p_objCommands, std::ostream& p_err) {
-    const std::string strUnsaved = unsavedText(p_objCommands);
+    const std::string strUnsaved = unsavedText(p_objCommands.unsavedSchemes());
     if (strUnsaved.empty()) return true;
     p_err << "\n";
     p_err.flush();

@@ -1,5 +1,6 @@
 #include "Subcommands.h"
 
+#include "Background.h"
 #include "OnvifUserCommand.h"
 #include "Serve.h"
 
@@ -13,6 +14,14 @@ const std::vector<Subcommand>& subcommands() {
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
          "--onvif adds the ONVIF services; beyond loopback users sign in, over TLS",
          runServe},
+        {"start", "start [--serve [SERVE OPTIONS]]",
+         "the camera in the background, its output in the root's .sensorctl.log: later commands "
+         "attach to it and what they set stays; --serve also serves the page, with serve's "
+         "options",
+         runHeld},
+        {"stop", "stop",
+         "ends the camera that start (or serve) runs, saying which unsaved changes it lost",
+         nullptr},
         {"user", "user [--remove] NAME",
          "adds or changes a user of the page and of ONVIF (the password on standard input), "
          "or removes one",

@@ -16,6 +16,7 @@ struct Subcommand {
     const char* summary;  // one line for --help
     // Runs in the owner of the root, on its API, with the words after the
     // name, its results on p_out (standard output); gives the exit status.
+    // None for stop, which runs before any root is owned.
     int (*run)(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out);
 };
 

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "Background.h"
 #include "HelpText.h"
 #include "ModuleOutput.h"
 #include "Options.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "sensorctl: %s\n", Session::kNoRoot);
         return 2;
     }
+    const std::string strSub = stOptions.subcommand.empty() ? "" : stOptions.subcommand[0];
+    if (strSub == "stop") return stopOwner(stOptions);
+    // Before any thread runs: the owner to be is a fork of this process.
+    int nStarted = 0;
+    if (strSub == "start" && !detachOwner(stOptions, nStarted)) return nStarted;
     // Results keep standard output to themselves.
     ModuleOutput objModule;
     const int nResults = objModule.start();
