@@ -2,8 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
+#include "Commands.h"
 #include "Subcommands.h"
 
 namespace sensorctl {
@@ -168,6 +171,12 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
     std::vector<std::string> vecRest(p_pArgv + optind, p_pArgv + p_nArgc);
     if (p_stOptions.complete) {
         p_stOptions.words = vecRest;
+        return true;
+    }
+    const auto itEnd = std::find(vecRest.begin(), vecRest.end(), "--");
+    if (!vecRest.empty() && infoOf(vecRest[0]) &&
+        std::find(vecRest.begin(), itEnd, "--help") != itEnd) {
+        p_stOptions.helpOf = vecRest[0];
         return true;
     }
     if (!vecRest.empty() && findSubcommand(vecRest[0])) {

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -34,6 +35,21 @@ bool takeInterrupt() {
     const bool bWas = g_bInterrupted;
     g_bInterrupted = 0;
     return bWas;
+}
+
+// A key read after a Ctrl-C means that Ctrl-C was taken where it landed (say,
+// at "Display all ... possibilities?"), so it no longer drops the line.
+int readKey(FILE* p_pIn) {
+    unsigned char c;
+    for (;;) {
+        const ssize_t nRead = read(fileno(p_pIn), &c, 1);
+        if (nRead == 1) {
+            g_bInterrupted = 0;
+            return c;
+        }
+        if (nRead < 0 && errno == EINTR && !g_bInterrupted) continue;
+        return EOF;
+    }
 }
 
 // The candidates match the text already.
@@ -87,6 +103,7 @@ Outcome runShell(Commands& p_objCommands, bool p_bLosesUnsaved, std::ostream& p_
     const std::string strHistory = strRoot + "/.sensorctl_history";
     rl_readline_name = "sensorctl";
     rl_attempted_completion_function = complete;
+    rl_getc_function = readKey;
     // Words break at blanks only, so that "mirror=bo" completes as one word.
     static char szBreaks[] = " \t\n";
     rl_basic_word_break_characters = szBreaks;

@@ -8,25 +8,11 @@ namespace sensorctl {
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
-        {"serve",
-         "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
-         "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]",
-         "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
-         "--onvif adds the ONVIF services; beyond loopback users sign in, over TLS",
-         runServe},
-        {"start", "start [--serve [SERVE OPTIONS]]",
-         "the camera in the background, its output in the root's .sensorctl.log: later commands "
-         "attach to it and what they set stays; --serve also serves the page, with serve's "
-         "options",
-         runHeld},
-        {"stop", "stop",
-         "ends the camera that start (or serve) runs, saying which unsaved changes it lost",
-         nullptr},
-        {"user", "user [--remove] NAME",
-         "adds or changes a user of the page and of ONVIF (the password on standard input), "
-         "or removes one",
-         runOnvifUser},
-        {"onvif-user", "onvif-user [--remove] NAME", "the former name of `user`", runOnvifUser},
+        {"start", runHeld},
+        {"stop", nullptr},
+        {"serve", runServe},
+        {"user", runOnvifUser},
+        {"onvif-user", runOnvifUser},
     };
     return kTable;
 }

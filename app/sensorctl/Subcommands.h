@@ -11,9 +11,7 @@
 namespace sensorctl {
 
 struct Subcommand {
-    const char* name;
-    const char* usage;    // "serve [--port N]"
-    const char* summary;  // one line for --help
+    const char* name;  // its help is programList()'s row of that name
     // Runs in the owner of the root, on its API, with the words after the
     // name, its results on p_out (standard output); gives the exit status.
     // None for stop, which runs before any root is owned.

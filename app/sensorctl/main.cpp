@@ -29,9 +29,22 @@ int main(int argc, char** argv) {
         fprintf(stderr, "sensorctl: %s (sensorctl --help says more)\n", strError.c_str());
         return 2;
     }
+    if (!stOptions.helpOf.empty()) {
+        fputs(commandHelp(*infoOf(stOptions.helpOf)).c_str(), stdout);
+        return 0;
+    }
     if (stOptions.help || stOptions.version) {
         fputs(stOptions.help ? usageText().c_str() : (std::string(kVersion) + "\n").c_str(),
               stdout);
+        return 0;
+    }
+    // sensorctl's own options, before any command.
+    if (stOptions.complete && stOptions.words.size() == 1 &&
+        stOptions.words[0].compare(0, 1, "-") == 0) {
+        for (const OptionInfo& stOption : optionList())
+            if (std::string("--") .append(stOption.longName).compare(0, stOptions.words[0].size(),
+                                                                   stOptions.words[0]) == 0)
+                printf("--%s\n", stOption.longName);
         return 0;
     }
     // Key names need a camera; a root not yet laid out is not laid out for a Tab.

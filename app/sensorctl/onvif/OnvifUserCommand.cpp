@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "Commands.h"
 #include "LocalApi.h"
 #include "OnvifUsers.h"
 
@@ -35,7 +36,7 @@ int runOnvifUser(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& 
                  std::ostream& p_out) {
     const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
     if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
-        fprintf(stderr, "sensorctl user: usage: user [--remove] NAME\n");
+        fprintf(stderr, "sensorctl user: usage: %s\n", sensorctl::infoOf("user")->usage);
         return 2;
     }
     const std::string& strName = p_vecArgs.back();

@@ -11,6 +11,7 @@
 
 #include "LangRoutes.h"
 #include "ApiWire.h"
+#include "Commands.h"
 #include "LocalApi.h"
 #include "Numbers.h"
 #include "OnvifService.h"
@@ -19,10 +20,6 @@
 #include "WebServer.h"
 
 namespace {
-
-const char kServeUsage[] =
-    "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
-    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]";
 
 volatile sig_atomic_t g_bStop = 0;
 
@@ -129,7 +126,8 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(), kServeUsage);
+        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(),
+                sensorctl::infoOf("serve")->usage);
         return 2;
     }
     sensorctl::Session& objSession = p_objApi.session();
