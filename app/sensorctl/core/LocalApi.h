@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Api.h"
+#include "ControlNeeds.h"
 #include "KeyNames.h"
 #include "NumberedLog.h"
 #include "Session.h"
@@ -66,6 +67,9 @@ class LocalApi : public Api {
   private:
     struct Held;
     void refresh();
+    void readNeeds();
+    // Every parameter with its values now, its name and whether it applies.
+    std::vector<StyleParam> currentParams();
     void publish(const Change& p_stChange);
     void publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept);
     // Publishes a change of the scheme in force since the last look.
@@ -86,6 +90,7 @@ class LocalApi : public Api {
     std::string m_strRole;
     StyleModel m_objStyle;
     KeyNames m_objNames;
+    ControlNeeds m_mapNeeds;
     bool m_bFresh = false;
     NumberedLog m_objIspLog, m_objVideoLog;
     int m_nScheme = -1;
