@@ -16,7 +16,8 @@ const StyleParam* byName(const StyleModel& p_objStyle, const std::string& p_strN
     return nullptr;
 }
 
-Condition conditionOf(const json& p_j, const StyleModel& p_objStyle, const std::string& p_strFor) {
+Condition conditionOf(const json& p_j, const StyleModel& p_objStyle, const std::string& p_strFor,
+                      std::vector<std::string>& p_vecMissing) {
     const std::string strKey = p_j.at("key").get<std::string>();
     const StyleParam* pParam = byName(p_objStyle, strKey);
     if (!pParam) throw std::runtime_error(p_strFor + " depends on " + strKey + ", which the style lacks");
@@ -28,9 +29,10 @@ Condition conditionOf(const json& p_j, const StyleModel& p_objStyle, const std::
         auto it = std::find_if(pParam->choices.begin(), pParam->choices.end(),
                                [&](const Choice& c) { return c.name == strChoice; });
         if (it == pParam->choices.end())
-            throw std::runtime_error(p_strFor + " depends on " + strKey + " being " + strChoice +
-                                     ", which is not one of its choices");
-        stCondition.values.push_back(it->index);
+            p_vecMissing.push_back(p_strFor + " depends on " + strKey + " being " + strChoice +
+                                   ", which is not one of its choices");
+        else
+            stCondition.values.push_back(it->index);
     }
     return stCondition;
 }
@@ -47,8 +49,10 @@ bool holds(const Condition& p_stCondition, const std::vector<StyleParam>& p_vecP
 }  // namespace
 
 bool readControlNeeds(const std::string& p_strText, const std::string& p_strDevice,
-                      const StyleModel& p_objStyle, ControlNeeds& p_mapOut, std::string& p_strWhy) {
+                      const StyleModel& p_objStyle, ControlNeeds& p_mapOut,
+                      std::vector<std::string>& p_vecMissing, std::string& p_strWhy) {
     ControlNeeds mapNeeds;
+    std::vector<std::string> vecMissing;
     try {
         const json jTable = json::parse(p_strText);
         for (const json& jRule : jTable.at("needs")) {
@@ -58,13 +62,14 @@ bool readControlNeeds(const std::string& p_strText, const std::string& p_strDevi
             const StyleParam* pParam = byName(p_objStyle, strKey);
             if (!pParam) throw std::runtime_error("a rule names " + strKey + ", which the style lacks");
             for (const json& jWhen : jRule.at("when"))
-                mapNeeds[pParam->id].push_back(conditionOf(jWhen, p_objStyle, strKey));
+                mapNeeds[pParam->id].push_back(conditionOf(jWhen, p_objStyle, strKey, vecMissing));
         }
     } catch (const std::exception& e) {
         p_strWhy = e.what();
         return false;
     }
     p_mapOut = std::move(mapNeeds);
+    p_vecMissing = std::move(vecMissing);
     return true;
 }
 

@@ -22,9 +22,12 @@ using ControlNeeds = std::map<uint32_t, std::vector<Condition>>;
 
 // Reads the table's text for the device ("camera", "dome") and matches its
 // names to the style's keys and choices. False with the reason for a text
-// that is not the table or names a key or choice the style lacks.
+// that is not the table or names a key the style lacks. A choice the style
+// lacks is left out and named in p_vecMissing: the ISP narrows a style's
+// choices to what it can do (a dome without gain priority).
 bool readControlNeeds(const std::string& p_strText, const std::string& p_strDevice,
-                      const StyleModel& p_objStyle, ControlNeeds& p_mapOut, std::string& p_strWhy);
+                      const StyleModel& p_objStyle, ControlNeeds& p_mapOut,
+                      std::vector<std::string>& p_vecMissing, std::string& p_strWhy);
 
 // Marks each parameter inactive whose conditions its current values do not meet.
 void markInactive(const ControlNeeds& p_mapNeeds, std::vector<StyleParam>& p_vecParams);

@@ -52,9 +52,10 @@ void LocalApi::readNeeds() {
     std::ifstream in(strPath, std::ios::binary);
     if (!in) return;
     const std::string strText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> vecNarrowed;
     std::string strWhy;
     if (!readControlNeeds(strText, deviceName(m_objSession.device()), m_objStyle, m_mapNeeds,
-                          strWhy))
+                          vecNarrowed, strWhy))
         std::cerr << "sensorctl: " << strPath << ": " << strWhy
                   << "; no control is marked inactive\n";
 }
