@@ -44,10 +44,11 @@ TEST_F(AppCompletionTest, EveryCommandsArgumentsComplete) {
             EXPECT_TRUE(has(vecFlags, "--help")) << c.name;
             for (const sensorctl::FlagInfo& f : c.flags) {
                 EXPECT_TRUE(has(vecFlags, f.name)) << c.name << " " << f.name;
-                if (f.arg && strcmp(f.arg, "FILE") == 0)
+                if (f.arg && strcmp(f.arg, "FILE") == 0) {
                     EXPECT_EQ(complete({c.name, f.name, strPartFile}),
                               std::vector<std::string>{strFile})
                         << c.name << " " << f.name;
+                }
             }
             const std::vector<std::string> vecArgs = complete({c.name, ""});
             for (const char* szKeyword : c.keywords)

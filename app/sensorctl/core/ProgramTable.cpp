@@ -1,7 +1,7 @@
 // The programs of their own that run from the command line (sensorctl serve,
 // not a line of the shell): help, --help, the man page and completion draw
 // their words from here, as they do the commands' from the command table.
-#include "Commands.h"
+#include "CommandInfo.h"
 
 namespace sensorctl {
 

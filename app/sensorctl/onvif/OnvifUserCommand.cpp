@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "Commands.h"
+#include "CommandInfo.h"
 #include "LocalApi.h"
 #include "OnvifUsers.h"
 

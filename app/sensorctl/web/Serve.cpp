@@ -11,7 +11,7 @@
 
 #include "LangRoutes.h"
 #include "ApiWire.h"
-#include "Commands.h"
+#include "CommandInfo.h"
 #include "LocalApi.h"
 #include "Numbers.h"
 #include "OnvifService.h"
@@ -131,10 +131,16 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 2;
     }
     sensorctl::Session& objSession = p_objApi.session();
-    if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
-        fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
-                stOptions.lang.c_str());
-        return 2;
+    if (!stOptions.lang.empty()) {
+        const sensorctl::LanguageEntry* pEntry = objSession.languages().match(stOptions.lang);
+        if (!pEntry) {
+            fprintf(stderr,
+                    "sensorctl serve: --lang: no language near \"%s\" in the device root; there "
+                    "are %s\n",
+                    stOptions.lang.c_str(), objSession.languages().listed().c_str());
+            return 2;
+        }
+        stOptions.lang = pEntry->tag;
     }
     // The sensor thread runs already and may be the one a signal lands on: the
     // handler only raises a flag, and this thread stops the server.

@@ -92,11 +92,14 @@ bool answerAtGate(const SignInGate& p_stGate, const httplib::Request& p_req,
     if ((strPath == "/api/signin" || strPath == "/api/signout") && p_req.method == "POST")
         return false;
     if (strPath == "/api/signin" && bGet) {
-        sendJson(p_res, 200, {{"words", p_stGate.words ? p_stGate.words() : Json::object()}});
+        sendJson(p_res, 200,
+                 p_stGate.words ? p_stGate.words(p_req.get_param_value("lang"))
+                                : Json{{"words", Json::object()}});
         return true;
     }
     // The sign-in page's own script and style.
-    if (bGet && (strPath == "/signin.js" || strPath == "/page.css")) return false;
+    if (bGet && (strPath == "/signin.js" || strPath == "/lang.js" || strPath == "/page.css"))
+        return false;
     const std::string strSession = sessionOf(p_req);
     const std::optional<std::string> optUser =
         strSession.empty() ? std::nullopt : p_stGate.signIns->userOf(strSession);
