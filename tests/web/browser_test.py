@@ -575,6 +575,23 @@ class PageTest(BrowserCase):
         self.assertFalse(self.row(49).find_element('css selector', 'select').is_enabled(),
                          'and the automatic limit greys out')
 
+    def test_a_phone_shows_the_first_setting_on_its_first_screen(self):
+        """At 320 px the header and the actions fold: the first setting ends
+        within the 568 px of a small phone's screen, and the folded actions
+        open with one button."""
+        camera = self.start()
+        self.driver.set_window_size(320, 900)
+        self.open(camera)
+        bottom = self.driver.execute_script(
+            'return document.querySelector(".tab:not([hidden]) .param").getBoundingClientRect().bottom')
+        self.assertLessEqual(bottom, 568)
+        more = self.driver.find_element('id', 'more')
+        reset = self.driver.find_element('id', 'reset')
+        self.assertFalse(reset.is_displayed())
+        more.click()
+        self.until(lambda: reset.is_displayed(), 'the folded actions opened')
+        self.assertEqual('true', more.get_attribute('aria-expanded'))
+
     def test_a_chosen_language_is_kept_over_a_reload(self):
         camera = self.start()
         self.open(camera)

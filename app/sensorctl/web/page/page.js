@@ -711,6 +711,11 @@ function wire() {
         }
     });
     document.getElementById('tabs').addEventListener('keydown', onTabKey);
+    // On a phone the actions but saving fold away behind one button.
+    document.getElementById('more').addEventListener('click', event => {
+        const open = document.getElementById('actions').classList.toggle('open');
+        event.target.setAttribute('aria-expanded', String(open));
+    });
     wirePresets();
     // Unsaved values live in the camera's memory only: a power cut loses them.
     window.onbeforeunload = event => {
