@@ -67,9 +67,8 @@ int liveOwner(const std::string& p_strRoot, std::string& p_strError) {
 
 // The child's output goes to the log; it keeps no terminal.
 bool toLog(const std::string& p_strRoot) {
-    const int nLog =
-        open(logPath(p_strRoot).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-             0600);
+    const int nLog = open(logPath(p_strRoot).c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     const int nNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const bool bOk = nLog >= 0 && nNull >= 0 && dup2(nNull, STDIN_FILENO) >= 0 &&
                      dup2(nLog, STDOUT_FILENO) >= 0 && dup2(nLog, STDERR_FILENO) >= 0;
@@ -93,9 +92,9 @@ int awaitOwner(pid_t p_nChild, const std::string& p_strRoot, std::uintmax_t p_nF
         }
         std::string strWhy;
         RemoteApi objRemote;
-        const bool bAnswers = RootLock::holder(p_strRoot) == p_nChild &&
-                              objRemote.attach(p_strRoot, p_nChild, strWhy) ==
-                                  RemoteApi::Attach::Attached;
+        const bool bAnswers =
+            RootLock::holder(p_strRoot) == p_nChild &&
+            objRemote.attach(p_strRoot, p_nChild, strWhy) == RemoteApi::Attach::Attached;
         const std::string strLog = logSince(p_strRoot, p_nFrom);
         const size_t nUrl = strLog.find("http");
         if (bAnswers && (!p_bServe || (nUrl != std::string::npos &&
@@ -106,8 +105,8 @@ int awaitOwner(pid_t p_nChild, const std::string& p_strRoot, std::uintmax_t p_nF
             return 0;
         }
         if (std::chrono::steady_clock::now() > tLimit) {
-            std::cerr << "sensorctl start: process " << p_nChild << " does not answer yet (log: "
-                      << logPath(p_strRoot) << ")\n";
+            std::cerr << "sensorctl start: process " << p_nChild
+                      << " does not answer yet (log: " << logPath(p_strRoot) << ")\n";
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -160,8 +159,9 @@ bool detachOwner(Options& p_stOptions, int& p_nStatus) {
     if (!toLog(strRoot)) _exit(1);
     p_stOptions.subcommand = bServe ? std::vector<std::string>{"serve"}
                                     : std::vector<std::string>{p_stOptions.subcommand[0]};
-    if (bServe) p_stOptions.subcommand.insert(p_stOptions.subcommand.end(), vecArgs.begin() + 1,
-                                              vecArgs.end());
+    if (bServe)
+        p_stOptions.subcommand.insert(p_stOptions.subcommand.end(), vecArgs.begin() + 1,
+                                      vecArgs.end());
     return true;
 }
 
@@ -178,8 +178,8 @@ int stopOwner(const Options& p_stOptions) {
     }
     const int nOwner = liveOwner(strRoot, strError);
     if (nOwner <= 0) {
-        std::cerr << "sensorctl stop: "
-                  << (nOwner < 0 ? strError : "no camera runs on " + strRoot) << "\n";
+        std::cerr << "sensorctl stop: " << (nOwner < 0 ? strError : "no camera runs on " + strRoot)
+                  << "\n";
         return 1;
     }
     {
@@ -188,8 +188,7 @@ int stopOwner(const Options& p_stOptions) {
         RemoteApi objRemote;
         const bool bAttached =
             objRemote.attach(strRoot, nOwner, strError) == RemoteApi::Attach::Attached;
-        const Result<StatusReport> res =
-            bAttached ? objRemote.status() : Result<StatusReport>{};
+        const Result<StatusReport> res = bAttached ? objRemote.status() : Result<StatusReport>{};
         if (!res.ok()) {
             std::cerr << "sensorctl stop: process " << nOwner << " owns " << strRoot
                       << " but does not answer\n";

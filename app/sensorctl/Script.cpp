@@ -50,7 +50,7 @@ std::string unsavedText(const std::set<int>& p_setSchemes) {
     for (int nScheme : p_setSchemes)
         strNumbers += (strNumbers.empty() ? "" : ", ") + std::to_string(nScheme);
     return (p_setSchemes.size() > 1 ? "schemes " + strNumbers + " have"
-                                  : "scheme " + strNumbers + " has") +
+                                    : "scheme " + strNumbers + " has") +
            " unsaved changes (flush writes them)";
 }
 

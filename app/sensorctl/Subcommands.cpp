@@ -8,10 +8,8 @@ namespace sensorctl {
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> kTable = {
-        {"start", runHeld},
-        {"stop", nullptr},
-        {"serve", runServe},
-        {"user", runOnvifUser},
+        {"start", runHeld},           {"stop", nullptr},
+        {"serve", runServe},          {"user", runOnvifUser},
         {"onvif-user", runOnvifUser},
     };
     return kTable;

@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     if (stOptions.complete && stOptions.words.size() == 1 &&
         stOptions.words[0].compare(0, 1, "-") == 0) {
         for (const OptionInfo& stOption : optionList())
-            if (std::string("--") .append(stOption.longName).compare(0, stOptions.words[0].size(),
-                                                                   stOptions.words[0]) == 0)
+            if (std::string("--")
+                    .append(stOption.longName)
+                    .compare(0, stOptions.words[0].size(), stOptions.words[0]) == 0)
                 printf("--%s\n", stOption.longName);
         return 0;
     }

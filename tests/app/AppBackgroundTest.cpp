@@ -35,8 +35,8 @@ TEST_F(AppBackgroundTest, ValuesSetInOneProcessAreReadInTheNextUntilStop) {
 
     AppResult set = run({"set", "brightness=70"});
     ASSERT_EQ(set.status, 0) << set;
-    EXPECT_EQ(set.err.find("lost"), std::string::npos) << "an attached client loses nothing: "
-                                                        << set;
+    EXPECT_EQ(set.err.find("lost"), std::string::npos)
+        << "an attached client loses nothing: " << set;
     AppResult get = run({"get", "brightness"});
     EXPECT_EQ(get.out, "brightness=70\n") << get;
     AppResult status = run({"status"});

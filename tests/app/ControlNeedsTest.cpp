@@ -64,8 +64,8 @@ TEST_P(ControlNeedsTest, EveryRuleOfTheTableMatchesTheStyle) {
     ASSERT_TRUE(written.load(text.str(), strWhy)) << strFile << ": " << strWhy;
     ControlNeeds mapNeeds;
     std::vector<std::string> vecMissing;
-    ASSERT_TRUE(readControlNeeds(tableText(), deviceName(GetParam()), written, mapNeeds,
-                                 vecMissing, strWhy))
+    ASSERT_TRUE(readControlNeeds(tableText(), deviceName(GetParam()), written, mapNeeds, vecMissing,
+                                 strWhy))
         << strWhy;
     EXPECT_EQ(vecMissing, std::vector<std::string>{});
     const nlohmann::json jTable = nlohmann::json::parse(tableText());
@@ -98,8 +98,7 @@ TEST_P(ControlNeedsTest, ListMarksWhatDoesNotApplyAsTheModeChanges) {
     EXPECT_EQ(param(vecParams, "shutter").current, 3) << "the value set while inactive stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ControlNeedsTest,
-                         ::testing::Values(Device::Camera, Device::Dome),
+INSTANTIATE_TEST_SUITE_P(Devices, ControlNeedsTest, ::testing::Values(Device::Camera, Device::Dome),
                          [](const auto& p_info) { return deviceName(p_info.param); });
 
 TEST(ControlNeedsTableTest, ARuleAtFaultIsRefusedWithItsReason) {

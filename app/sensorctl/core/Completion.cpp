@@ -54,7 +54,8 @@ std::vector<std::string> allCandidates(Api* p_pApi, const std::vector<std::strin
     const CommandInfo* pInfo = infoOf(p_vecBefore[0]);
     if (!pInfo) return vecAll;
     // The value of an option that takes one: only a file can be offered.
-    if (const FlagInfo* pFlag = p_vecBefore.size() > 1 ? flagOf(*pInfo, p_vecBefore.back()) : nullptr;
+    if (const FlagInfo* pFlag =
+            p_vecBefore.size() > 1 ? flagOf(*pInfo, p_vecBefore.back()) : nullptr;
         pFlag && pFlag->arg) {
         if (strcmp(pFlag->arg, "FILE") == 0) addFiles(p_strWord, vecAll, p_bGoesOn);
         return vecAll;

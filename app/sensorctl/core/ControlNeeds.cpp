@@ -20,7 +20,8 @@ Condition conditionOf(const json& p_j, const StyleModel& p_objStyle, const std::
                       std::vector<std::string>& p_vecMissing) {
     const std::string strKey = p_j.at("key").get<std::string>();
     const StyleParam* pParam = byName(p_objStyle, strKey);
-    if (!pParam) throw std::runtime_error(p_strFor + " depends on " + strKey + ", which the style lacks");
+    if (!pParam)
+        throw std::runtime_error(p_strFor + " depends on " + strKey + ", which the style lacks");
     Condition stCondition;
     stCondition.key = pParam->id;
     stCondition.negated = p_j.contains("not");
@@ -60,7 +61,8 @@ bool readControlNeeds(const std::string& p_strText, const std::string& p_strDevi
                 continue;
             const std::string strKey = jRule.at("key").get<std::string>();
             const StyleParam* pParam = byName(p_objStyle, strKey);
-            if (!pParam) throw std::runtime_error("a rule names " + strKey + ", which the style lacks");
+            if (!pParam)
+                throw std::runtime_error("a rule names " + strKey + ", which the style lacks");
             for (const json& jWhen : jRule.at("when"))
                 mapNeeds[pParam->id].push_back(conditionOf(jWhen, p_objStyle, strKey, vecMissing));
         }
@@ -95,9 +97,9 @@ std::string needsText(const std::vector<Condition>& p_vecNeeds,
         for (size_t j = 0; j < c.values.size(); ++j) {
             auto itChoice = std::find_if(it->choices.begin(), it->choices.end(),
                                          [&](const Choice& ch) { return ch.index == c.values[j]; });
-            strText += (j ? " or " : "") + (itChoice == it->choices.end()
-                                                ? std::to_string(c.values[j])
-                                                : itChoice->name);
+            strText +=
+                (j ? " or " : "") +
+                (itChoice == it->choices.end() ? std::to_string(c.values[j]) : itChoice->name);
         }
     }
     return strText;

@@ -51,7 +51,8 @@ void LocalApi::readNeeds() {
     const std::string strPath = m_objSession.root() + "/" + kControlNeedsFile;
     std::ifstream in(strPath, std::ios::binary);
     if (!in) return;
-    const std::string strText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string strText((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     std::vector<std::string> vecNarrowed;
     std::string strWhy;
     if (!readControlNeeds(strText, deviceName(m_objSession.device()), m_objStyle, m_mapNeeds,

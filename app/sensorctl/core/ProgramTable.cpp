@@ -11,8 +11,9 @@ const std::vector<FlagInfo>& serveFlags() {
     static const std::vector<FlagInfo> kFlags = {
         {"--port", "the port (0: a free one); 8088 unless given", "N"},
         {"--listen", "the address to listen on; 127.0.0.1 unless given", "ADDRESS"},
-        {"--lang", "the language a page opens in when neither the user nor the browser chose "
-                   "one: an id or a tag (zh, en-US)",
+        {"--lang",
+         "the language a page opens in when neither the user nor the browser chose "
+         "one: an id or a tag (zh, en-US)",
          "LANG"},
         {"--onvif", "adds the ONVIF services"},
         {"--onvif-map", "how ONVIF's imaging settings map to keys", "FILE"},
@@ -35,14 +36,11 @@ std::vector<FlagInfo> startFlags() {
 
 const std::vector<CommandInfo>& programList() {
     static const std::vector<CommandInfo> kList = {
-        {"start",
-         "start [--serve [SERVE OPTIONS]]",
+        {"start", "start [--serve [SERVE OPTIONS]]",
          "the camera in the background, its output in the root's .sensorctl.log: later commands "
          "attach to it and what they set stays; --serve also serves the page, with serve's "
          "options",
-         "",
-         startFlags(),
-         "start --serve --port 8088",
+         "", startFlags(), "start --serve --port 8088",
          "the root's owner: a process that runs until stop"},
         {"stop",
          "stop",
@@ -57,9 +55,7 @@ const std::vector<CommandInfo>& programList() {
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
          "--onvif adds the ONVIF services; beyond loopback users sign in, over TLS; Ctrl-C or "
          "SIGTERM stops it",
-         "",
-         serveFlags(),
-         "serve --port 8088 --lang zh",
+         "", serveFlags(), "serve --port 8088 --lang zh",
          "whatever the page and ONVIF clients change"},
         {"user",
          "user [--remove] NAME",

@@ -37,8 +37,8 @@ struct StyleParam {
     std::optional<int64_t> factory;                    // the factory set's value
     std::optional<std::pair<int64_t, int64_t>> range;  // "min".."max" when both are given
     std::vector<Choice> choices;                       // empty for a plain number
-    std::vector<Condition> needs;  // all must hold for it to apply
-    bool inactive = false;         // a need does not hold now: set, it changes nothing seen
+    std::vector<Condition> needs;                      // all must hold for it to apply
+    bool inactive = false;  // a need does not hold now: set, it changes nothing seen
 };
 
 class StyleModel {

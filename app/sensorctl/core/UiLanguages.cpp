@@ -134,8 +134,8 @@ const LanguageEntry* UiLanguages::match(const std::string& p_strAsked) const {
 std::string UiLanguages::listed() const {
     std::string strOut;
     for (const LanguageEntry& stEntry : m_vecEntries)
-        strOut += (strOut.empty() ? "" : ", ") + stEntry.tag + " (" + std::to_string(stEntry.id) +
-                  ")";
+        strOut +=
+            (strOut.empty() ? "" : ", ") + stEntry.tag + " (" + std::to_string(stEntry.id) + ")";
     return strOut.empty() ? "none" : strOut;
 }
 

@@ -39,7 +39,8 @@ bool checkUserName(const std::string& p_strName, std::string& p_strWhy) {
                      std::all_of(p_strName.begin(), p_strName.end(), [](unsigned char c) {
                          return isalnum(c) || c == '.' || c == '_' || c == '-';
                      });
-    if (!bOk) p_strWhy = "a user name is 1 to 32 letters, digits, '.', '_' or '-', not starting with '-'";
+    if (!bOk)
+        p_strWhy = "a user name is 1 to 32 letters, digits, '.', '_' or '-', not starting with '-'";
     return bOk;
 }
 

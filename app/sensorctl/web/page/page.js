@@ -13,7 +13,7 @@ const page = {
     tabs: [],             // {key, name, button, panel}
     logAfter: {'isp-log': 0, 'video-log': 0},
     texts: {common: {}, params: new Map(), tabs: new Map(), language: null},
-    lang: '',  // the language asked for; empty: the camera's default
+    lang: '',    // the language asked for; empty: the camera's default
     device: '',  // "camera" or "dome", named in the page's language
     saved: {factory: true, values: {}},
     mode: 'auto',
@@ -259,7 +259,8 @@ function makeControl(param) {
     control.message = element('span', {class: 'message'});
     // Why a control that does not apply now is greyed out; its value stays in sight.
     control.needs = element('span', {class: 'needs', id: id + '-needs', hidden: ''});
-    control.inputs = inputs.flatMap(n => n.matches('input, select') ? [n] : [...n.querySelectorAll('input')]);
+    control.inputs =
+        inputs.flatMap(n => n.matches('input, select') ? [n] : [...n.querySelectorAll('input')]);
     for (const input of control.inputs)
         input.setAttribute('aria-describedby', id + '-help ' + id + '-needs');
     control.row = element(
@@ -315,14 +316,19 @@ function conditionHolds(condition) {
 function needsText(param) {
     const joined = (parts, key) =>
         parts.reduce((a, b) => word(key).replace('{0}', a).replace('{1}', b));
-    return word('needs').replace('{conditions}', joined(param.needs.map(c => {
-        const other = page.controls.get(c.key);
-        if (!other) return String(c.key);
-        const choices = joined((c.is || c.not).map(i => choiceLabel(other.param, i)), 'needs_or');
-        return word(c.not ? 'needs_not' : 'needs_is')
-            .replace('{key}', labelOf(other.param))
-            .replace('{choices}', choices);
-    }), 'needs_and'));
+    return word('needs').replace(
+        '{conditions}',
+        joined(
+            param.needs.map(c => {
+                const other = page.controls.get(c.key);
+                if (!other) return String(c.key);
+                const choices =
+                    joined((c.is || c.not).map(i => choiceLabel(other.param, i)), 'needs_or');
+                return word(c.not ? 'needs_not' : 'needs_is')
+                    .replace('{key}', labelOf(other.param))
+                    .replace('{choices}', choices);
+            }),
+            'needs_and'));
 }
 
 function showNeeds() {
@@ -487,7 +493,8 @@ function onTabKey(event) {
 async function drawStyle() {
     const style = await api('GET', 'style');
     page.device = style.device || '';
-    document.getElementById('device').textContent = page.device ? word('device_' + page.device) : '';
+    document.getElementById('device').textContent =
+        page.device ? word('device_' + page.device) : '';
     const tabs = document.getElementById('tabs');
     const panels = document.getElementById('panels');
     tabs.replaceChildren();
@@ -580,11 +587,15 @@ function schemeReason(answer) {
     if (answer.mode !== 'auto') return fill('why_fixed', {scheme: name(answer.current)});
     const time = answer.time.slice(0, 5);
     const judged = answer.windows.find(w => w.scheme === answer.judged);
-    const why = judged ?
-        fill('why_window', {time, window: hhmm(judged.start) + '–' + hhmm(judged.end), scheme: name(judged.scheme)}) :
-        fill('why_none', {time});
-    return answer.judged === answer.current ? why :
-                                              fill('why_pending', {why, scheme: name(answer.current)});
+    const why = judged ? fill('why_window', {
+        time,
+        window: hhmm(judged.start) + '–' + hhmm(judged.end),
+        scheme: name(judged.scheme)
+    }) :
+                         fill('why_none', {time});
+    return answer.judged === answer.current ?
+        why :
+        fill('why_pending', {why, scheme: name(answer.current)});
 }
 
 // The scheme bar: each scheme's window, the one in force, and why.

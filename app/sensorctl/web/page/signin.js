@@ -8,7 +8,8 @@
     const load = async lang => {
         try {
             const answer =
-                await (await fetch('/api/signin' + (lang ? '?lang=' + encodeURIComponent(lang) : '')))
+                await (
+                    await fetch('/api/signin' + (lang ? '?lang=' + encodeURIComponent(lang) : '')))
                     .json();
             words = answer.words || {};
             return answer;
