@@ -154,9 +154,11 @@ bool detachOwner(Options& p_stOptions, int& p_nStatus) {
         p_nStatus = awaitOwner(nChild, strRoot, nFrom, bServe);
         return false;
     }
-    // A session of its own: the terminal's Ctrl-C and hang-up no longer reach it.
+    // A session of its own: the terminal's Ctrl-C and hang-up no longer reach it,
+    // and a caller's pipe is not held open for as long as the camera runs.
     setsid();
     if (!toLog(strRoot)) _exit(1);
+    close_range(3, ~0U, 0);
     p_stOptions.subcommand = bServe ? std::vector<std::string>{"serve"}
                                     : std::vector<std::string>{p_stOptions.subcommand[0]};
     if (bServe)
