@@ -1,6 +1,8 @@
 // The command language: its table, the parsing of a line, keys and pairs, help.
 #include "Commands.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <iomanip>
 #include <map>
@@ -224,9 +226,13 @@ std::string commandHelp(const CommandInfo& p_stInfo) {
     }
     if (!p_stInfo.flags.empty()) {
         out << "options:\n";
+        // Names line up, and the longest keeps a blank before its text.
+        size_t nWidth = 10;
         for (const FlagInfo& stFlag : p_stInfo.flags)
-            out << "  " << std::left << std::setw(10) << stFlag.name << std::right << stFlag.help
-                << "\n";
+            nWidth = std::max(nWidth, strlen(stFlag.name) + 2);
+        for (const FlagInfo& stFlag : p_stInfo.flags)
+            out << "  " << std::left << std::setw((int)nWidth) << stFlag.name << std::right
+                << stFlag.help << "\n";
     }
     out << "example: " << p_stInfo.example << "\n"
         << "changes: " << p_stInfo.changes << "\n";
