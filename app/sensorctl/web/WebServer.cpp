@@ -229,7 +229,7 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_st
                       "request refused (HTTP " + std::to_string(p_res.status) + ")");
     });
     server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& p_res, std::exception_ptr p_ptr) {
+        [](const httplib::Request&, httplib::Response& p_res, const std::exception_ptr& p_ptr) {
             // A library's text is for the log, not for the page.
             try {
                 std::rethrow_exception(p_ptr);
