@@ -5,6 +5,7 @@
 
 const LOG_LINES = 300;
 const OFFLINE_RETRY_MS = 2000;  // looking for a camera that went away
+const API_TIMEOUT_MS = 15000;   // longer than any answer takes, even on a loaded machine
 const WINDOW_KEYS = [8001, 8002, 8003, 8004];  // start hour and minute, end hour and minute
 
 const page = {
@@ -101,20 +102,30 @@ async function api(method, path, body) {
         // A text is JSON already (an uploaded file).
         options.body = typeof body === 'string' ? body : JSON.stringify(body || {});
     }
-    let response;
+    // A request the camera never answers counts as the camera gone, so the
+    // page keeps looking for it instead of waiting on that request for ever.
+    const abort = new AbortController();
+    options.signal = abort.signal;
+    const timer = setTimeout(() => abort.abort(), API_TIMEOUT_MS);
     try {
-        response = await fetch('/api/' + path, options);
-    } catch (e) {
-        throw new Offline(word('offline'));
+        let response;
+        try {
+            response = await fetch('/api/' + path, options);
+        } catch (e) {
+            throw new Offline(word('offline'));
+        }
+        let data;
+        try {
+            data = await response.json();
+        } catch (e) {
+            if (abort.signal.aborted) throw new Offline(word('offline'));
+            data = {error: response.status + ' ' + response.statusText};
+        }
+        if (!response.ok) throw new Error(data.error || response.statusText);
+        return data;
+    } finally {
+        clearTimeout(timer);
     }
-    let data;
-    try {
-        data = await response.json();
-    } catch (e) {
-        data = {error: response.status + ' ' + response.statusText};
-    }
-    if (!response.ok) throw new Error(data.error || response.statusText);
-    return data;
 }
 
 function element(tag, attributes, ...children) {
