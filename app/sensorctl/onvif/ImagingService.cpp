@@ -6,6 +6,7 @@
 #include <set>
 
 #include "FocusMove.h"
+#include "Journal.h"
 #include "Operations.h"
 #include "SoapReply.h"
 #include "SoapRequest.h"
@@ -223,6 +224,13 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
         if (bHadOld) vecApplied.emplace_back(pair.first, nOld);
     }
     if (bPersist) {
+        int nScheme = -1;
+        objCtrl.getParamScheme(nScheme);
+        std::string strWhy;
+        if (nScheme >= 0 && !sensorctl::presets::clearForWrite((uint32_t)nScheme, strWhy))
+            return receiverFault(
+                "ter:Action", "",
+                "the settings are applied but were not written to flash: " + strWhy);
         const int nResult = objCtrl.flush();
         if (nResult != 0)
             return receiverFault("ter:Action", "",
