@@ -65,6 +65,12 @@ int liveOwner(const std::string& p_strRoot, std::string& p_strError) {
     return -1;
 }
 
+// No such process, or only its exit status is left for its parent to take.
+bool processGone(int p_nPid) {
+    std::error_code ec;
+    return !std::filesystem::exists("/proc/" + std::to_string(p_nPid) + "/exe", ec);
+}
+
 // The child's output goes to the log; it keeps no terminal.
 bool toLog(const std::string& p_strRoot) {
     const int nLog = open(logPath(p_strRoot).c_str(),
@@ -210,7 +216,8 @@ int stopOwner(const Options& p_stOptions) {
         return 1;
     }
     const auto tLimit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (liveOwner(strRoot, strError) == nOwner) {
+    // The lock frees as the owner's run ends; the process ends just after.
+    while (liveOwner(strRoot, strError) == nOwner || !processGone(nOwner)) {
         if (std::chrono::steady_clock::now() > tLimit) {
             std::cerr << "sensorctl stop: process " << nOwner << " has not ended yet\n";
             return 1;
