@@ -75,7 +75,9 @@ int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bO
 void warnUnsaved(Session& p_objSession) {
     presets::Preset stPreset;
     std::string strWhy;
-    if (!presets::exportPreset(p_objSession.controller(), {}, stPreset, strWhy)) return;
+    if (!presets::exportPreset(p_objSession.controller(), *p_objSession.style(), {}, stPreset,
+                               strWhy))
+        return;
     const std::string strUnsaved =
         unsavedText(std::set<int>(stPreset.unsaved.begin(), stPreset.unsaved.end()));
     if (!strUnsaved.empty())
@@ -154,6 +156,8 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
         std::cerr << "sensorctl: " << strError << "\n";
         return 1;
     }
+    const Subcommand* pSub =
+        p_stOptions.subcommand.empty() ? nullptr : findSubcommand(p_stOptions.subcommand[0]);
     RootLock objLock;
     const auto tLimit = std::chrono::steady_clock::now() + kAttachLimit;
     for (;;) {
@@ -166,6 +170,11 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
             case RootLock::Take::Held:
                 break;
         }
+        if (pSub && pSub->runOnFiles)
+            return pSub->runOnFiles(strRoot,
+                                    std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
+                                                             p_stOptions.subcommand.end()),
+                                    p_out);
         const int nOwner = RootLock::holder(strRoot);
         RemoteApi objRemote;
         switch (objRemote.attach(strRoot, nOwner, strError)) {

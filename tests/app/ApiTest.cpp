@@ -150,7 +150,35 @@ TEST_F(ApiTest, EveryChangeReachesSubscribersWhoeverMadeIt) {
     remote.setClock(ClockTime{13, 0, 0});
     remote.last();
     remote.reset();
-    EXPECT_EQ(kinds(), "flush mode scheme clock reload reset reload scheme ");
+    EXPECT_EQ(kinds(), "flush mode scheme reload clock reload reset scheme reload ");
+
+    // A call that changes nothing tells nobody; reads never do.
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(1));
+    kinds();
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(1));
+    remote.setClock(ClockTime{13, 0, 0});
+    remote.setClock(ClockTime{13, 0, 0});
+    kinds();
+    ASSERT_TRUE(remote.set({{given("brightness"), given(60)}}, true).ok());
+    EXPECT_EQ(kinds(), "values ");
+    ASSERT_TRUE(
+        remote.set({{given("brightness"), given(60)}, {given("contrast"), given(30)}}, true).ok());
+    {
+        std::lock_guard<std::mutex> guard(mtx);
+        ASSERT_EQ(vecChanges.size(), 1u);
+        ASSERT_EQ(vecChanges[0].params.size(), 1u) << "brightness held 60 already";
+        EXPECT_EQ(vecChanges[0].params[0].name, "contrast");
+    }
+    kinds();
+    remote.get({given("brightness")});
+    remote.list();
+    remote.schemes();
+    remote.status();
+    remote.style();
+    remote.clock();
+    EXPECT_EQ(kinds(), "");
 
     // In fixed mode on scheme 1, auto mode hands the choice to the sensor
     // thread, which switches back to scheme 0 (its window holds the day).

@@ -69,7 +69,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Condition, key, values, negated)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StyleParam, id, name, shownName, type, tab, styleValue, current,
                                    factory, range, choices, needs, inactive)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, startMinute, endHour,
-                                   endMinute, valid, covers)
+                                   endMinute, valid, fault, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,
                                    simulatedClock, windows, reason)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetExport, text, product, unsaved, schemes)

@@ -35,13 +35,11 @@ LocalApi::~LocalApi() {
 
 // The style is read at once, so that its ISP queries come before anything a person asks for.
 void LocalApi::refresh() {
-    if (m_bFresh) return;
-    std::string strError;
-    if (!m_objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
-        m_objStyle = StyleModel();
-    m_objNames.build(m_objStyle);
+    std::shared_ptr<const StyleModel> pStyle = m_objSession.style();
+    if (pStyle == m_pStyle) return;
+    m_pStyle = std::move(pStyle);
+    m_objNames.build(*m_pStyle);
     readNeeds();
-    m_bFresh = true;
 }
 
 // A root without the table marks nothing inactive; a table at fault is said once, on the
@@ -55,7 +53,7 @@ void LocalApi::readNeeds() {
                               std::istreambuf_iterator<char>());
     std::vector<std::string> vecNarrowed;
     std::string strWhy;
-    if (!readControlNeeds(strText, deviceName(m_objSession.device()), m_objStyle, m_mapNeeds,
+    if (!readControlNeeds(strText, deviceName(m_objSession.device()), *m_pStyle, m_mapNeeds,
                           vecNarrowed, strWhy))
         std::cerr << "sensorctl: " << strPath << ": " << strWhy
                   << "; no control is marked inactive\n";
@@ -88,12 +86,7 @@ void LocalApi::noteScheme(bool p_bAutomatic) {
     stChange.automatic = p_bAutomatic;
     m_nScheme = nScheme;
     publish(stChange);
-    if (p_bAutomatic) {
-        Change stReload;
-        stReload.kind = "reload";
-        stReload.why = "switch";
-        publish(stReload);
-    }
+    publish(reloadChange("switch"));
 }
 
 // The module has no notice of its own switches: a host operation in progress
@@ -137,9 +130,14 @@ std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
     return std::nullopt;
 }
 
+bool LocalApi::styleParsed(std::string& p_strWhy) const {
+    p_strWhy = m_objSession.styleWhy();
+    return p_strWhy.empty();
+}
+
 KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
     return KeyValue{p_nKey, m_objNames.nameOf(p_nKey), p_nValue,
-                    describeValue(m_objStyle.find(p_nKey), p_nValue)};
+                    describeValue(m_pStyle->find(p_nKey), p_nValue)};
 }
 
 Result<std::vector<std::string>> LocalApi::keyNames() {
@@ -152,7 +150,7 @@ Result<std::vector<std::string>> LocalApi::choiceNames(const Given& p_stKey) {
     std::vector<std::string> vecOut;
     const std::optional<uint32_t> optKey = keyOf(p_stKey);
     // Asked at each Tab: a key not known (yet) is not worth a look for the nearest names.
-    const StyleParam* pParam = optKey ? m_objStyle.find(*optKey) : nullptr;
+    const StyleParam* pParam = optKey ? m_pStyle->find(*optKey) : nullptr;
     if (pParam)
         for (const Choice& stChoice : pParam->choices)
             if (!stChoice.name.empty()) vecOut.push_back(stChoice.name);

@@ -4,17 +4,11 @@
 namespace sensorctl {
 
 void LocalApi::publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept) {
-    if (p_vecValues.empty()) return;
-    Change stChange;
-    stChange.kind = "values";
-    stChange.params = p_vecValues;
-    stChange.kept = p_bKept;
-    publish(stChange);
+    if (!p_vecValues.empty()) publish(valuesChange(p_vecValues, p_bKept));
 }
 
 std::vector<StyleParam> LocalApi::currentParams() {
-    m_objStyle.readValues(m_objSession.controller());
-    std::vector<StyleParam> vecParams = m_objStyle.params();
+    std::vector<StyleParam> vecParams = withValues(*m_pStyle, m_objSession.controller());
     for (StyleParam& stParam : vecParams) stParam.shownName = m_objNames.nameOf(stParam.id);
     markInactive(m_mapNeeds, vecParams);
     return vecParams;
@@ -51,7 +45,7 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         uint32_t nKey = 0;
         if (std::optional<Error> optError = findKey(strOp, stPair.key, nKey))
             return refusal<SetOutcome>(*optError);
-        const StyleParam* pParam = m_objStyle.find(nKey);
+        const StyleParam* pParam = m_pStyle->find(nKey);
         uint32_t nValue = 0;
         std::string strWhy;
         const bool bValid = stPair.value.number
@@ -61,7 +55,16 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         vecPairs.emplace_back(nKey, nValue);
     }
     SetOutcome stOut;
+    std::vector<KeyValue> vecChanged;
+    int nScheme = -1;
+    m_objSession.controller().getParamScheme(nScheme);
     for (const auto& pair : vecPairs) {
+        // A kept value the scheme holds already changes nothing: the module skips it.
+        u32 nOld = 0;
+        const bool bSame =
+            p_bKeep && nScheme >= 0 &&
+            m_objSession.controller().getKeyValFromCache(nScheme, pair.first, nOld) >= 0 &&
+            nOld == pair.second;
         const int nResult =
             m_objSession.controller().setParameter((int)pair.first, (int)pair.second, p_bKeep);
         if (nResult != 0) {
@@ -72,6 +75,7 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
             break;
         }
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
+        if (!bSame) vecChanged.push_back(stOut.applied.back());
     }
     // The module applies a control that does not apply now; the caller hears so.
     if (!m_mapNeeds.empty() && !stOut.applied.empty()) {
@@ -84,7 +88,7 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
                     break;
                 }
     }
-    publishValues(stOut.applied, p_bKeep);
+    publishValues(vecChanged, p_bKeep);
     return success(stOut);
 }
 

@@ -22,6 +22,9 @@ const std::vector<FlagInfo>& serveFlags() {
         {"--key", "the TLS key (with --tls)", "FILE"},
         {"--insecure", "plain HTTP beyond loopback"},
         {"--idle", "a signed-in session lapses after that long unused", "SECONDS"},
+        {"--session-age", "a signed-in session lapses after that long however often it is used",
+         "SECONDS"},
+        {"--per-address", "how many connections one address may hold open", "N"},
     };
     return kFlags;
 }
@@ -51,7 +54,8 @@ const std::vector<CommandInfo>& programList() {
          "the root's owner ends; unsaved changes are lost"},
         {"serve",
          "serve [--port N] [--listen ADDRESS] [--lang LANG] [--onvif [--onvif-map FILE]] "
-         "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]",
+         "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--session-age SECONDS] "
+         "[--per-address N]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
          "--onvif adds the ONVIF services; beyond loopback users sign in, over TLS; Ctrl-C or "
          "SIGTERM stops it",

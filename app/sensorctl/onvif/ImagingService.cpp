@@ -10,6 +10,7 @@
 #include "Operations.h"
 #include "SoapReply.h"
 #include "SoapRequest.h"
+#include "sensor.h"
 
 namespace onvif {
 
@@ -208,9 +209,12 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
 
     ISensorController& objCtrl = p_ctx.session.controller();
     std::vector<std::pair<uint32_t, int>> vecApplied;
+    std::vector<sensorctl::KeyValue> vecChanged;
     for (const auto& pair : vecPairs) {
         int nOld = 0;
         const bool bHadOld = objCtrl.getParameter((int)pair.first, nOld);
+        if (!bHadOld || nOld != (int)pair.second)
+            vecChanged.push_back({pair.first, "", (int32_t)pair.second, ""});
         const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
         if (nResult != 0) {
             // All or nothing: what this request already changed goes back.
@@ -223,6 +227,7 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
         }
         if (bHadOld) vecApplied.emplace_back(pair.first, nOld);
     }
+    if (!vecChanged.empty()) p_ctx.changes.push_back(sensorctl::valuesChange(vecChanged, true));
     if (bPersist) {
         int nScheme = -1;
         objCtrl.getParamScheme(nScheme);
@@ -236,6 +241,11 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
             return receiverFault("ter:Action", "",
                                  "the settings are applied but were not written to flash (result " +
                                      std::to_string(nResult) + ")");
+        sensorctl::Change stFlush;
+        stFlush.kind = "flush";
+        objCtrl.getParamScheme(stFlush.scheme);
+        stFlush.factory = stFlush.scheme < 0 || (u32)stFlush.scheme >= g_stSysConf.nSchemeSum;
+        p_ctx.changes.push_back(stFlush);
     }
     p_body.append_child("timg:SetImagingSettingsResponse");
     return {};

@@ -91,30 +91,30 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
     HttpAnswer stAnswer =
         faultAnswer(receiverFault("ter:Action", "", "the camera is owned by another process"));
     m_objApi.onSession([&](sensorctl::Session& p_objSession) {
-        stAnswer = run(p_objSession, *pOperation, stRequest, p_mapHeaders);
+        std::vector<sensorctl::Change> vecChanges;
+        stAnswer = run(p_objSession, *pOperation, stRequest, p_mapHeaders, vecChanges);
+        return vecChanges;
     });
     return stAnswer;
 }
 
 HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
                              const SoapRequest& p_stRequest,
-                             const std::map<std::string, std::string>& p_mapHeaders) {
+                             const std::map<std::string, std::string>& p_mapHeaders,
+                             std::vector<sensorctl::Change>& p_vecChanges) {
     // Checked first: a client without a good token makes the module do nothing.
     const int64_t nNow = m_fnClock();
     if (!p_stOperation.open)
         if (std::optional<SoapFault> optFault =
-                m_objTokens.check(p_stRequest.token, m_mapUsers, nNow))
+                m_objTokens.check(p_stRequest.token, m_fnUsers ? m_fnUsers() : m_mapUsers, nNow))
             return faultAnswer(*optFault);
-    // Read for each request: a reset or another client may have changed the style.
-    sensorctl::StyleModel objStyle;
-    std::string strError;
-    if (!objStyle.load(p_objSession.controller().getUIStyleFile(), strError))
-        objStyle = sensorctl::StyleModel();
-    OnvifContext stContext{p_objSession, objStyle, m_objMap, addressOf(p_mapHeaders), nNow};
+    const std::shared_ptr<const sensorctl::StyleModel> pStyle = p_objSession.style();
+    OnvifContext stContext{p_objSession, *pStyle, m_objMap, addressOf(p_mapHeaders), nNow, {}};
     SoapReply objReply;
-    if (std::optional<SoapFault> optFault =
-            p_stOperation.run(stContext, p_stRequest.body, objReply.body()))
-        return faultAnswer(*optFault);
+    std::optional<SoapFault> optFault =
+        p_stOperation.run(stContext, p_stRequest.body, objReply.body());
+    p_vecChanges = std::move(stContext.changes);
+    if (optFault) return faultAnswer(*optFault);
     return {200, kSoapType, objReply.text()};
 }
 

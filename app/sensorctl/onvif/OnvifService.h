@@ -47,15 +47,20 @@ class OnvifService {
     HttpAnswer handle(const std::string& p_strPath,
                       const std::map<std::string, std::string>& p_mapHeaders,
                       const std::string& p_strBody);
+    // Before requests: the users are then asked for at each request, so a
+    // removed user's next request is refused.
+    void followUsers(std::function<Users()> p_fnUsers) { m_fnUsers = std::move(p_fnUsers); }
 
   private:
     HttpAnswer run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
                    const SoapRequest& p_stRequest,
-                   const std::map<std::string, std::string>& p_mapHeaders);
+                   const std::map<std::string, std::string>& p_mapHeaders,
+                   std::vector<sensorctl::Change>& p_vecChanges);
 
     sensorctl::Api& m_objApi;
     ImagingMap m_objMap;
     Users m_mapUsers;
+    std::function<Users()> m_fnUsers;
     std::function<int64_t()> m_fnClock;
     TokenChecker m_objTokens;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Api.h"
 #include "Session.h"
 #include "ImagingMap.h"
 #include "SoapFault.h"
@@ -26,6 +27,7 @@ struct OnvifContext {
     const ImagingMap& map;
     std::string address;  // "http://host:port", as the client reached us
     int64_t now;          // the clock the digest check uses
+    std::vector<sensorctl::Change> changes;  // what the request changed, for open pages
 };
 
 struct Operation {
