@@ -93,9 +93,8 @@ bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
     if (strPath == "/api/signin" && bGet) {
         const auto itLang = p_req.query.find("lang");
         sendJson(p_res, 200,
-                 p_stGate.words
-                     ? p_stGate.words(itLang == p_req.query.end() ? "" : itLang->second)
-                     : Json{{"words", Json::object()}});
+                 p_stGate.words ? p_stGate.words(itLang == p_req.query.end() ? "" : itLang->second)
+                                : Json{{"words", Json::object()}});
         return true;
     }
     // The sign-in page's own script and style.
