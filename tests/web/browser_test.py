@@ -561,9 +561,11 @@ class PageTest(BrowserCase):
         self.assertEqual('fixed', camera.api('GET', 'mode')['mode'])
         self.assertEqual(2, camera.api('GET', 'scheme')['scheme'])
         self.until(lambda: self.driver.find_element('id', 'mode').get_attribute('value') == 'fixed', 'mode shown')
-        in_force = self.driver.find_element('css selector', '.scheme.in-force')
-        self.assertEqual('2', in_force.get_attribute('data-scheme'))
-        self.assertIn('in force', in_force.text)
+        # The bar is drawn anew at each read: its button is looked at in one go.
+        shown = self.until(lambda: self.driver.execute_script(
+            'const b = document.querySelector(".scheme.in-force");'
+            'return b && b.dataset.scheme === "2" ? b.textContent : null'), 'scheme 2 is in force')
+        self.assertIn('in force', shown)
 
     def test_a_control_that_does_not_apply_is_greyed_out_with_the_reason(self):
         """Shutter in automatic exposure is greyed out, its value in sight and
