@@ -140,6 +140,21 @@ std::string urlOf(const std::string& p_strAddress, int p_nPort, bool p_bTls) {
            ":" + std::to_string(p_nPort) + "/";
 }
 
+// --lang as the tag of the nearest language there is; false, said why, when none is near.
+bool nearestLanguage(sensorctl::Session& p_objSession, std::string& p_strLang) {
+    if (p_strLang.empty()) return true;
+    const sensorctl::LanguageEntry* pEntry = p_objSession.languages().match(p_strLang);
+    if (!pEntry) {
+        fprintf(stderr,
+                "sensorctl serve: --lang: no language near \"%s\" in the device root; there "
+                "are %s\n",
+                p_strLang.c_str(), p_objSession.languages().listed().c_str());
+        return false;
+    }
+    p_strLang = pEntry->tag;
+    return true;
+}
+
 }  // namespace
 
 int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
@@ -152,17 +167,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 2;
     }
     sensorctl::Session& objSession = p_objApi.session();
-    if (!stOptions.lang.empty()) {
-        const sensorctl::LanguageEntry* pEntry = objSession.languages().match(stOptions.lang);
-        if (!pEntry) {
-            fprintf(stderr,
-                    "sensorctl serve: --lang: no language near \"%s\" in the device root; there "
-                    "are %s\n",
-                    stOptions.lang.c_str(), objSession.languages().listed().c_str());
-            return 2;
-        }
-        stOptions.lang = pEntry->tag;
-    }
+    if (!nearestLanguage(objSession, stOptions.lang)) return 2;
     // The sensor thread runs already and may be the one a signal lands on: the
     // handler only raises a flag, and this thread stops the server.
     struct sigaction stAction = {};
