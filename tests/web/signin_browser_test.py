@@ -161,7 +161,7 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(200, self.status(server, '/api/status', headers={'Cookie': cookie}))
         self.assertEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))
         # Edits made at once through the running owner all stay: none is lost to another.
-        names = ['user%d' % n for n in range(8)]
+        names = ['user%d' % n for n in range(16)]
         adding = [subprocess.Popen([args.sensorctl, '--root', self.root, 'user', name], stdin=subprocess.PIPE,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
                   for name in names]
