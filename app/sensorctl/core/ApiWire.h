@@ -81,6 +81,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, sch
                                    simulatedClock, windows, reason)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SnapshotAsk, width, height, jpeg, stats)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Snapshot, width, height, jpeg, zones, level, night)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UserChange, name, password)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetExport, text, product, unsaved, schemes)
 // A preset's text travels as hex: a file that is not UTF-8 must reach the
 // owner's check byte for byte.
