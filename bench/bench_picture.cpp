@@ -76,7 +76,8 @@ struct StreamServer {
         : source(p_objSource), server({}, limits()), wake(source, server) {
         server.addRawRoute(mjpegRoute(source));
         std::string strError;
-        if (!server.bind("127.0.0.1", 0, strError)) fprintf(stderr, "bench_picture: %s\n", strError.c_str());
+        if (!server.bind("127.0.0.1", 0, strError))
+            fprintf(stderr, "bench_picture: %s\n", strError.c_str());
         thread = std::thread([this] { server.run(); });
         while (!server.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -115,7 +115,8 @@ TEST_F(MjpegStreamTest, AFormatItCannotDrawIsA400WithTheReason) {
         ASSERT_TRUE(objClient.send(streamRequest(szQuery)));
         ASSERT_TRUE(objClient.readUntil("}", 5s)) << szQuery << ": " << objClient.text();
         EXPECT_EQ(0u, objClient.text().find("HTTP/1.1 400")) << szQuery << ": " << objClient.text();
-        EXPECT_NE(std::string::npos, objClient.text().find(szWhy)) << szQuery << ": " << objClient.text();
+        EXPECT_NE(std::string::npos, objClient.text().find(szWhy))
+            << szQuery << ": " << objClient.text();
     }
     EXPECT_EQ(0u, source->rendered()) << "a refused stream starts no rendering";
 }

@@ -306,8 +306,8 @@ TEST(StabilisationTest, HoldsTheMarkerStill) {
         cam.run({std::string("set anti_shake=") + szSwitch + " anti_shake_level=100"});
         auto pScene = std::make_shared<isp_picture::Scene>();
         std::string strError;
-        ASSERT_TRUE(isp_picture::loadSceneFile(cam.session.root() + "/sim/scene.xml", *pScene,
-                                               strError))
+        ASSERT_TRUE(
+            isp_picture::loadSceneFile(cam.session.root() + "/sim/scene.xml", *pScene, strError))
             << strError;
         isp_picture::Renderer objRenderer(pScene, 1280, 720);
         isp_picture::DayNight objDayNight;
@@ -316,8 +316,8 @@ TEST(StabilisationTest, HoldsTheMarkerStill) {
             isp_picture::Image stFrame;
             objRenderer.render({12 * 3600.0, pScene->shakePeriod * (0.25 + 0.5 * i)}, objDayNight,
                                stFrame);
-            for (const isp_picture::ZoneStats& z : isp_picture::frameStats(
-                     stFrame, objRenderer.zoneMap(), objRenderer.zoneNames()))
+            for (const isp_picture::ZoneStats& z :
+                 isp_picture::frameStats(stFrame, objRenderer.zoneMap(), objRenderer.zoneNames()))
                 if (z.zone == "marker") x[i] = z.x;
         }
         if (std::string(szSwitch) == "off")

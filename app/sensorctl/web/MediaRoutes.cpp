@@ -27,18 +27,24 @@ bool readParam(const std::map<std::string, std::string>& p_mapParams, const char
 
 // The newest frame at each pull, from the server's loop: the source wakes the
 // server per frame, and a client still taking the last one misses those between.
-std::shared_ptr<StreamBody> frameStream(std::unique_ptr<sensorctl::media::FrameSource::Viewer> p_pViewer) {
+std::shared_ptr<StreamBody> frameStream(
+    std::unique_ptr<sensorctl::media::FrameSource::Viewer> p_pViewer) {
     auto pBody = std::make_shared<StreamBody>();
     std::shared_ptr<sensorctl::media::FrameSource::Viewer> pViewer = std::move(p_pViewer);
     uint64_t nSeen = 0;
     pBody->pull = [pViewer, nSeen](std::string& p_strOut, bool) mutable {
-        const sensorctl::media::FramePtr pFrame = pViewer->next(nSeen, std::chrono::milliseconds(0));
+        const sensorctl::media::FramePtr pFrame =
+            pViewer->next(nSeen, std::chrono::milliseconds(0));
         if (!pFrame) return !pViewer->ended();
         nSeen = pFrame->sequence();
         const std::string& strJpeg = pFrame->jpeg();
         if (strJpeg.empty()) return false;
-        p_strOut.append("--").append(kBoundary).append("\r\nContent-Type: image/jpeg\r\nContent-Length: ");
-        p_strOut.append(std::to_string(strJpeg.size())).append("\r\n\r\n").append(strJpeg).append("\r\n");
+        p_strOut.append("--").append(kBoundary).append(
+            "\r\nContent-Type: image/jpeg\r\nContent-Length: ");
+        p_strOut.append(std::to_string(strJpeg.size()))
+            .append("\r\n\r\n")
+            .append(strJpeg)
+            .append("\r\n");
         return true;
     };
     return pBody;
