@@ -77,6 +77,7 @@ class Camera:
     """One `sensorctl serve` process on a device root."""
 
     def __init__(self, root, device='camera', clock=None, port=0, lang=None):
+        self.root = root
         command = [args.sensorctl, '--root', root] + (['--device', device] if device else [])
         if clock:
             command += ['--clock', clock]
@@ -363,6 +364,34 @@ class PageTest(BrowserCase):
         self.until(lambda: self.number(34).get_attribute('value') == '80', "the page showed scheme 1's brightness")
         self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
 
+    def picture_level(self):
+        """The live picture's mean level as the page draws it now, or None before its first frame."""
+        return self.driver.execute_script(
+            'const img = document.getElementById("live");'
+            'if (!img.complete || !img.naturalWidth) return null;'
+            'const c = document.createElement("canvas"); c.width = 64; c.height = 36;'
+            'const g = c.getContext("2d"); g.drawImage(img, 0, 0, 64, 36);'
+            'const d = g.getImageData(0, 0, 64, 36).data; let sum = 0;'
+            'for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];'
+            'return sum / (d.length / 4 * 3);')
+
+    def test_the_live_picture_shows_a_set_from_the_command_line(self):
+        camera = self.start()
+        self.open(camera)
+        live = self.driver.find_element('css selector', '#picture img')
+        self.assertTrue(live.get_attribute('alt'), 'the picture says what it shows')
+        self.until(lambda: self.picture_level() is not None, 'the live picture drew a frame')
+        before = self.picture_level()
+        subprocess.run([args.sensorctl, '--root', camera.root, 'set', 'brightness=100'], check=True,
+                       stdout=subprocess.DEVNULL, timeout=WAIT)
+        self.until(lambda: self.picture_level() > before + 20,
+                   lambda: 'the picture stayed at %s after brightness 100 (before %s)'
+                           % (self.picture_level(), before))
+        self.driver.execute_script('document.getElementById("picture-size").click()')
+        self.assertEqual('true', self.driver.find_element('id', 'picture-size').get_attribute('aria-pressed'))
+        if os.path.exists(args.axe):
+            self.assertEqual([], self.axe_violations())
+
     # --- widths, words and every user --------------------------------------
 
     def labels(self):
@@ -609,6 +638,21 @@ class PageTest(BrowserCase):
         bottom = self.driver.execute_script(
             'return document.querySelector(".tab:not([hidden]) .param").getBoundingClientRect().bottom')
         self.assertLessEqual(bottom, 568)
+        # On that small screen the picture is a small one, clear of the first
+        # setting's control, and a tap grows it to the width of the screen.
+        self.driver.set_window_size(320, 568)
+        box = lambda selector: self.driver.execute_script(
+            'const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+            'return [r.left, r.top, r.right, r.bottom]', selector)
+        self.until(lambda: box('#live')[2] - box('#live')[0] > 0, 'the picture is drawn')
+        live, control = box('#live'), box('.tab:not([hidden]) .param select, .tab:not([hidden]) .param input')
+        self.assertLessEqual(live[3], self.driver.execute_script('return innerHeight'))
+        self.assertLessEqual(live[2] - live[0], 160)
+        self.assertTrue(live[1] >= control[3] or live[0] >= control[2] or live[3] <= control[1],
+                        'the picture %r covers the first control %r' % (live, control))
+        self.driver.find_element('id', 'picture-size').click()
+        self.until(lambda: box('#live')[2] - box('#live')[0] > 280, 'a tap grows the picture')
+        self.driver.find_element('id', 'picture-size').click()
         more = self.driver.find_element('id', 'more')
         reset = self.driver.find_element('id', 'reset')
         self.assertFalse(reset.is_displayed())

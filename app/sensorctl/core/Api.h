@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStats.h"
 #include "Reports.h"
 #include "StyleModel.h"
 
@@ -131,6 +132,23 @@ struct LogLines {
 struct DebugState {
     int level = 0;
     bool abort = false;
+};
+
+// A picture of the camera at a size: JPEG, statistics by zone of the scene, or both.
+struct SnapshotAsk {
+    int width = 1280;
+    int height = 720;
+    bool jpeg = true;
+    bool stats = false;
+};
+
+struct Snapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> jpeg;
+    std::vector<isp_picture::ZoneStats> zones;  // the whole frame first
+    int level = 0;       // what the ISP measured, for the day/night thresholds
+    bool night = false;  // the ISP's day/night status
 };
 
 // A change pushed to subscribers: a call publishes what it changed, and one
@@ -252,6 +270,9 @@ class Api {
     virtual Result<std::vector<std::string>> keyNames() = 0;
     virtual Result<std::vector<std::string>> choiceNames(const Given& p_stKey) = 0;
     virtual Result<std::string> root() = 0;
+    // A frame as the picture shows it now; when nobody watches that size, the
+    // owner first lets exposure, white balance and day/night settle.
+    virtual Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) = 0;
     virtual Result<PresetExport> exportPreset(bool p_bSaved) = 0;
     virtual Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) = 0;
     // One line per key that differs.

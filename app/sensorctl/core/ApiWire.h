@@ -25,6 +25,13 @@ struct adl_serializer<std::optional<T>> {
 
 }  // namespace nlohmann
 
+namespace isp_picture {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ZoneStats, zone, pixels, mean, u, v, colourfulness, sharpness,
+                                   noise, x, y)
+
+}  // namespace isp_picture
+
 namespace sensorctl {
 
 // Runs one request on the API; a request that does not fit its operation is
@@ -72,6 +79,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, sta
                                    endMinute, valid, fault, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,
                                    simulatedClock, windows, reason)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SnapshotAsk, width, height, jpeg, stats)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Snapshot, width, height, jpeg, zones, level, night)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UserChange, name, password)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetExport, text, product, unsaved, schemes)
 // A preset's text travels as hex: a file that is not UTF-8 must reach the

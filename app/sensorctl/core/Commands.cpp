@@ -125,7 +125,7 @@ Outcome Commands::runWords(const std::vector<std::string>& p_vecWords, std::ostr
         {"--json", &Call::json},       {"--raw", &Call::raw},       {"--fast", &Call::fast},
         {"--follow", &Call::followed}, {"--clear", &Call::cleared}, {"--dry-run", &Call::dryRun},
         {"--force", &Call::force},     {"--saved", &Call::saved},   {"--all", &Call::all},
-        {"--schemes", &Call::schemes},
+        {"--schemes", &Call::schemes}, {"--stats", &Call::stats},
     };
     bool bOptionsEnd = false;
     for (size_t i = 1; i < p_vecWords.size(); ++i) {

@@ -73,6 +73,7 @@ class Commands {
     Outcome videoLog(Call&);
     Outcome debug(Call&);
     Outcome status(Call&);
+    Outcome snapshot(Call&);
     Outcome exportPreset(Call&);
     Outcome importPreset(Call&);
     Outcome diffPreset(Call&);

@@ -64,6 +64,25 @@ json toJson(const StatusReport& p_stReport) {
         {"schemes", toJson(p_stReport.schemes)}};
 }
 
+json toJson(const Snapshot& p_stShot) {
+    json zones = json::object();
+    for (const isp_picture::ZoneStats& z : p_stShot.zones)
+        zones[z.zone] = {{"pixels", z.pixels},
+                         {"mean", z.mean},
+                         {"u", z.u},
+                         {"v", z.v},
+                         {"colourfulness", z.colourfulness},
+                         {"sharpness", z.sharpness},
+                         {"noise", z.noise},
+                         {"x", z.x},
+                         {"y", z.y}};
+    return {{"width", p_stShot.width},
+            {"height", p_stShot.height},
+            {"level", p_stShot.level},
+            {"night", p_stShot.night},
+            {"zones", zones}};
+}
+
 json windowRuleJson() {
     return {{"enable", kSchemeKeys[0]},
             {"keys", {kSchemeKeys[1], kSchemeKeys[2], kSchemeKeys[3], kSchemeKeys[4]}},

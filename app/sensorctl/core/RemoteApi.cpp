@@ -143,6 +143,9 @@ Result<std::vector<std::string>> RemoteApi::choiceNames(const Given& p_stKey) {
     return call<std::vector<std::string>>("choiceNames", p_stKey);
 }
 Result<std::string> RemoteApi::root() { return call<std::string>("root"); }
+Result<Snapshot> RemoteApi::snapshot(const SnapshotAsk& p_stAsk) {
+    return call<Snapshot>("snapshot", p_stAsk);
+}
 Result<PresetExport> RemoteApi::exportPreset(bool p_bSaved) {
     return call<PresetExport>("exportPreset", p_bSaved);
 }

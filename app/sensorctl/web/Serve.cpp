@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "LangRoutes.h"
+#include "MediaRoutes.h"
 #include "ApiWire.h"
 #include "CommandInfo.h"
 #include "LiveUsers.h"
@@ -140,6 +141,16 @@ std::string urlOf(const std::string& p_strAddress, int p_nPort, bool p_bTls) {
            ":" + std::to_string(p_nPort) + "/";
 }
 
+// Room for the server's connections besides the program's own files.
+void raiseFileLimit(size_t p_nConnections) {
+    struct rlimit stFiles;
+    const rlim_t nWanted = (rlim_t)p_nConnections + 256;
+    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < nWanted) {
+        stFiles.rlim_cur = std::min(stFiles.rlim_max, nWanted);
+        setrlimit(RLIMIT_NOFILE, &stFiles);
+    }
+}
+
 // --lang as the tag of the nearest language there is; false, said why, when none is near.
 bool nearestLanguage(sensorctl::Session& p_objSession, std::string& p_strLang) {
     if (p_strLang.empty()) return true;
@@ -177,13 +188,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     sigaction(SIGINT, &stAction, nullptr);
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    // The server's connections besides the program's own files.
-    struct rlimit stFiles;
-    const rlim_t nWanted = (rlim_t)stOptions.limits.connections + 256;
-    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < nWanted) {
-        stFiles.rlim_cur = std::min(stFiles.rlim_max, nWanted);
-        setrlimit(RLIMIT_NOFILE, &stFiles);
-    }
+    raiseFileLimit(stOptions.limits.connections);
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
     for (auto& vecMore :
@@ -196,6 +201,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     }
     objServer.addRawRoute(presetDownload(p_objApi));
+    const FrameWake stWake = addMediaRoutes(objServer, p_objApi, *objSession.frames());
     // Every change, whoever made it, reaches the open pages as it happens.
     struct Subscription {
         sensorctl::LocalApi& api;

@@ -71,6 +71,7 @@ async function loadTexts() {
     document.title = word('title');
     if (page.device) document.getElementById('device').textContent = word('device_' + page.device);
     document.getElementById('clock').title = word('time_of_day');
+    document.getElementById('live').alt = word('live_picture_alt');
 }
 
 async function drawLanguages() {
