@@ -10,8 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The armhf libraries come through multiarch; qemu-arm runs the tests with them.
 "$top/scripts/setup.sh" g++-arm-linux-gnueabihf qemu-user libc6:armhf libstdc++6:armhf \
   libtinyxml-dev:armhf libgtest-dev:armhf libedit-dev:armhf \
-  libcpp-httplib-dev:armhf libmicrohttpd-dev:armhf libpugixml-dev:armhf libssl-dev:armhf \
-  libturbojpeg0-dev:armhf
+  libcpp-httplib-dev:armhf libmicrohttpd-dev:armhf libpugixml-dev:armhf libssl-dev:armhf libturbojpeg0-dev:armhf
 
 # Optimised for size, as camera firmware ships it (and quick to cross-compile). No RTSP
 # streams: their GStreamer stack is the build machine's only.

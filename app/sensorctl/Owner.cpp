@@ -13,10 +13,12 @@
 #include "Completion.h"
 #include "LocalApi.h"
 #include "OwnerServer.h"
+#include "Presets.h"
 #include "RemoteApi.h"
 #include "RootOwner.h"
 #include "Script.h"
 #include "Shell.h"
+#include "OnvifUsers.h"
 #include "Subcommands.h"
 
 namespace sensorctl {
@@ -62,11 +64,25 @@ int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bO
         eOutcome = runScript(p_objCommands, std::cin, "stdin", p_out, std::cerr);
     }
     // Without a person to ask, the run ends as it would have and says what it loses.
-    const std::string strUnsaved = p_bOwner ? unsavedText(p_objCommands) : "";
+    const std::string strUnsaved = p_bOwner ? unsavedText(p_objCommands.unsavedSchemes()) : "";
     if (!strUnsaved.empty())
         std::cerr << "sensorctl: warning: " << strUnsaved
-                  << "; they are lost as this process ends\n";
+                  << "; they are lost as this process ends (sensorctl start keeps a camera "
+                     "running)\n";
     return (int)eOutcome;
+}
+
+// What attached clients or the page changed and nobody flushed.
+void warnUnsaved(Session& p_objSession) {
+    presets::Preset stPreset;
+    std::string strWhy;
+    if (!presets::exportPreset(p_objSession.controller(), *p_objSession.style(), {}, stPreset,
+                               strWhy))
+        return;
+    const std::string strUnsaved =
+        unsavedText(std::set<int>(stPreset.unsaved.begin(), stPreset.unsaved.end()));
+    if (!strUnsaved.empty())
+        std::cerr << "sensorctl: warning: " << strUnsaved << "; they are lost as the owner ends\n";
 }
 
 int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& p_out) {
@@ -86,6 +102,9 @@ int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& 
         return 1;
     }
     LocalApi objApi(objSession, roleOf(p_stOptions));
+    objApi.keepUsers([p_strRoot](const UserChange& p_stChange) {
+        return onvif::editUsers(p_strRoot, p_stChange);
+    });
     OwnerServer objServer(objApi);
     if (!objServer.listen(p_strRoot, strError)) {
         std::cerr << "sensorctl: " << strError << "\n";
@@ -98,6 +117,7 @@ int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& 
                                                                p_stOptions.subcommand.end()),
                                       p_out);
         objServer.stop(false);
+        warnUnsaved(objSession);
         return nStatus;
     }
     Commands objCommands(objApi);
@@ -111,6 +131,12 @@ int attached(const Options& p_stOptions, RemoteApi& p_objApi, std::ostream& p_ou
     const std::string strOwner = "process " + std::to_string(p_objApi.owner());
     const SessionOptions& stSession = p_stOptions.session;
     if (!p_stOptions.subcommand.empty()) {
+        const Subcommand* pSub = findSubcommand(p_stOptions.subcommand[0]);
+        if (pSub->runAttached)
+            return pSub->runAttached(p_objApi,
+                                     std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
+                                                              p_stOptions.subcommand.end()),
+                                     p_out);
         std::cerr << "sensorctl " << p_stOptions.subcommand[0] << ": the root is owned by "
                   << strOwner << "; only the owner serves it\n";
         return 1;
@@ -140,8 +166,6 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
         std::cerr << "sensorctl: " << strError << "\n";
         return 1;
     }
-    const Subcommand* pSub =
-        p_stOptions.subcommand.empty() ? nullptr : findSubcommand(p_stOptions.subcommand[0]);
     RootLock objLock;
     const auto tLimit = std::chrono::steady_clock::now() + kAttachLimit;
     for (;;) {
@@ -154,11 +178,6 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
             case RootLock::Take::Held:
                 break;
         }
-        if (pSub && pSub->runOnFiles)
-            return pSub->runOnFiles(strRoot,
-                                    std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
-                                                             p_stOptions.subcommand.end()),
-                                    p_out);
         const int nOwner = RootLock::holder(strRoot);
         RemoteApi objRemote;
         switch (objRemote.attach(strRoot, nOwner, strError)) {

@@ -194,6 +194,37 @@ TEST_F(OnvifServiceTest, GetServicesListsEveryServiceAtTheAddressTheClientReache
             << stListed.path << ": " << stAnswer.body;
 }
 
+// The snapshot's address is the web server's, as the client reached it; the
+// capabilities say there is one, and another profile is a fault.
+TEST_F(OnvifServiceTest, GetSnapshotUriNamesTheWebSnapshot) {
+    const char* const kMedia = "/onvif/media_service";
+    const std::string strTrt = " xmlns=\"http://www.onvif.org/ver10/media/wsdl\"";
+    const HttpAnswer stUri =
+        post(kMedia, envelope("<GetSnapshotUri" + strTrt +
+                                  "><ProfileToken>profile_1</ProfileToken>" + "</GetSnapshotUri>",
+                              Token()));
+    ASSERT_EQ(stUri.status, 200) << stUri.body;
+    EXPECT_NE(stUri.body.find("<tt:Uri>http://127.0.0.1:8088/api/snapshot.jpg</tt:Uri>"),
+              std::string::npos)
+        << stUri.body;
+    const HttpAnswer stCaps =
+        post(kMedia, envelope("<GetServiceCapabilities" + strTrt + "/>", Token()));
+    ASSERT_EQ(stCaps.status, 200) << stCaps.body;
+    EXPECT_NE(stCaps.body.find("SnapshotUri=\"true\""), std::string::npos) << stCaps.body;
+    const HttpAnswer stOther =
+        post(kMedia, envelope("<GetSnapshotUri" + strTrt + "><ProfileToken>other</ProfileToken>" +
+                                  "</GetSnapshotUri>",
+                              Token()));
+    EXPECT_EQ(stOther.status, 400);
+    EXPECT_NE(stOther.body.find("ter:NoProfile"), std::string::npos) << stOther.body;
+    EXPECT_EQ(post(kMedia, envelope("<GetSnapshotUri" + strTrt +
+                                        "><ProfileToken>profile_1</ProfileToken></GetSnapshotUri>",
+                                    std::nullopt))
+                  .status,
+              400)
+        << "the address is given to signed-in clients only";
+}
+
 std::string nested(int p_nDepth) {
     std::string strText;
     for (int i = 0; i < p_nDepth; ++i) strText += "<a>";

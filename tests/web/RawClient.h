@@ -36,6 +36,11 @@ class RawClient {
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return m_bConnected; }
+    // A small buffer stands for a slow link: what the client does not read
+    // backs up to the server at once.
+    void receiveBuffer(int p_nBytes) {
+        setsockopt(m_nSocket, SOL_SOCKET, SO_RCVBUF, &p_nBytes, sizeof(p_nBytes));
+    }
     bool send(const std::string& p_strText) {
         return ::send(m_nSocket, p_strText.data(), p_strText.size(), MSG_NOSIGNAL) ==
                (ssize_t)p_strText.size();

@@ -160,7 +160,16 @@ class ServeTest(unittest.TestCase):
             cookie = answer.headers['Set-Cookie'].split(';')[0]
         self.assertEqual(200, self.status(server, '/api/status', headers={'Cookie': cookie}))
         self.assertEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))
-        # Through the running owner's file: no restart.
+        # Edits made at once through the running owner all stay: none is lost to another.
+        names = ['user%d' % n for n in range(16)]
+        adding = [subprocess.Popen([args.sensorctl, '--root', self.root, 'user', name], stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                  for name in names]
+        for process, name in zip(adding, names):
+            _, errors = process.communicate('pw-' + name + '\n', timeout=WAIT)
+            self.assertEqual(0, process.returncode, errors)
+        for name in names:
+            self.assertEqual(200, self.onvif_status(server, name, 'pw-' + name), name)
         self.assertEqual(0, self.sensorctl('user', '--remove', 'alice').returncode)
         self.assertEqual(401, self.status(server, '/api/status', headers={'Cookie': cookie}))
         self.assertNotEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))
@@ -220,8 +229,16 @@ class ServeTest(unittest.TestCase):
             number = driver.find_element('css selector', '.param[data-key="34"] input.number')
             self.assertEqual('50', number.get_attribute('value'))
             until(lambda: find('sign-out').is_displayed(), 'a sign-out button is offered')
+            # The language chosen on the settings page is the sign-in page's too.
+            driver.find_element('css selector', '#lang option[lang="zh-CN"]').click()
+            until(lambda: driver.execute_script('return document.documentElement.lang') == 'zh-CN',
+                  'the settings page is in Chinese')
             find('sign-out').click()
             until(lambda: driver.find_elements('id', 'signin-form'), 'signed out, the sign-in page is back')
+            until(lambda: find('signin-button').text == '登录', 'the sign-in page keeps the language chosen')
+            self.assertEqual('zh-CN', driver.execute_script('return document.documentElement.lang'))
+            driver.find_element('css selector', '#lang option[lang="en"]').click()
+            until(lambda: find('signin-button').text == 'Sign in', 'its own menu changes the language')
             driver.get(server['url'])
             until(lambda: driver.find_elements('id', 'signin-form'), 'a reload does not sign in again')
         finally:

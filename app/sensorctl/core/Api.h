@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStats.h"
 #include "Reports.h"
 #include "StyleModel.h"
 
@@ -92,6 +93,8 @@ struct GetOutcome {
 struct SetOutcome {
     std::vector<KeyValue> applied;
     std::optional<Error> refused;
+    // Applied keys that do not apply now: "shutter: applies when exposure_mode is manual".
+    std::vector<std::string> inactive;
 };
 
 struct Done {};
@@ -129,6 +132,23 @@ struct LogLines {
 struct DebugState {
     int level = 0;
     bool abort = false;
+};
+
+// A picture of the camera at a size: JPEG, statistics by zone of the scene, or both.
+struct SnapshotAsk {
+    int width = 1280;
+    int height = 720;
+    bool jpeg = true;
+    bool stats = false;
+};
+
+struct Snapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> jpeg;
+    std::vector<isp_picture::ZoneStats> zones;  // the whole frame first
+    int level = 0;       // what the ISP measured, for the day/night thresholds
+    bool night = false;  // the ISP's day/night status
 };
 
 // A change pushed to subscribers: a call publishes what it changed, and one
@@ -195,6 +215,14 @@ struct PresetDiffRequest {
     std::string text;               // the preset, for "file"
     bool all = false;               // every scheme instead of the one in force
 };
+// A user of the page and of ONVIF added, changed or, without a password,
+// removed. The password travels as the users file keeps it, only over the
+// owner's socket, which is no more open than that file.
+struct UserChange {
+    std::string name;
+    std::optional<std::string> password;
+};
+
 // The values a call changed; the API fills in their names and shown forms.
 Change valuesChange(std::vector<KeyValue> p_vecValues, bool p_bKept);
 Change reloadChange(const std::string& p_strWhy);
@@ -242,10 +270,14 @@ class Api {
     virtual Result<std::vector<std::string>> keyNames() = 0;
     virtual Result<std::vector<std::string>> choiceNames(const Given& p_stKey) = 0;
     virtual Result<std::string> root() = 0;
+    // A frame as the picture shows it now; when nobody watches that size, the
+    // owner first lets exposure, white balance and day/night settle.
+    virtual Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) = 0;
     virtual Result<PresetExport> exportPreset(bool p_bSaved) = 0;
     virtual Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) = 0;
     // One line per key that differs.
     virtual Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) = 0;
+    virtual Result<Done> changeUser(const UserChange& p_stChange) = 0;
 
     // Runs p_fn on this process's own session, held as every operation holds
     // it, and publishes the changes p_fn says it made (none for a read);

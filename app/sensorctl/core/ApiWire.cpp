@@ -92,9 +92,11 @@ const std::map<std::string, Handler>& handlers() {
         {"keyNames", handlerFor(&Api::keyNames)},
         {"choiceNames", handlerFor(&Api::choiceNames)},
         {"root", handlerFor(&Api::root)},
+        {"snapshot", handlerFor(&Api::snapshot)},
         {"exportPreset", handlerFor(&Api::exportPreset)},
         {"importPreset", handlerFor(&Api::importPreset)},
         {"diffPreset", handlerFor(&Api::diffPreset)},
+        {"changeUser", handlerFor(&Api::changeUser)},
     };
     return kHandlers;
 }

@@ -25,6 +25,13 @@ struct adl_serializer<std::optional<T>> {
 
 }  // namespace nlohmann
 
+namespace isp_picture {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ZoneStats, zone, pixels, mean, u, v, colourfulness, sharpness,
+                                   noise, x, y)
+
+}  // namespace isp_picture
+
 namespace sensorctl {
 
 // Runs one request on the API; a request that does not fit its operation is
@@ -56,7 +63,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Given, number, text)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Pair, key, value)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyValue, id, name, value, shown)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GetOutcome, values, failed)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SetOutcome, applied, refused)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SetOutcome, applied, refused, inactive)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FlushOutcome, scheme, factory)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeState, scheme, factory, automatic)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ClockTime, hour, minute, second)
@@ -65,12 +72,16 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LensState, axis, move, position, ratio)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LogLines, entries, next, missed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DebugState, level, abort)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Choice, index, name)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Condition, key, values, negated)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StyleParam, id, name, shownName, type, tab, styleValue, current,
-                                   factory, range, choices)
+                                   factory, range, choices, needs, inactive)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, startMinute, endHour,
                                    endMinute, valid, fault, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,
                                    simulatedClock, windows, reason)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SnapshotAsk, width, height, jpeg, stats)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Snapshot, width, height, jpeg, zones, level, night)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UserChange, name, password)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetExport, text, product, unsaved, schemes)
 // A preset's text travels as hex: a file that is not UTF-8 must reach the
 // owner's check byte for byte.

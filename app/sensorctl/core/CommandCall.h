@@ -25,6 +25,7 @@ struct Commands::Call {
     bool saved = false;
     bool all = false;
     bool schemes = false;  // its LIST is one of args
+    bool stats = false;
     std::ostream& out;
     std::ostream& err;
 

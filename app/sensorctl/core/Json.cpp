@@ -19,6 +19,13 @@ json toJson(const StyleParam& p_stParam) {
             choices.push_back({{"index", stChoice.index}, {"name", stChoice.name}});
         j["choices"] = choices;
     }
+    if (!p_stParam.needs.empty()) {
+        json needs = json::array();
+        for (const Condition& c : p_stParam.needs)
+            needs.push_back({{"key", c.key}, {c.negated ? "not" : "is", c.values}});
+        j["needs"] = needs;
+        j["inactive"] = p_stParam.inactive;
+    }
     return j;
 }
 
@@ -55,6 +62,25 @@ json toJson(const StatusReport& p_stReport) {
         {"zoom", {{"position", p_stReport.zoomPosition}, {"ratio", p_stReport.zoomRatio / 1000.0}}},
         {"owner", {{"pid", p_stReport.ownerPid}, {"role", p_stReport.ownerRole}}},
         {"schemes", toJson(p_stReport.schemes)}};
+}
+
+json toJson(const Snapshot& p_stShot) {
+    json zones = json::object();
+    for (const isp_picture::ZoneStats& z : p_stShot.zones)
+        zones[z.zone] = {{"pixels", z.pixels},
+                         {"mean", z.mean},
+                         {"u", z.u},
+                         {"v", z.v},
+                         {"colourfulness", z.colourfulness},
+                         {"sharpness", z.sharpness},
+                         {"noise", z.noise},
+                         {"x", z.x},
+                         {"y", z.y}};
+    return {{"width", p_stShot.width},
+            {"height", p_stShot.height},
+            {"level", p_stShot.level},
+            {"night", p_stShot.night},
+            {"zones", zones}};
 }
 
 json windowRuleJson() {

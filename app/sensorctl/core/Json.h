@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Api.h"
 #include "Reports.h"
 #include "StyleModel.h"
 
@@ -12,6 +13,8 @@ namespace sensorctl {
 nlohmann::json toJson(const StyleParam& p_stParam);
 nlohmann::json toJson(const SchemeReport& p_stReport);
 nlohmann::json toJson(const StatusReport& p_stReport);
+// The statistics of a snapshot, zones by name.
+nlohmann::json toJson(const Snapshot& p_stShot);
 // The window rule's keys (start hour, start minute, end hour, end minute) and
 // limits, so that a page checks a window as it is typed by the host's rule.
 nlohmann::json windowRuleJson();

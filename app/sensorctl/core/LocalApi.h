@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Api.h"
+#include "ControlNeeds.h"
 #include "KeyNames.h"
 #include "NumberedLog.h"
 #include "Session.h"
@@ -51,9 +52,11 @@ class LocalApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
+    Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) override;
     Result<PresetExport> exportPreset(bool p_bSaved) override;
     Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
     Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
+    Result<Done> changeUser(const UserChange& p_stChange) override;
     bool onSession(const SessionCall& p_fn) override;
     // For the host's layers that drive the module beside the API (language
     // texts, ONVIF): they hold session().mutex() as the API does.
@@ -66,9 +69,17 @@ class LocalApi : public Api {
     int subscribe(Subscriber p_fnSubscriber);
     void unsubscribe(int p_nId);
 
+    // Edits the users file of the root, or says why not; the users live beside
+    // the core, so the process that owns the root gives the editor.
+    using UserEditor = std::function<std::optional<std::string>(const UserChange&)>;
+    void keepUsers(UserEditor p_fnEditor) { m_fnUsers = std::move(p_fnEditor); }
+
   private:
     struct Held;
     void refresh();
+    void readNeeds();
+    // Every parameter with its values now, its name and whether it applies.
+    std::vector<StyleParam> currentParams();
     void publish(const Change& p_stChange);
     void publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept);
     // Publishes a change of the scheme in force since the last look: the
@@ -92,12 +103,17 @@ class LocalApi : public Api {
     std::string m_strRole;
     std::shared_ptr<const StyleModel> m_pStyle;
     KeyNames m_objNames;
+    ControlNeeds m_mapNeeds;
     NumberedLog m_objIspLog, m_objVideoLog;
     int m_nScheme = -1;
 
     std::mutex m_mtxSubscribers;
     std::map<int, Subscriber> m_mapSubscribers;
     int m_nNextId = 0;
+
+    // Two clients' edits of the users file must not lose one another.
+    std::mutex m_mtxUsers;
+    UserEditor m_fnUsers;
 
     std::mutex m_mtxStop;
     std::condition_variable m_cvStop;

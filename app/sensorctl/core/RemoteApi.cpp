@@ -143,6 +143,9 @@ Result<std::vector<std::string>> RemoteApi::choiceNames(const Given& p_stKey) {
     return call<std::vector<std::string>>("choiceNames", p_stKey);
 }
 Result<std::string> RemoteApi::root() { return call<std::string>("root"); }
+Result<Snapshot> RemoteApi::snapshot(const SnapshotAsk& p_stAsk) {
+    return call<Snapshot>("snapshot", p_stAsk);
+}
 Result<PresetExport> RemoteApi::exportPreset(bool p_bSaved) {
     return call<PresetExport>("exportPreset", p_bSaved);
 }
@@ -151,6 +154,9 @@ Result<PresetImport> RemoteApi::importPreset(const PresetImportRequest& p_stRequ
 }
 Result<std::vector<std::string>> RemoteApi::diffPreset(const PresetDiffRequest& p_stRequest) {
     return call<std::vector<std::string>>("diffPreset", p_stRequest);
+}
+Result<Done> RemoteApi::changeUser(const UserChange& p_stChange) {
+    return call<Done>("changeUser", p_stChange);
 }
 
 }  // namespace sensorctl

@@ -55,9 +55,11 @@ class RemoteApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
+    Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) override;
     Result<PresetExport> exportPreset(bool p_bSaved) override;
     Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
     Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
+    Result<Done> changeUser(const UserChange& p_stChange) override;
 
   private:
     template <class T, class... A>

@@ -10,11 +10,15 @@
 #include "TalvexTime.h"
 #include "DeviceRootPath.h"
 #include "host_sim.h"
+#include "isp_scene_file.h"
 #include "isp_sim_file.h"
 
 namespace sensorctl {
 
 namespace {
+
+// What the simulated camera looks at, laid out with the sensor description.
+constexpr const char* kSceneFile = "/sim/scene.xml";
 
 bool findModule(const std::optional<std::string>& p_optDetail, ModuleConfigure& p_objModule,
                 std::vector<std::string>& p_vecNotes, std::string& p_strError) {
@@ -110,6 +114,8 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
             ? p_stOptions.sensorFile
             : sns_path(m_eDevice == Device::Dome ? "/sim/sensor_dome.xml" : "/sim/sensor.xml");
     if (!isp_sim::loadSensorFile(m_strSensorFile, p_strError)) return false;
+    auto pScene = std::make_shared<isp_picture::Scene>();
+    if (!isp_picture::loadSceneFile(sns_path(kSceneFile), *pScene, p_strError)) return false;
 
     m_objModule = ModuleConfigure();
     if (!findModule(p_stOptions.detail, m_objModule, p_vecNotes, p_strError)) return false;
@@ -143,6 +149,10 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
     }
     m_pCtrl->setVideoStreamModule(&m_objVideo);
     m_objStyle.forget();
+    m_pFrames = std::make_unique<media::FrameSource>(std::move(pScene), [] {
+        const DeviceTime stNow = TXDeviceTime::getCurrentTime();
+        return stNow.hour * 3600.0 + stNow.minute * 60 + stNow.second + stNow.millisecond / 1000.0;
+    });
     // init leaves the table empty; the host fills it, as a camera's application does.
     m_objLanguages.load(sns_path(kLanguageDir), p_vecNotes);
     m_objLanguages.install();
@@ -151,6 +161,7 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
 }
 
 void Session::close() {
+    m_pFrames.reset();
     if (!m_pCtrl) return;
     // The sensor thread's turn in progress ends at once instead of sleeping its second out.
     host_sim::setTimeScale(0);

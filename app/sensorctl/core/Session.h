@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CallLogs.h"
+#include "FrameSource.h"
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
 #include "RootLayout.h"
@@ -76,6 +77,9 @@ class Session {
     ClockTime now() const;
 
     VideoLog& videoLog() { return m_objVideoLog; }
+    // The camera's one frame source, drawing the root's sim/scene.xml; null
+    // while the session is closed. It needs no session lock.
+    media::FrameSource* frames() { return m_pFrames.get(); }
     // The language texts this host handed to the module.
     UiLanguages& languages() { return m_objLanguages; }
 
@@ -108,6 +112,7 @@ class Session {
     VideoStreamModule m_objVideo;
     std::unique_ptr<ISensorController> m_pCtrl;
     UiLanguages m_objLanguages;
+    std::unique_ptr<media::FrameSource> m_pFrames;
     SharedStyle m_objStyle;
     std::mutex m_mtx;
 };

@@ -19,8 +19,12 @@ constexpr int kSettleFps = 25;
 
 }  // namespace
 
-Frame::Frame(isp_picture::Image&& p_stImage, uint64_t p_nSequence, double p_dElapsed)
-    : m_stImage(std::move(p_stImage)), m_nSequence(p_nSequence), m_dElapsed(p_dElapsed) {}
+Frame::Frame(isp_picture::Image&& p_stImage, Scene&& p_stScene, uint64_t p_nSequence,
+             double p_dElapsed)
+    : m_stImage(std::move(p_stImage)),
+      m_stScene(std::move(p_stScene)),
+      m_nSequence(p_nSequence),
+      m_dElapsed(p_dElapsed) {}
 
 const std::string& Frame::jpeg() const {
     std::call_once(m_once, [this] { m_strJpeg = encodeJpeg(m_stImage); });
@@ -52,6 +56,7 @@ struct FrameSource::Shared {
     Clock::time_point start = Clock::now();
     double settled = 0;  // seconds that settling rendered ahead of the real clock
     std::atomic<uint64_t> rendered{0};
+    std::function<void()> onFrame;  // under renderMutex, as every frame is drawn
 
     // Under renderMutex.
     double elapsed() const {
@@ -75,16 +80,18 @@ class FrameSource::Stream {
         if (m_thread.joinable()) m_thread.join();
     }
 
-    void join(int p_nFps) {
+    void join(const StreamFormat& p_stFormat) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_setFps.insert(p_nFps);
+        m_setFps.insert(p_stFormat.fps);
+        m_nJpegViewers += p_stFormat.jpeg;
         if (!m_thread.joinable() && !m_bStopping) m_thread = std::thread([this] { run(); });
         m_cv.notify_all();
     }
 
-    void leave(int p_nFps) {
+    void leave(const StreamFormat& p_stFormat) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_setFps.erase(m_setFps.find(p_nFps));
+        m_setFps.erase(m_setFps.find(p_stFormat.fps));
+        m_nJpegViewers -= p_stFormat.jpeg;
     }
 
     FramePtr next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout) {
@@ -93,6 +100,11 @@ class FrameSource::Stream {
             return m_bStopping || (m_pNewest && m_pNewest->sequence() > p_nAfter);
         });
         return m_pNewest && m_pNewest->sequence() > p_nAfter ? m_pNewest : nullptr;
+    }
+
+    bool stopped() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_bStopping;
     }
 
     FramePtr snapshot(double p_dSettle) {
@@ -119,10 +131,25 @@ class FrameSource::Stream {
         isp_picture::Image stImage;
         m_objRenderer.render({m_pShared->timeOfDay(), p_dElapsed}, m_pShared->dayNight, stImage);
         m_pShared->rendered++;
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_pNewest = std::make_shared<Frame>(std::move(stImage), ++m_nSequence, p_dElapsed);
+        Frame::Scene stScene;
+        stScene.zones = m_objRenderer.zoneMap();
+        if (!m_pNames || *m_pNames != m_objRenderer.zoneNames())
+            m_pNames = std::make_shared<const std::vector<std::string>>(m_objRenderer.zoneNames());
+        stScene.zoneNames = m_pNames;
+        stScene.level = m_objRenderer.measuredLevel();
+        stScene.night = m_pShared->dayNight.night();
+        auto pFrame = std::make_shared<const Frame>(std::move(stImage), std::move(stScene),
+                                                    m_nSequence + 1, p_dElapsed);
+        if (m_nJpegViewers > 0) pFrame->jpeg();
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_nSequence = pFrame->sequence();
+            m_pNewest = pFrame;
+        }
+        // After the lock: a woken viewer would only block on it again.
         m_cv.notify_all();
-        return m_pNewest;
+        if (m_pShared->onFrame) m_pShared->onFrame();
+        return pFrame;
     }
 
     // Renders at the highest rate asked while anyone watches; with nobody it
@@ -155,10 +182,12 @@ class FrameSource::Stream {
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::multiset<int> m_setFps;
+    std::atomic<int> m_nJpegViewers{0};
     bool m_bStopping = false;
     std::thread m_thread;
     FramePtr m_pNewest;
     uint64_t m_nSequence = 0;
+    std::shared_ptr<const std::vector<std::string>> m_pNames;
 };
 
 FrameSource::FrameSource(std::shared_ptr<const isp_picture::Scene> p_pScene,
@@ -173,16 +202,18 @@ FrameSource::~FrameSource() {
     for (auto& [size, pStream] : m_mapStreams) pStream->stop();
 }
 
-FrameSource::Viewer::Viewer(std::shared_ptr<Stream> p_pStream, int p_nFps)
-    : m_pStream(std::move(p_pStream)), m_nFps(p_nFps) {
-    m_pStream->join(m_nFps);
+FrameSource::Viewer::Viewer(std::shared_ptr<Stream> p_pStream, const StreamFormat& p_stFormat)
+    : m_pStream(std::move(p_pStream)), m_stFormat(p_stFormat) {
+    m_pStream->join(m_stFormat);
 }
 
-FrameSource::Viewer::~Viewer() { m_pStream->leave(m_nFps); }
+FrameSource::Viewer::~Viewer() { m_pStream->leave(m_stFormat); }
 
 FramePtr FrameSource::Viewer::next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout) {
     return m_pStream->next(p_nAfter, p_timeout);
 }
+
+bool FrameSource::Viewer::ended() const { return m_pStream->stopped(); }
 
 std::shared_ptr<FrameSource::Stream> FrameSource::streamOf(int p_nWidth, int p_nHeight) {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -193,11 +224,16 @@ std::shared_ptr<FrameSource::Stream> FrameSource::streamOf(int p_nWidth, int p_n
 
 std::unique_ptr<FrameSource::Viewer> FrameSource::watch(const StreamFormat& p_stFormat) {
     return std::unique_ptr<Viewer>(
-        new Viewer(streamOf(p_stFormat.width, p_stFormat.height), p_stFormat.fps));
+        new Viewer(streamOf(p_stFormat.width, p_stFormat.height), p_stFormat));
 }
 
 FramePtr FrameSource::snapshot(int p_nWidth, int p_nHeight, double p_dSettleSeconds) {
     return streamOf(p_nWidth, p_nHeight)->snapshot(p_dSettleSeconds);
+}
+
+void FrameSource::onFrame(std::function<void()> p_fnNotify) {
+    std::lock_guard<std::mutex> render(m_pShared->renderMutex);
+    m_pShared->onFrame = std::move(p_fnNotify);
 }
 
 uint64_t FrameSource::rendered() const { return m_pShared->rendered; }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Picture.h"
 #include "Scene.h"
@@ -26,13 +27,24 @@ namespace sensorctl::media {
 // and half height; plane() and stride() address them.
 class Frame {
   public:
-    Frame(isp_picture::Image&& p_stImage, uint64_t p_nSequence, double p_dElapsed);
+    // What the picture showed beside its pixels: the zone of each pixel (index
+    // into the names), the ISP's measured level and whether it was night.
+    struct Scene {
+        std::vector<uint8_t> zones;
+        std::shared_ptr<const std::vector<std::string>> zoneNames;
+        int level = 0;
+        bool night = false;
+    };
+
+    Frame(isp_picture::Image&& p_stImage, Scene&& p_stScene, uint64_t p_nSequence,
+          double p_dElapsed);
 
     int width() const { return m_stImage.width; }
     int height() const { return m_stImage.height; }
     const uint8_t* plane(int p_nIndex) const { return m_stImage.plane(p_nIndex); }
     int stride(int p_nIndex) const { return m_stImage.stride(p_nIndex); }
     const isp_picture::Image& image() const { return m_stImage; }
+    const Scene& scene() const { return m_stScene; }
     // Counts the frames of its size from 1; a viewer asks for one after the last it saw.
     uint64_t sequence() const { return m_nSequence; }
     // Seconds of the source's clock at this frame.
@@ -43,6 +55,7 @@ class Frame {
 
   private:
     isp_picture::Image m_stImage;
+    Scene m_stScene;
     uint64_t m_nSequence;
     double m_dElapsed;
     mutable std::once_flag m_once;
@@ -55,6 +68,9 @@ struct StreamFormat {
     int width = 1280;  // even, 16 to 3840
     int height = 720;  // even, 16 to 2160
     int fps = 25;      // 1 to 60
+    // The viewer sends JPEG: while one does, each frame is encoded before it
+    // is handed out, so that no viewer waits for another's encoding.
+    bool jpeg = false;
 };
 
 // Whether a format can be rendered; the reason when not.
@@ -82,12 +98,14 @@ class FrameSource {
         // The newest frame later than sequence `after` (0: any), waiting up to
         // `timeout`; null when none came in time or the source stopped.
         FramePtr next(uint64_t p_nAfter, std::chrono::milliseconds p_timeout);
+        // The source stopped: no frame will come any more.
+        bool ended() const;
 
       private:
         friend class FrameSource;
-        Viewer(std::shared_ptr<Stream> p_pStream, int p_nFps);
+        Viewer(std::shared_ptr<Stream> p_pStream, const StreamFormat& p_stFormat);
         std::shared_ptr<Stream> m_pStream;
-        int m_nFps;
+        StreamFormat m_stFormat;
     };
 
     // Starts watching (the format must be valid).
@@ -97,6 +115,11 @@ class FrameSource {
     // frame; otherwise the caller renders `settle` seconds of frames at 25 fps
     // first, so that exposure, white balance and day/night catch up.
     FramePtr snapshot(int p_nWidth, int p_nHeight, double p_dSettleSeconds);
+
+    // Called after each new frame of any size, on the thread that drew it (a
+    // server that parks its streams wakes them); empty to stop. It must not
+    // block or call back into the source.
+    void onFrame(std::function<void()> p_fnNotify);
 
     // Frames rendered since construction, every size (for the idle check).
     uint64_t rendered() const;

@@ -1,9 +1,11 @@
 // The Device and Media services: enough for a client to find the Imaging
-// service and the one video source it works on. Nothing is streamed.
+// service and the one video source it works on, and its snapshot. Nothing is
+// streamed over RTP.
 #include <time.h>
 
 #include "Operations.h"
 #include "SoapReply.h"
+#include "SoapRequest.h"
 
 namespace onvif {
 
@@ -145,6 +147,36 @@ std::optional<SoapFault> getVideoSourceConfigurations(OnvifContext&, pugi::xml_n
     return {};
 }
 
+// The web server's snapshot, at the address the client reached us by.
+std::optional<SoapFault> getSnapshotUri(OnvifContext& p_ctx, pugi::xml_node p_request,
+                                        pugi::xml_node p_body) {
+    const std::string strToken = childNs(p_request, kMediaNs, "ProfileToken").text().get();
+    if (strToken != kProfileToken)
+        return senderFault("ter:InvalidArgVal", "ter:NoProfile",
+                           "no profile \"" + strToken + "\"; this camera has " + kProfileToken);
+    pugi::xml_node uri =
+        p_body.append_child("trt:GetSnapshotUriResponse").append_child("trt:MediaUri");
+    addText(uri, "tt:Uri", p_ctx.address + "/api/snapshot.jpg");
+    addText(uri, "tt:InvalidAfterConnect", "false");
+    addText(uri, "tt:InvalidAfterReboot", "false");
+    addText(uri, "tt:Timeout", "PT0S");
+    return {};
+}
+
+std::optional<SoapFault> getMediaCapabilities(OnvifContext&, pugi::xml_node,
+                                              pugi::xml_node p_body) {
+    pugi::xml_node caps =
+        p_body.append_child("trt:GetServiceCapabilitiesResponse").append_child("trt:Capabilities");
+    caps.append_attribute("SnapshotUri") = "true";
+    caps.append_attribute("Rotation") = "false";
+    caps.append_child("trt:ProfileCapabilities").append_attribute("MaximumNumberOfProfiles") = 1;
+    pugi::xml_node streaming = caps.append_child("trt:StreamingCapabilities");
+    streaming.append_attribute("RTPMulticast") = "false";
+    streaming.append_attribute("RTP_TCP") = "false";
+    streaming.append_attribute("RTP_RTSP_TCP") = "false";
+    return {};
+}
+
 }  // namespace
 
 const std::vector<Operation>& deviceOperations() {
@@ -162,6 +194,8 @@ const std::vector<Operation>& mediaOperations() {
         {"GetProfiles", false, getProfiles},
         {"GetVideoSources", false, getVideoSources},
         {"GetVideoSourceConfigurations", false, getVideoSourceConfigurations},
+        {"GetSnapshotUri", false, getSnapshotUri},
+        {"GetServiceCapabilities", false, getMediaCapabilities},
     };
     return kOps;
 }

@@ -34,11 +34,13 @@ bool writeAll(int p_fd, const std::string& p_strText) {
 std::string usersPath(const std::string& p_strRoot) { return p_strRoot + "/onvif_users"; }
 
 bool checkUserName(const std::string& p_strName, std::string& p_strWhy) {
-    const bool bOk = !p_strName.empty() && p_strName.size() <= 32 &&
+    // A name that starts with '-' reads as an option wherever it is typed.
+    const bool bOk = !p_strName.empty() && p_strName.size() <= 32 && p_strName[0] != '-' &&
                      std::all_of(p_strName.begin(), p_strName.end(), [](unsigned char c) {
                          return isalnum(c) || c == '.' || c == '_' || c == '-';
                      });
-    if (!bOk) p_strWhy = "a user name is 1 to 32 letters, digits, '.', '_' or '-'";
+    if (!bOk)
+        p_strWhy = "a user name is 1 to 32 letters, digits, '.', '_' or '-', not starting with '-'";
     return bOk;
 }
 
@@ -136,6 +138,24 @@ bool saveUsers(const std::string& p_strRoot, const Users& p_mapUsers, std::strin
     }
     if (!bOk) unlink(strTemp.c_str());
     return bOk;
+}
+
+std::optional<std::string> editUsers(const std::string& p_strRoot,
+                                     const sensorctl::UserChange& p_stChange) {
+    // The client checked these too, but the owner's file takes no one's word.
+    std::string strWhy;
+    if (!checkUserName(p_stChange.name, strWhy) ||
+        (p_stChange.password && !checkPassword(*p_stChange.password, strWhy)))
+        return strWhy;
+    Users mapUsers;
+    if (!loadUsers(p_strRoot, mapUsers, strWhy)) return strWhy;
+    if (!p_stChange.password) {
+        if (!mapUsers.erase(p_stChange.name)) return "no user " + p_stChange.name;
+    } else {
+        mapUsers[p_stChange.name] = *p_stChange.password;
+    }
+    if (!saveUsers(p_strRoot, mapUsers, strWhy)) return strWhy;
+    return std::nullopt;
 }
 
 }  // namespace onvif

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "LangRoutes.h"
+#include "MediaRoutes.h"
 #include "ApiWire.h"
+#include "CommandInfo.h"
 #include "LiveUsers.h"
 #include "LocalApi.h"
 #include "Numbers.h"
@@ -23,11 +25,6 @@
 #include "WebServer.h"
 
 namespace {
-
-const char kServeUsage[] =
-    "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
-    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--session-age SECONDS] "
-    "[--per-address N] [--rtsp-port N]";
 
 volatile sig_atomic_t g_bStop = 0;
 
@@ -170,6 +167,31 @@ std::string urlOf(const std::string& p_strAddress, int p_nPort, bool p_bTls) {
            ":" + std::to_string(p_nPort) + "/";
 }
 
+// Room for the server's connections besides the program's own files.
+void raiseFileLimit(size_t p_nConnections) {
+    struct rlimit stFiles;
+    const rlim_t nWanted = (rlim_t)p_nConnections + 256;
+    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < nWanted) {
+        stFiles.rlim_cur = std::min(stFiles.rlim_max, nWanted);
+        setrlimit(RLIMIT_NOFILE, &stFiles);
+    }
+}
+
+// --lang as the tag of the nearest language there is; false, said why, when none is near.
+bool nearestLanguage(sensorctl::Session& p_objSession, std::string& p_strLang) {
+    if (p_strLang.empty()) return true;
+    const sensorctl::LanguageEntry* pEntry = p_objSession.languages().match(p_strLang);
+    if (!pEntry) {
+        fprintf(stderr,
+                "sensorctl serve: --lang: no language near \"%s\" in the device root; there "
+                "are %s\n",
+                p_strLang.c_str(), p_objSession.languages().listed().c_str());
+        return false;
+    }
+    p_strLang = pEntry->tag;
+    return true;
+}
+
 }  // namespace
 
 int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
@@ -177,23 +199,14 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(), kServeUsage);
+        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(),
+                sensorctl::infoOf("serve")->usage);
         return 2;
     }
     sensorctl::Session& objSession = p_objApi.session();
-    if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
-        fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
-                stOptions.lang.c_str());
-        return 2;
-    }
+    if (!nearestLanguage(objSession, stOptions.lang)) return 2;
     catchStopSignals();
-    // The server's connections besides the program's own files.
-    struct rlimit stFiles;
-    const rlim_t nWanted = (rlim_t)stOptions.limits.connections + 256;
-    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < nWanted) {
-        stFiles.rlim_cur = std::min(stFiles.rlim_max, nWanted);
-        setrlimit(RLIMIT_NOFILE, &stFiles);
-    }
+    raiseFileLimit(stOptions.limits.connections);
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
     for (auto& vecMore :
@@ -206,6 +219,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     }
     objServer.addRawRoute(presetDownload(p_objApi));
+    const FrameWake stWake = addMediaRoutes(objServer, p_objApi, *objSession.frames());
     // Every change, whoever made it, reaches the open pages as it happens.
     struct Subscription {
         sensorctl::LocalApi& api;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace isp_picture {
 
@@ -105,6 +106,56 @@ unsigned areasOf(int p_nX, int p_nY, int p_nW, int p_nH) {
     return n;
 }
 
+// Every pixel's swatch; colours lose low bits until the palette fits 16 bits.
+void indexSwatches(const std::vector<uint8_t> (&p_rgb)[3], const std::vector<uint8_t>& p_cls,
+                   Geometry& p_g) {
+    const size_t nSize = p_cls.size();
+    p_g.swatch.resize(nSize);
+    for (int nDrop = 0;; ++nDrop) {
+        std::unordered_map<uint32_t, uint16_t> mapIndex;
+        p_g.palette.clear();
+        bool bFits = true;
+        for (size_t i = 0; i < nSize && bFits; ++i) {
+            const uint8_t r = (uint8_t)(p_rgb[0][i] >> nDrop << nDrop);
+            const uint8_t g = (uint8_t)(p_rgb[1][i] >> nDrop << nDrop);
+            const uint8_t b = (uint8_t)(p_rgb[2][i] >> nDrop << nDrop);
+            const uint32_t nKey = (uint32_t)p_cls[i] << 24 | r << 16 | g << 8 | b;
+            auto [it, bNew] = mapIndex.emplace(nKey, (uint16_t)p_g.palette.size());
+            if (bNew) {
+                bFits = p_g.palette.size() < 65536;
+                p_g.palette.push_back({p_cls[i], r, g, b});
+            }
+            p_g.swatch[i] = it->second;
+        }
+        if (bFits) return;
+    }
+}
+
+// What metering needs of the frame (the margin left out), by class and area.
+void meter(const std::vector<uint8_t> (&p_rgb)[3], const std::vector<uint8_t>& p_cls,
+           Geometry& p_g) {
+    const float* pLinear = linearTable();
+    const size_t nClasses = p_g.classes.size();
+    p_g.areaSum.assign(nClasses * kAreas * 3, 0);
+    p_g.classMax.assign(nClasses, 0);
+    std::fill(std::begin(p_g.areaPixels), std::end(p_g.areaPixels), 0);
+    for (int y = 0; y < p_g.height; ++y)
+        for (int x = 0; x < p_g.width; ++x) {
+            const size_t i = (size_t)(y + p_g.margin) * p_g.stride + x + p_g.margin;
+            const unsigned nAreas = areasOf(x, y, p_g.width, p_g.height);
+            const int nClass = p_cls[i];
+            const float l[3] = {pLinear[p_rgb[0][i]], pLinear[p_rgb[1][i]], pLinear[p_rgb[2][i]]};
+            p_g.classMax[nClass] =
+                std::max(p_g.classMax[nClass], (double)std::max({l[0], l[1], l[2]}));
+            for (int a = 0; a < kAreas; ++a) {
+                if (!(nAreas & 1u << a)) continue;
+                p_g.areaPixels[a] += 1;
+                for (int c = 0; c < 3; ++c)
+                    p_g.areaSum[((size_t)nClass * kAreas + a) * 3 + c] += l[c];
+            }
+        }
+}
+
 }  // namespace
 
 void buildGeometry(const Scene& p_stScene, int p_nWidth, int p_nHeight, int p_nMargin,
@@ -143,7 +194,7 @@ void buildGeometry(const Scene& p_stScene, int p_nWidth, int p_nHeight, int p_nM
 
     std::vector<float> planes[3];
     for (auto& p : planes) p.assign(nSize, 0);
-    g.cls.assign(nSize, (uint8_t)nBackground);
+    std::vector<uint8_t> cls(nSize, (uint8_t)nBackground);
     g.zone.assign(nSize, (uint8_t)(g.zoneNames.size() - 1));
     const float* pLinear = linearTable();
     const double dScale = 1.0 / (p_stView.corridor ? p_nWidth : p_nHeight) / p_stView.zoom;
@@ -163,7 +214,7 @@ void buildGeometry(const Scene& p_stScene, int p_nWidth, int p_nHeight, int p_nM
             const size_t i = (size_t)by * g.stride + bx;
             if (nRegion < 0) continue;
             const Region& r = p_stScene.regions[nRegion];
-            g.cls[i] = (uint8_t)vecClassOf[nRegion];
+            cls[i] = (uint8_t)vecClassOf[nRegion];
             g.zone[i] = (uint8_t)vecZoneOf[nRegion];
             if (r.pattern == Pattern::Wedge) {
                 // Four samples across the pixel, so that fine bars blend instead of aliasing.
@@ -180,27 +231,13 @@ void buildGeometry(const Scene& p_stScene, int p_nWidth, int p_nHeight, int p_nM
     }
     filterPlanes(planes, g.stride, nRows, p_stView);
 
-    const size_t nClasses = g.classes.size();
-    g.areaSum.assign(nClasses * kAreas * 3, 0);
-    g.classMax.assign(nClasses, 0);
-    std::fill(std::begin(g.areaPixels), std::end(g.areaPixels), 0);
-    for (int c = 0; c < 3; ++c) g.rgb[c].resize(nSize);
-    for (size_t i = 0; i < nSize; ++i)
-        for (int c = 0; c < 3; ++c) g.rgb[c][i] = toSrgb(std::min(planes[c][i], 1.0f));
-    for (int y = 0; y < p_nHeight; ++y)
-        for (int x = 0; x < p_nWidth; ++x) {
-            const size_t i = (size_t)(y + p_nMargin) * g.stride + x + p_nMargin;
-            const unsigned nAreas = areasOf(x, y, p_nWidth, p_nHeight);
-            const int nClass = g.cls[i];
-            const float l[3] = {pLinear[g.rgb[0][i]], pLinear[g.rgb[1][i]], pLinear[g.rgb[2][i]]};
-            g.classMax[nClass] = std::max(g.classMax[nClass], (double)std::max({l[0], l[1], l[2]}));
-            for (int a = 0; a < kAreas; ++a) {
-                if (!(nAreas & 1u << a)) continue;
-                g.areaPixels[a] += 1;
-                for (int c = 0; c < 3; ++c)
-                    g.areaSum[((size_t)nClass * kAreas + a) * 3 + c] += l[c];
-            }
-        }
+    std::vector<uint8_t> rgb[3];
+    for (int c = 0; c < 3; ++c) {
+        rgb[c].resize(nSize);
+        for (size_t i = 0; i < nSize; ++i) rgb[c][i] = toSrgb(std::min(planes[c][i], 1.0f));
+    }
+    indexSwatches(rgb, cls, g);
+    meter(rgb, cls, g);
 }
 
 }  // namespace isp_picture

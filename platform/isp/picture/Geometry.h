@@ -36,11 +36,20 @@ struct LightClass {
 // bottom, left, right, centre.
 constexpr int kAreas = 9;
 
+// One distinct look of the view: its light class and sRGB reflectance. The
+// view has few (flat regions, their blurred edges, the wedge), so a frame
+// tones the palette once and its pixels only look their entry up.
+struct Swatch {
+    uint8_t cls, r, g, b;
+};
+
 struct Geometry {
     View view;
     int width = 0, height = 0, margin = 0, stride = 0;
-    std::vector<uint8_t> rgb[3];  // sRGB reflectance, (width + 2 margin) by (height + 2 margin)
-    std::vector<uint8_t> cls, zone;
+    // Per pixel of (width + 2 margin) by (height + 2 margin): its swatch and zone.
+    std::vector<uint16_t> swatch;
+    std::vector<uint8_t> zone;
+    std::vector<Swatch> palette;
     std::vector<LightClass> classes;
     std::vector<std::string> zoneNames;
     std::vector<int> greyClasses;  // classes that hold neutral patches

@@ -9,9 +9,9 @@ namespace isp_picture {
 namespace {
 
 // How much of the lamp's light reaches each depth at full strength.
-constexpr float kIrReach[3] = {0.5f, 0.12f, 0.03f};
+constexpr float kIrReach[3] = {1.2f, 0.12f, 0.03f};
 // Smart IR keeps the brightest near object below this linear level.
-constexpr double kNearCeiling = 0.85;
+constexpr double kNearCeiling = 0.75;
 
 double levelAt(const Light& p_stLight, double p_dHour) {
     const auto& pts = p_stLight.levels;

@@ -44,6 +44,9 @@ struct Renderer::Impl {
     bool first = true;
     std::vector<int8_t> noise;
     std::vector<uint8_t> table;
+    Looks looks;
+    std::vector<double> toneKey;  // what the tables and looks were made from
+    bool geoBuilt = false;        // the view changed since they were made
     Image last;
     uint64_t frames = 0;
     int level = 0;
@@ -126,6 +129,7 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
     if (!d.haveGeo || !(v == d.geo.view)) {
         buildGeometry(*d.scene, d.width, d.height, d.margin, v, d.geo);
         d.haveGeo = true;
+        d.geoBuilt = true;
         d.zonesValid = false;
     }
     const double dPrevious = d.first ? 0 : d.exposure.total();
@@ -141,25 +145,44 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
 
     d.exposure = expose(d.geo, s, light, d.exposure, d.first);
     whiteBalance(*d.scene, d.geo, s, light, d.gains, d.first);
-    toneTables(d.geo, s, light, d.exposure, d.gains, light.airlight, d.table);
+    // Once exposure and white balance have settled, the tables stay as they are.
+    std::vector<double> vecKey = {d.exposure.total(),
+                                  d.gains[0],
+                                  d.gains[1],
+                                  d.gains[2],
+                                  light.airlight,
+                                  (double)bNight,
+                                  (double)d.geo.palette.size()};
+    vecKey.insert(vecKey.end(), light.visible.begin(), light.visible.end());
+    vecKey.insert(vecKey.end(), light.infrared.begin(), light.infrared.end());
+    for (int n : {s.brightness, s.contrast, s.saturation, s.gamma, s.wdrMode, s.wdrLevel, s.hlcOn,
+                  s.hlcLevel, s.defogOn, s.defogLevel})
+        vecKey.push_back(n);
+    if (vecKey != d.toneKey || d.geoBuilt) {
+        toneTables(d.geo, s, light, d.exposure, d.gains, light.airlight, d.table);
+        lookSwatches(d.geo, d.table, bNight ? 0 : std::clamp(s.saturation, 0, 100) * 256 / 50,
+                     d.looks);
+        d.toneKey = std::move(vecKey);
+        d.geoBuilt = false;
+    }
 
     const int nShiftX = d.shiftX, nShiftY = d.shiftY;
     d.shake(s, p_stMoment);
     if (nShiftX != d.shiftX || nShiftY != d.shiftY) d.zonesValid = false;
     // Sensor noise grows with the gain; 2D reduction takes part of it out.
-    const double dNoise = (0.4 + 0.35 * sqrt(d.exposure.gain)) *
+    const double dNoise = (0.3 + 0.5 * sqrt(d.exposure.gain)) *
                           (1 - 0.6 * strength(s.nr2dOn, s.nr2dMode, s.nr2dAuto, s.nr2dManual));
     const double dTemporal = strength(s.nr3dOn, s.nr3dMode, s.nr3dAuto, s.nr3dManual);
     ComposeArgs args;
     args.geo = &d.geo;
-    args.table = d.table.data();
+    args.looks = &d.looks;
     args.shiftX = d.shiftX;
     args.shiftY = d.shiftY;
     args.noise = d.noise.data() + (size_t)(d.frames * 37 % kNoiseRows) * d.width;
     args.noiseAmp = (int)lround(dNoise * 16);
     args.temporal = (int)lround(256 * (1 - 0.75 * dTemporal));
+    args.motion = (int)lround(3 * dNoise) + 2;
     args.previousY = dTemporal > 0 && !d.first ? d.last.data.data() : nullptr;
-    args.saturation = bNight ? 0 : std::clamp(s.saturation, 0, 100) * 256 / 50;
     compose(args, p_stOut);
     d.last.data = p_stOut.data;
     d.first = false;

@@ -58,19 +58,27 @@ void toneTables(const Geometry& p_stGeo, const Settings& p_stSet, const Lighting
                 const Exposure& p_stExposure, const float (&p_gains)[3], double p_dAirlight,
                 std::vector<uint8_t>& p_table);
 
-// The one pass over the pixels: tone look-up, luma, sensor noise (its table
+// Each swatch of the view toned: its luma, and its colour differences scaled
+// by the saturation (256 unchanged, 0 for night).
+struct Looks {
+    std::vector<uint8_t> y, u, v;
+};
+void lookSwatches(const Geometry& p_stGeo, const std::vector<uint8_t>& p_table, int p_nSaturation,
+                  Looks& p_stOut);
+
+// The one pass over the pixels: the swatch's look, sensor noise (its table
 // row chosen by the frame number), temporal noise reduction against the last
-// frame's luma, saturation (0 for night) into U and V from each 2x2 block's
-// top-left pixel.
+// frame's luma where the step from it is small enough to be noise (a larger
+// one is motion, taken as it is), U and V from each 2x2 block's top-left pixel.
 struct ComposeArgs {
     const Geometry* geo;
-    const uint8_t* table;
+    const Looks* looks;
     int shiftX, shiftY;   // the shake, within the margin
     const int8_t* noise;  // a row of the noise table per frame
     int noiseAmp;         // noise in 1/256 of a level per unit of the table
     int temporal;         // 256: off; else the share of the new frame in 1/256
+    int motion;           // the step from the last frame above which a pixel moved
     const uint8_t* previousY;
-    int saturation;  // 256: unchanged
 };
 void compose(const ComposeArgs& p_stArgs, Image& p_stOut);
 
