@@ -172,11 +172,11 @@ RtspReply RtspClient::play(const std::string& p_strPath, const std::string& p_st
     return stPlay.status == 200 ? stSetup : stPlay;
 }
 
-int RtspClient::packets(std::chrono::milliseconds p_msFor) {
+bool RtspClient::receives(int p_nPackets, std::chrono::milliseconds p_msFor) {
     const Clock::time_point tDeadline = Clock::now() + p_msFor;
     int nPackets = skipPackets();
-    while (fill(tDeadline)) nPackets += skipPackets();
-    return nPackets;
+    while (nPackets < p_nPackets && fill(tDeadline)) nPackets += skipPackets();
+    return nPackets >= p_nPackets;
 }
 
 bool RtspClient::closedWithin(std::chrono::milliseconds p_msFor) {

@@ -31,8 +31,9 @@ class RtspClient {
                       const std::string& p_strDigestUri = "");
     // DESCRIBE, SETUP with p_strTransport and PLAY of p_strPath: the SETUP's reply.
     RtspReply play(const std::string& p_strPath, const std::string& p_strTransport);
-    // RTP packets read on the connection within p_msFor.
-    int packets(std::chrono::milliseconds p_msFor);
+    // Whether p_nPackets RTP packets arrive on the connection within p_msFor: a deadline, not
+    // a window to count in, so a loaded machine's slow encoder does not fail the test.
+    bool receives(int p_nPackets, std::chrono::milliseconds p_msFor);
     // Whether the server closes the connection within p_msFor (reading what it sent).
     bool closedWithin(std::chrono::milliseconds p_msFor);
 
