@@ -11,15 +11,15 @@
 namespace media {
 
 struct ServedStreams {
-    std::unique_ptr<sensorctl::media::FrameSource> frames;
     std::unique_ptr<RtspPictures> pictures;
     std::unique_ptr<RtspServer> server;
 };
 
-// Serves the streams of the scene in p_strRoot's "sim/scene.xml" on p_stOptions' address and
-// port to the users of p_strRoot. False with the reason when it cannot.
-bool serveStreams(const std::string& p_strRoot, const RtspOptions& p_stOptions,
-                  ServedStreams& p_stServed, std::string& p_strError);
+// Serves the pictures of p_objFrames on p_stOptions' address and port to the users of
+// p_strRoot. False with the reason when it cannot.
+bool serveStreams(const std::string& p_strRoot, sensorctl::media::FrameSource& p_objFrames,
+                  const RtspOptions& p_stOptions, ServedStreams& p_stServed,
+                  std::string& p_strError);
 
 // rtsp://ADDRESS:PORT/ (an IPv6 address in brackets).
 std::string rtspBase(const std::string& p_strAddress, int p_nPort);

@@ -255,8 +255,8 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     }
     ServeStreams objStreams;
-    if (!objStreams.start(objSession.root(), stOptions.address, stOptions.rtspPort,
-                          stOptions.onvif))
+    if (!objStreams.start(objSession.root(), *objSession.frames(), stOptions.address,
+                          stOptions.rtspPort, stOptions.onvif))
         return 1;
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;

@@ -11,8 +11,8 @@ struct ServeStreams::Impl {
 
 ServeStreams::ServeStreams() : m_pImpl(new Impl) {}
 
-bool ServeStreams::start(const std::string& p_strRoot, const std::string& p_strAddress, int p_nPort,
-                         bool p_bOnvif) {
+bool ServeStreams::start(const std::string& p_strRoot, sensorctl::media::FrameSource& p_objFrames,
+                         const std::string& p_strAddress, int p_nPort, bool p_bOnvif) {
     // A video management system that adds the camera by ONVIF plays its stream next.
     if (p_nPort < 0 && p_bOnvif) p_nPort = media::RtspOptions::kDefaultPort;
     if (p_nPort < 0) return true;
@@ -20,7 +20,7 @@ bool ServeStreams::start(const std::string& p_strRoot, const std::string& p_strA
     stOptions.address = p_strAddress;
     stOptions.port = p_nPort;
     std::string strError;
-    if (!media::serveStreams(p_strRoot, stOptions, m_pImpl->streams, strError)) {
+    if (!media::serveStreams(p_strRoot, p_objFrames, stOptions, m_pImpl->streams, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return false;
     }
@@ -33,7 +33,8 @@ struct ServeStreams::Impl {};
 
 ServeStreams::ServeStreams() = default;
 
-bool ServeStreams::start(const std::string&, const std::string&, int p_nPort, bool) {
+bool ServeStreams::start(const std::string&, sensorctl::media::FrameSource&, const std::string&,
+                         int p_nPort, bool) {
     // The same command line serves on every build; this one has no streams to serve.
     if (p_nPort >= 0)
         fprintf(stderr,

@@ -6,6 +6,10 @@
 #include <ostream>
 #include <string>
 
+namespace sensorctl::media {
+class FrameSource;
+}
+
 class ServeStreams {
   public:
     ServeStreams();
@@ -15,8 +19,8 @@ class ServeStreams {
 
     // Serves on p_nPort (-1: none, unless p_bOnvif asks for the default port). False, with
     // the reason on standard error, when the streams cannot serve.
-    bool start(const std::string& p_strRoot, const std::string& p_strAddress, int p_nPort,
-               bool p_bOnvif);
+    bool start(const std::string& p_strRoot, sensorctl::media::FrameSource& p_objFrames,
+               const std::string& p_strAddress, int p_nPort, bool p_bOnvif);
     // The streams' rtsp://ADDRESS:PORT/ as a line on p_out, when they are served.
     void announce(std::ostream& p_out) const;
 
