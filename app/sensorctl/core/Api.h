@@ -165,6 +165,10 @@ class Api {
     virtual Result<GetOutcome> get(const std::vector<Given>& p_vecKeys) = 0;
     // p_bKeep false: a preview, applied without keeping.
     virtual Result<SetOutcome> set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) = 0;
+    // All or nothing: every pair checked, then applied and kept; a refusal by the
+    // ISP (or, with p_bPersist, a failed write to flash) puts back what was
+    // applied and is the Result's error. One "values" event names the keys set.
+    virtual Result<SetOutcome> apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) = 0;
     // The current scheme's values back on the ISP, up to the first key it does not hold.
     virtual Result<SetOutcome> restore(const std::vector<Given>& p_vecKeys) = 0;
     // Every parameter of the current scheme as the module's pair list.

@@ -28,6 +28,7 @@ class LocalApi : public Api {
     Result<std::vector<StyleParam>> list() override;
     Result<GetOutcome> get(const std::vector<Given>& p_vecKeys) override;
     Result<SetOutcome> set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) override;
+    Result<SetOutcome> apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) override;
     Result<SetOutcome> restore(const std::vector<Given>& p_vecKeys) override;
     Result<std::string> all() override;
     Result<std::string> style() override;
@@ -76,6 +77,9 @@ class LocalApi : public Api {
     std::optional<Error> findKey(const std::string& p_strOp, const Given& p_stKey,
                                  uint32_t& p_nKey);
     // Every key, or the first that names none.
+    // Every pair's key and value, or the first refusal.
+    std::optional<Error> checkPairs(const std::string& p_strOp, const std::vector<Pair>& p_vecPairs,
+                                    std::vector<std::pair<uint32_t, uint32_t>>& p_vecOut);
     std::optional<Error> findKeys(const std::string& p_strOp, const std::vector<Given>& p_vecKeys,
                                   std::vector<uint32_t>& p_vecOut);
     KeyValue keyValue(uint32_t p_nKey, int32_t p_nValue);

@@ -37,24 +37,31 @@ Result<GetOutcome> LocalApi::get(const std::vector<Given>& p_vecKeys) {
     return success(stOut);
 }
 
-Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) {
-    const std::string strOp = p_bKeep ? "set" : "preview";
-    Held held(*this);
-    // Every pair is checked before any is applied, so a bad one changes nothing.
-    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+std::optional<Error> LocalApi::checkPairs(const std::string& p_strOp,
+                                          const std::vector<Pair>& p_vecPairs,
+                                          std::vector<std::pair<uint32_t, uint32_t>>& p_vecOut) {
     for (const Pair& stPair : p_vecPairs) {
         uint32_t nKey = 0;
-        if (std::optional<Error> optError = findKey(strOp, stPair.key, nKey))
-            return refusal<SetOutcome>(*optError);
+        if (std::optional<Error> optError = findKey(p_strOp, stPair.key, nKey)) return optError;
         const StyleParam* pParam = m_objStyle.find(nKey);
         uint32_t nValue = 0;
         std::string strWhy;
         const bool bValid = stPair.value.number
                                 ? checkValue(pParam, *stPair.value.number, nValue, strWhy)
                                 : parseValue(pParam, stPair.value.text, nValue, strWhy);
-        if (!bValid) return refusal<SetOutcome>(keyFailure(strOp, m_objNames.nameOf(nKey), strWhy));
-        vecPairs.emplace_back(nKey, nValue);
+        if (!bValid) return keyFailure(p_strOp, m_objNames.nameOf(nKey), strWhy);
+        p_vecOut.emplace_back(nKey, nValue);
     }
+    return {};
+}
+
+Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) {
+    const std::string strOp = p_bKeep ? "set" : "preview";
+    Held held(*this);
+    // Every pair is checked before any is applied, so a bad one changes nothing.
+    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+    if (std::optional<Error> optError = checkPairs(strOp, p_vecPairs, vecPairs))
+        return refusal<SetOutcome>(*optError);
     SetOutcome stOut;
     for (const auto& pair : vecPairs) {
         const int nResult =
@@ -69,6 +76,49 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
     }
     publishValues(stOut.applied, p_bKeep);
+    return success(stOut);
+}
+
+Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) {
+    Held held(*this);
+    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+    if (std::optional<Error> optError = checkPairs("apply", p_vecPairs, vecPairs))
+        return refusal<SetOutcome>(*optError);
+    ISensorController& objCtrl = m_objSession.controller();
+    std::vector<std::pair<uint32_t, int>> vecOld;
+    const auto rollBack = [&] {
+        for (auto it = vecOld.rbegin(); it != vecOld.rend(); ++it)
+            objCtrl.setParameter((int)it->first, it->second, true);
+    };
+    SetOutcome stOut;
+    for (const auto& pair : vecPairs) {
+        int nOld = 0;
+        const bool bHadOld = objCtrl.getParameter((int)pair.first, nOld);
+        const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
+        if (nResult != 0) {
+            rollBack();
+            return refusal<SetOutcome>(
+                keyFailure("apply", m_objNames.nameOf(pair.first),
+                           "the ISP refused " + std::to_string((int32_t)pair.second) + " (result " +
+                               std::to_string(nResult) + "); nothing was changed",
+                           nResult));
+        }
+        // A key the ISP gave no old value for cannot be put back; it still counts as set.
+        if (bHadOld) vecOld.emplace_back(pair.first, nOld);
+        stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
+    }
+    if (p_bPersist) {
+        const int nResult = objCtrl.flush();
+        if (nResult != 0) {
+            rollBack();
+            return refusal<SetOutcome>(failure("apply",
+                                               "the values were not written to flash (result " +
+                                                   std::to_string(nResult) +
+                                                   "); nothing was changed",
+                                               nResult));
+        }
+    }
+    publishValues(stOut.applied, true);
     return success(stOut);
 }
 

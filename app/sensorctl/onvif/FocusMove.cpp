@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "Session.h"
 #include "SoapReply.h"
 #include "SoapRequest.h"
 
@@ -47,6 +48,17 @@ std::optional<SoapFault> moveKind(pugi::xml_node p_focus, pugi::xml_node& p_kind
                        "Focus names one move: Absolute, Relative or Continuous");
 }
 
+// The typed API has no operation for the PTZ run state, so the moves run on
+// the session as the API holds it.
+template <class F>
+std::optional<SoapFault> onLens(OnvifContext& p_ctx, F p_fn) {
+    std::optional<SoapFault> optFault =
+        receiverFault("ter:Action", "", "the camera is owned by another process");
+    p_ctx.api.onSession(
+        [&](sensorctl::Session& p_objSession) { optFault = p_fn(p_objSession.controller()); });
+    return optFault;
+}
+
 }  // namespace
 
 std::optional<SoapFault> focusMove(OnvifContext& p_ctx, pugi::xml_node p_request,
@@ -65,27 +77,31 @@ std::optional<SoapFault> focusMove(OnvifContext& p_ctx, pugi::xml_node p_request
                            std::string(kind.name()) + " needs a number " + szValue);
     const std::string strKind = localName(kind.name());
     const double dSpan = pLens->high - pLens->low;
-    ISensorController& objCtrl = p_ctx.session.controller();
-    if (strKind == "Continuous") {
-        if (!inRange(dValue, -1, 1)) return outOfRange("Speed", -1, 1);
-        if (dValue == 0) {
-            if (!objCtrl.setPTZRunState(0)) return lensFailed("the stop");
-        } else if (!(dValue > 0 ? objCtrl.focusFar() : objCtrl.focusNear()) ||
-                   !objCtrl.setPTZRunState(1)) {
-            return lensFailed("the move");
-        }
-    } else {
-        double dTarget = dValue;
-        if (strKind == "Relative") {
-            if (!inRange(dValue, -dSpan, dSpan)) return outOfRange("Distance", -dSpan, dSpan);
-            int nNow = 0;
-            if (!objCtrl.getFocusValue(nNow)) return lensFailed("to report its position");
-            dTarget = std::min(pLens->high, std::max(pLens->low, nNow + dValue));
-        } else if (!inRange(dValue, pLens->low, pLens->high)) {
-            return outOfRange("Position", pLens->low, pLens->high);
-        }
-        if (!objCtrl.setFocusValue((int)llround(dTarget))) return lensFailed("the position");
-    }
+    std::optional<SoapFault> optFault =
+        onLens(p_ctx, [&](ISensorController& objCtrl) -> std::optional<SoapFault> {
+            if (strKind == "Continuous") {
+                if (!inRange(dValue, -1, 1)) return outOfRange("Speed", -1, 1);
+                if (dValue == 0) {
+                    if (!objCtrl.setPTZRunState(0)) return lensFailed("the stop");
+                } else if (!(dValue > 0 ? objCtrl.focusFar() : objCtrl.focusNear()) ||
+                           !objCtrl.setPTZRunState(1)) {
+                    return lensFailed("the move");
+                }
+                return {};
+            }
+            double dTarget = dValue;
+            if (strKind == "Relative") {
+                if (!inRange(dValue, -dSpan, dSpan)) return outOfRange("Distance", -dSpan, dSpan);
+                int nNow = 0;
+                if (!objCtrl.getFocusValue(nNow)) return lensFailed("to report its position");
+                dTarget = std::min(pLens->high, std::max(pLens->low, nNow + dValue));
+            } else if (!inRange(dValue, pLens->low, pLens->high)) {
+                return outOfRange("Position", pLens->low, pLens->high);
+            }
+            if (!objCtrl.setFocusValue((int)llround(dTarget))) return lensFailed("the position");
+            return {};
+        });
+    if (optFault) return optFault;
     p_body.append_child("timg:MoveResponse");
     return {};
 }
@@ -94,7 +110,10 @@ std::optional<SoapFault> focusStop(OnvifContext& p_ctx, pugi::xml_node p_request
                                    pugi::xml_node p_body) {
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     if (!lensOf(p_ctx)) return noFocus();
-    if (!p_ctx.session.controller().setPTZRunState(0)) return lensFailed("the stop");
+    if (std::optional<SoapFault> optFault = onLens(p_ctx, [](ISensorController& objCtrl) {
+            return objCtrl.setPTZRunState(0) ? std::optional<SoapFault>() : lensFailed("the stop");
+        }))
+        return optFault;
     p_body.append_child("timg:StopResponse");
     return {};
 }
@@ -103,10 +122,15 @@ std::optional<SoapFault> focusStatus(OnvifContext& p_ctx, pugi::xml_node p_reque
                                      pugi::xml_node p_body) {
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     if (!lensOf(p_ctx)) return noFocus();
-    ISensorController& objCtrl = p_ctx.session.controller();
     int nPosition = 0, nState = 0;
-    if (!objCtrl.getFocusValue(nPosition)) return lensFailed("to report its position");
-    const bool bState = objCtrl.getParameter(kPtzRunStateCmd, nState);
+    bool bState = false;
+    if (std::optional<SoapFault> optFault = onLens(p_ctx, [&](ISensorController& objCtrl) {
+            if (!objCtrl.getFocusValue(nPosition))
+                return std::optional<SoapFault>(lensFailed("to report its position"));
+            bState = objCtrl.getParameter(kPtzRunStateCmd, nState);
+            return std::optional<SoapFault>();
+        }))
+        return optFault;
     pugi::xml_node status = p_body.append_child("timg:GetStatusResponse")
                                 .append_child("timg:Status")
                                 .append_child("tt:FocusStatus20");

@@ -168,29 +168,39 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
                  objServer.events().publish(p_stChange.kind, sensorctl::changeData(p_stChange));
              })};
     std::unique_ptr<onvif::OnvifService> pOnvif;
+    onvif::Users mapUsers;
+    onvif::ImagingMap objMap;
+    onvif::DeviceSettings objSettings;
     if (stOptions.onvif) {
-        onvif::Users mapUsers;
-        onvif::ImagingMap objMap;
-        if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objMap,
-                                 strError)) {
+        if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objSettings,
+                                 objMap, strError)) {
             fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
             return 1;
         }
-        pOnvif = std::make_unique<onvif::OnvifService>(
-            p_objApi, std::move(objMap), std::move(mapUsers),
-            [&objSession] { return onvif::sessionClock(objSession); });
+        // The service is made once the port is known; no request comes before.
         for (const std::string& strPath : onvif::servicePaths())
             objServer.addRawRoute(
                 {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
                      const onvif::HttpAnswer stAnswer =
                          pOnvif->handle(p_req.path, p_req.headers, p_req.body);
-                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body, {}};
+                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body,
+                              stAnswer.headers};
                  }});
+        objServer.answerErrorsUnder(
+            onvif::kServicePrefix,
+            [](int p_nStatus, const std::string& p_strReason, RawResponse& p_res) {
+                const onvif::HttpAnswer stAnswer = onvif::httpFault(p_nStatus, p_strReason);
+                p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body, {}};
+            });
     }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
+    if (stOptions.onvif)
+        pOnvif = std::make_unique<onvif::OnvifService>(
+            p_objApi, std::move(objMap), std::move(mapUsers), objSettings,
+            onvif::Listener{stOptions.access.tls, objServer.port()});
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());

@@ -155,6 +155,8 @@ struct WebServer::Impl {
     std::unique_ptr<SignInGate> gate;
     bool bLoopback = true;
     int nPort = -1;
+    std::string rawErrorPrefix;
+    RawErrors rawErrors;
 };
 
 WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_stLimits)
@@ -215,18 +217,26 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_st
         server.Patch(strPattern, fnWrong);
     }
 
-    server.set_error_handler([](const httplib::Request& p_req, httplib::Response& p_res) {
+    server.set_error_handler([&impl](const httplib::Request& p_req, httplib::Response& p_res) {
         if (!p_res.body.empty()) return;
+        std::string strReason;
         if (p_res.status == 404)
-            sendError(p_res, 404, "no such page: " + p_req.path);
+            strReason = "no such page: " + p_req.path;
         else if (p_res.status == 413)
-            sendError(p_res, 413,
-                      "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+            strReason = "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes";
         else if (p_res.status == 400)
-            sendError(p_res, 400, "malformed HTTP request (a POST needs a JSON body, {} at least)");
+            strReason = "malformed HTTP request (a POST needs a JSON body, {} at least)";
         else
-            sendError(p_res, p_res.status,
-                      "request refused (HTTP " + std::to_string(p_res.status) + ")");
+            strReason = "request refused (HTTP " + std::to_string(p_res.status) + ")";
+        if (impl.rawErrors && !impl.rawErrorPrefix.empty() &&
+            p_req.path.compare(0, impl.rawErrorPrefix.size(), impl.rawErrorPrefix) == 0) {
+            RawResponse stRes;
+            impl.rawErrors(p_res.status, strReason, stRes);
+            p_res.status = stRes.status;
+            p_res.set_content(stRes.body, stRes.contentType);
+            return;
+        }
+        sendError(p_res, p_res.status, strReason);
     });
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& p_res, std::exception_ptr p_ptr) {
@@ -262,6 +272,11 @@ void WebServer::addRawRoute(RawRoute p_stRoute) {
         m_pImpl->server.Get(escapeDots(p_stRoute.path), fnServe);
     else
         m_pImpl->server.Post(escapeDots(p_stRoute.path), fnServe);
+}
+
+void WebServer::answerErrorsUnder(const std::string& p_strPrefix, RawErrors p_fnErrors) {
+    m_pImpl->rawErrorPrefix = p_strPrefix;
+    m_pImpl->rawErrors = std::move(p_fnErrors);
 }
 
 void WebServer::requireSignIn(const SignInGate& p_stGate) {
