@@ -57,6 +57,18 @@ DigestVerdict refused(const std::string& p_strReason) {
 
 }  // namespace
 
+std::string digestResponse(const DigestInput& p_stIn) {
+    const EVP_MD* pMd = !strcasecmp(p_stIn.algorithm.c_str(), "SHA-256") ? EVP_sha256()
+                        : !strcasecmp(p_stIn.algorithm.c_str(), "MD5")   ? EVP_md5()
+                                                                         : nullptr;
+    if (!pMd) return "";
+    const std::string strHa1 =
+        hashHex(pMd, p_stIn.user + ":" + p_stIn.realm + ":" + p_stIn.password);
+    const std::string strHa2 = hashHex(pMd, p_stIn.method + ":" + p_stIn.uri);
+    return hashHex(pMd, strHa1 + ":" + p_stIn.nonce + ":" + p_stIn.nc + ":" + p_stIn.cnonce +
+                            ":auth:" + strHa2);
+}
+
 bool parseDigestFields(const std::string& p_strHeader,
                        std::map<std::string, std::string>& p_mapOut) {
     if (p_strHeader.size() > kMaxHeaderBytes || strncasecmp(p_strHeader.c_str(), "Digest ", 7))
@@ -156,10 +168,8 @@ DigestVerdict HttpDigest::check(const std::string& p_strAuthorization,
         if (!f.count(szField))
             return refused(std::string("the Digest credentials have no ") + szField);
     const std::string strAlgorithm = f.count("algorithm") ? f["algorithm"] : "MD5";
-    const EVP_MD* pMd = !strcasecmp(strAlgorithm.c_str(), "SHA-256") ? EVP_sha256()
-                        : !strcasecmp(strAlgorithm.c_str(), "MD5")   ? EVP_md5()
-                                                                     : nullptr;
-    if (!pMd) return refused("the Digest algorithm " + strAlgorithm + " is not offered");
+    if (strcasecmp(strAlgorithm.c_str(), "SHA-256") && strcasecmp(strAlgorithm.c_str(), "MD5"))
+        return refused("the Digest algorithm " + strAlgorithm + " is not offered");
     if (f["qop"] != "auth") return refused("the Digest qop must be auth");
     if (f["realm"] != m_strRealm) return refused("the Digest realm is not " + m_strRealm);
     if (f["uri"] != p_strUri) return refused("the Digest uri is not the one requested");
@@ -169,11 +179,9 @@ DigestVerdict HttpDigest::check(const std::string& p_strAuthorization,
     const int64_t nMade = nonceTime(f["nonce"]);
     if (nMade < 0) return refused("the Digest nonce was not made by this camera");
     const auto itUser = p_mapUsers.find(f["username"]);
-    const std::string strPassword = itUser == p_mapUsers.end() ? "" : itUser->second;
-    const std::string strHa1 = hashHex(pMd, f["username"] + ":" + m_strRealm + ":" + strPassword);
-    const std::string strHa2 = hashHex(pMd, p_strMethod + ":" + p_strUri);
-    const std::string strExpected = hashHex(
-        pMd, strHa1 + ":" + f["nonce"] + ":" + strNc + ":" + f["cnonce"] + ":auth:" + strHa2);
+    const std::string strExpected = digestResponse(
+        {strAlgorithm, f["username"], m_strRealm, itUser == p_mapUsers.end() ? "" : itUser->second,
+         p_strMethod, p_strUri, f["nonce"], strNc, f["cnonce"]});
     std::string strResponse = f["response"];
     for (char& c : strResponse) c = (char)tolower((unsigned char)c);
     // An unknown user and a wrong password get the same answer.

@@ -61,6 +61,13 @@ class HttpDigest {
     std::map<std::string, Issued> m_mapIssued;
 };
 
+// The request-digest of qop=auth, in lower-case hex; empty for an algorithm
+// other than "SHA-256" and "MD5" (either case).
+struct DigestInput {
+    std::string algorithm, user, realm, password, method, uri, nonce, nc, cnonce;
+};
+std::string digestResponse(const DigestInput& p_stIn);
+
 // The fields of a Digest credentials header; false for anything else.
 bool parseDigestFields(const std::string& p_strHeader,
                        std::map<std::string, std::string>& p_mapOut);
