@@ -10,7 +10,8 @@ set -euo pipefail
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
               libcpp-httplib-dev libpugixml-dev libssl-dev)
 test_packages=(clang clang-format binutils libgtest-dev libgmock-dev libbenchmark-dev tmux
-               python3-jsonschema man-db groff-base iproute2)
+               python3-jsonschema man-db groff-base iproute2
+               python3-zeep python3-requests python3-xmlschema libxml2-utils)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 # The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
 # checks, and the ONVIF client tests run under Node: Debian's are installed only

@@ -35,7 +35,8 @@ function sensorctl(words, input) {
 
 function serve() {
     return new Promise((resolve, reject) => {
-        const child = spawn(args.sensorctl, common.concat(['serve', '--onvif', '--port', '0']));
+        const child = spawn(
+            args.sensorctl, common.concat(['serve', '--onvif', '--no-discovery', '--port', '0']));
         let err = '';
         child.stderr.on('data', (d) => {
             err += d;

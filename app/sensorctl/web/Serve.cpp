@@ -13,6 +13,7 @@
 #include "ApiWire.h"
 #include "LocalApi.h"
 #include "Numbers.h"
+#include "DiscoveryTarget.h"
 #include "OnvifService.h"
 #include "PresetRoutes.h"
 #include "ServeAccess.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char kServeUsage[] =
-    "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE]] "
+    "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE] [--no-discovery]] "
     "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]";
 
 volatile sig_atomic_t g_bStop = 0;
@@ -32,6 +33,7 @@ struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
     bool onvif = false;
+    bool discovery = true;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
     std::string lang;  // empty: the first language
     AccessOptions access;
@@ -40,17 +42,12 @@ struct ServeOptions {
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
                        std::string& p_strError) {
     static const option kLong[] = {
-        {"port", required_argument, nullptr, 'p'},
-        {"listen", required_argument, nullptr, 'l'},
-        {"onvif", no_argument, nullptr, 'o'},
-        {"onvif-map", required_argument, nullptr, 'm'},
-        {"lang", required_argument, nullptr, 'L'},
-        {"tls", no_argument, nullptr, 't'},
-        {"cert", required_argument, nullptr, 'c'},
-        {"key", required_argument, nullptr, 'k'},
-        {"insecure", no_argument, nullptr, 'i'},
-        {"idle", required_argument, nullptr, 'I'},
-        {nullptr, 0, nullptr, 0},
+        {"port", required_argument, nullptr, 'p'},   {"listen", required_argument, nullptr, 'l'},
+        {"onvif", no_argument, nullptr, 'o'},        {"onvif-map", required_argument, nullptr, 'm'},
+        {"no-discovery", no_argument, nullptr, 'D'}, {"lang", required_argument, nullptr, 'L'},
+        {"tls", no_argument, nullptr, 't'},          {"cert", required_argument, nullptr, 'c'},
+        {"key", required_argument, nullptr, 'k'},    {"insecure", no_argument, nullptr, 'i'},
+        {"idle", required_argument, nullptr, 'I'},   {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
     vecWords.insert(vecWords.end(), p_vecArgs.begin(), p_vecArgs.end());
@@ -97,6 +94,9 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 break;
             case 'm':
                 p_stOptions.onvifMap = optarg;
+                break;
+            case 'D':
+                p_stOptions.discovery = false;
                 break;
             case 'L':
                 p_stOptions.lang = optarg;
@@ -207,6 +207,18 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     if (pOnvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
                 strUrl.c_str());
+    std::unique_ptr<onvif::DiscoveryTarget> pDiscovery;
+    if (pOnvif && stOptions.discovery) {
+        pDiscovery = std::make_unique<onvif::DiscoveryTarget>(
+            objSettings,
+            onvif::DiscoveryOptions{stOptions.address, objServer.port(), stOptions.access.tls});
+        // The services still answer whoever knows their address.
+        if (!pDiscovery->start(strError)) {
+            fprintf(stderr, "sensorctl serve: %s; the camera cannot be found by a Probe\n",
+                    strError.c_str());
+            pDiscovery.reset();
+        }
+    }
 
     std::atomic<bool> bDone{false};
     bool bServed = false;
@@ -221,6 +233,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     objThread.join();
+    if (pDiscovery) pDiscovery->stop();
     if (!g_bStop || !bServed) {
         fprintf(stderr, "sensorctl serve: the server stopped listening\n");
         return 1;
