@@ -34,16 +34,20 @@ TEST(DiscoveryMessageTest, ProbesAndResolvesMatchByTypeScopeAndEndpoint) {
         bool match;
     } kCases[] = {
         {"any device", probe("<d:Probe/>"), true},
-        {"a video transmitter", probe("<d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types></d:Probe>"), true},
+        {"a video transmitter",
+         probe("<d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types></d:Probe>"), true},
         {"a device by another prefix",
          probe("<d:Probe xmlns:x=\"http://www.onvif.org/ver10/device/wsdl\"><d:Types>x:Device"
                "</d:Types></d:Probe>"),
          true},
-        {"a printer", probe("<d:Probe xmlns:p=\"urn:printer\"><d:Types>p:Printer</d:Types></d:Probe>"), false},
+        {"a printer",
+         probe("<d:Probe xmlns:p=\"urn:printer\"><d:Types>p:Printer</d:Types></d:Probe>"), false},
         {"the name scope's prefix",
          probe("<d:Probe><d:Scopes>onvif://www.onvif.org/name</d:Scopes></d:Probe>"), true},
-        {"another name", probe("<d:Probe><d:Scopes>onvif://www.onvif.org/name/door</d:Scopes></d:Probe>"), false},
-        {"half a segment", probe("<d:Probe><d:Scopes>onvif://www.onvif.org/name/ga</d:Scopes></d:Probe>"), false},
+        {"another name",
+         probe("<d:Probe><d:Scopes>onvif://www.onvif.org/name/door</d:Scopes></d:Probe>"), false},
+        {"half a segment",
+         probe("<d:Probe><d:Scopes>onvif://www.onvif.org/name/ga</d:Scopes></d:Probe>"), false},
         {"authority in capitals",
          probe("<d:Probe><d:Scopes>ONVIF://WWW.ONVIF.ORG/name/gate</d:Scopes></d:Probe>"), true},
         {"strcmp0 on the whole scope",
@@ -54,7 +58,10 @@ TEST(DiscoveryMessageTest, ProbesAndResolvesMatchByTypeScopeAndEndpoint) {
          probe("<d:Probe><d:Scopes MatchBy=\"http://schemas.xmlsoap.org/ws/2005/04/discovery/"
                "strcmp0\">onvif://www.onvif.org/name</d:Scopes></d:Probe>"),
          false},
-        {"a rule not known", probe("<d:Probe><d:Scopes MatchBy=\"urn:other\">onvif://www.onvif.org/name</d:Scopes></d:Probe>"), false},
+        {"a rule not known",
+         probe("<d:Probe><d:Scopes "
+               "MatchBy=\"urn:other\">onvif://www.onvif.org/name</d:Scopes></d:Probe>"),
+         false},
         {"its endpoint",
          probe("<d:Resolve><w:EndpointReference><w:Address>urn:uuid:11111111-2222-4333-8444-"
                "555555555555</w:Address></w:EndpointReference></d:Resolve>",
@@ -100,7 +107,8 @@ TEST(DiscoveryMessageTest, WhatIsNotOneProbeOrResolveIsDropped) {
 
 TEST(DiscoveryMessageTest, AMatchRelatesToTheProbeAndNamesTheDevice) {
     onvif::DiscoveryRequest stRequest;
-    ASSERT_TRUE(onvif::readDiscoveryRequest(probe("<d:Probe/>", "Probe", "urn:uuid:a&lt;b"), stRequest));
+    ASSERT_TRUE(
+        onvif::readDiscoveryRequest(probe("<d:Probe/>", "Probe", "urn:uuid:a&lt;b"), stRequest));
     onvif::AppSequence stSequence;
     const std::string strText = onvif::matchText(stRequest, camera(), stSequence);
     for (const char* szPart :
@@ -109,7 +117,8 @@ TEST(DiscoveryMessageTest, AMatchRelatesToTheProbeAndNamesTheDevice) {
           "<d:XAddrs>http://192.0.2.9:80/onvif/device_service</d:XAddrs>",
           "<d:Types>dn:NetworkVideoTransmitter tds:Device</d:Types>", "MessageNumber=\"1\""})
         EXPECT_NE(strText.find(szPart), std::string::npos) << szPart << "\n" << strText;
-    EXPECT_NE(onvif::helloText(camera(), stSequence).find("MessageNumber=\"2\""), std::string::npos);
+    EXPECT_NE(onvif::helloText(camera(), stSequence).find("MessageNumber=\"2\""),
+              std::string::npos);
 }
 
 TEST(ReplyLimiterTest, OneSenderGetsItsBurstThenOneASecondAndOthersStillGetAnswers) {
