@@ -210,6 +210,16 @@ def main():
         assert len(state['services']) == 3, state['services']
         refused(lambda: device.GetDeviceInformation(), client.transport.statuses, 401)
         refused(lambda: device.GetCapabilities(Category=['PTZ']), client.transport.statuses, 500)
+        # What the HTTP server refuses itself under /onvif/ is a SOAP fault too.
+        session = requests.Session()
+        session.trust_env = False
+        for path, body, status, code in (('onvif/nothing', '<a/>', 404, 'ter:ActionNotSupported'),
+                                         ('onvif/device_service', 'a' * 70000, 413,
+                                          'ter:WellFormed')):
+            reply = session.post(camera.url + path, data=body, timeout=10,
+                                 headers={'Content-Type': 'text/xml'})
+            assert reply.status_code == status and code in reply.text, (path, reply.text)
+            validator.check(reply.content)
 
     @step
     def digest_signs_in_at_every_service_and_reads_the_profile():

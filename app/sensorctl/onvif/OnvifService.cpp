@@ -163,7 +163,10 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
 }
 
 HttpAnswer httpFault(int p_nStatus, const std::string& p_strReason) {
-    SoapFault stFault = senderFault("ter:InvalidArgVal", "", p_strReason);
+    const char* szSub = p_nStatus == 404   ? "ter:ActionNotSupported"
+                        : p_nStatus == 413 ? "ter:WellFormed"
+                                           : "ter:InvalidArgVal";
+    SoapFault stFault = senderFault(szSub, "", p_strReason);
     stFault.status = p_nStatus;
     return faultAnswer(stFault);
 }
