@@ -261,24 +261,27 @@ std::optional<SoapFault> storeScopes(OnvifContext& p_ctx, const std::vector<std:
     return {};
 }
 
-std::optional<SoapFault> setScopes(OnvifContext& p_ctx, pugi::xml_node p_request,
-                                   pugi::xml_node p_body) {
+// SetScopes replaces the configurable scopes, AddScopes adds to them.
+std::optional<SoapFault> putScopes(OnvifContext& p_ctx, pugi::xml_node p_request,
+                                   pugi::xml_node p_body, bool p_bAdd) {
     std::vector<std::string> vecScopes;
-    if (std::optional<SoapFault> optFault = readScopes(p_ctx, p_request, "Scopes", vecScopes))
+    if (p_bAdd) vecScopes = p_ctx.settings.configurableScopes();
+    if (std::optional<SoapFault> optFault =
+            readScopes(p_ctx, p_request, p_bAdd ? "ScopeItem" : "Scopes", vecScopes))
         return optFault;
     if (std::optional<SoapFault> optFault = storeScopes(p_ctx, vecScopes)) return optFault;
-    p_body.append_child("tds:SetScopesResponse");
+    p_body.append_child(p_bAdd ? "tds:AddScopesResponse" : "tds:SetScopesResponse");
     return {};
+}
+
+std::optional<SoapFault> setScopes(OnvifContext& p_ctx, pugi::xml_node p_request,
+                                   pugi::xml_node p_body) {
+    return putScopes(p_ctx, p_request, p_body, false);
 }
 
 std::optional<SoapFault> addScopesOp(OnvifContext& p_ctx, pugi::xml_node p_request,
                                      pugi::xml_node p_body) {
-    std::vector<std::string> vecScopes = p_ctx.settings.configurableScopes();
-    if (std::optional<SoapFault> optFault = readScopes(p_ctx, p_request, "ScopeItem", vecScopes))
-        return optFault;
-    if (std::optional<SoapFault> optFault = storeScopes(p_ctx, vecScopes)) return optFault;
-    p_body.append_child("tds:AddScopesResponse");
-    return {};
+    return putScopes(p_ctx, p_request, p_body, true);
 }
 
 std::optional<SoapFault> removeScopes(OnvifContext& p_ctx, pugi::xml_node p_request,
