@@ -114,9 +114,12 @@ struct ClockState {
 
 struct LensState {
     std::string axis;  // "zoom", "focus", "iris"
-    std::string move;  // "in", "out", "near", "far", "up", "down" or the position asked
+    // "in", "out", "near", "far", "up", "down" or the position asked; for the
+    // focus also "run" and "stop" (the PTZ run state only) and "" (no move)
+    std::string move;
     int position = -1;
-    int ratio = -1;  // zoom, x1000
+    int ratio = -1;   // zoom, x1000
+    int moving = -1;  // the ISP's PTZ run state: 1 running, 0 not, -1 not known
 };
 
 // Numbered log lines: a client asks for those after the last number it saw.
