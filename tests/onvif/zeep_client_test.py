@@ -312,6 +312,20 @@ def main():
         camera.stop()
         listener.close()
 
+    @step
+    def over_ipv6_a_probe_is_answered_with_an_address_that_is_followed():
+        camera.start('--listen', '::', '--insecure')
+        sock = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM)
+        sock.sendto(probe_text(), ('::1', GROUP[1]))
+        matches = [m for m in listen(1.5, sock) if '/ProbeMatches<' in m]
+        sock.close()
+        assert len(matches) == 1, matches
+        xaddr = xaddrs(matches[0])[0]
+        assert xaddr.startswith('http://[::1]:'), xaddr
+        device = Client(validator).service('device', DEVICE_BINDING, xaddr)
+        assert device.GetServices(IncludeCapability=False)[0].XAddr.startswith('http://[::1]:')
+        camera.stop()
+
     failed = 0
     try:
         for function in steps:

@@ -43,7 +43,9 @@ std::vector<NetworkInterface> upInterfaces() {
     struct ifaddrs* pList = nullptr;
     if (getifaddrs(&pList) != 0) return vecOut;
     for (struct ifaddrs* p = pList; p; p = p->ifa_next) {
-        if (!p->ifa_addr || !(p->ifa_flags & IFF_UP) || p->ifa_addr->sa_family != AF_INET) continue;
+        if (!p->ifa_addr || !(p->ifa_flags & IFF_UP) ||
+            (p->ifa_addr->sa_family != AF_INET && p->ifa_addr->sa_family != AF_INET6))
+            continue;
         NetworkInterface* pInterface = nullptr;
         for (NetworkInterface& stKnown : vecOut)
             if (stKnown.name == p->ifa_name) pInterface = &stKnown;
@@ -55,10 +57,18 @@ std::vector<NetworkInterface> upInterfaces() {
             if (pInterface->hwAddress.size() != 17) pInterface->hwAddress = "00:00:00:00:00:00";
             pInterface->mtu = atoi(sysText(p->ifa_name, "mtu").c_str());
         }
-        char szAddress[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr, szAddress,
-                  sizeof szAddress);
-        pInterface->ipv4.emplace_back(szAddress, prefixOf(p->ifa_netmask));
+        char szAddress[INET6_ADDRSTRLEN] = {};
+        if (p->ifa_addr->sa_family == AF_INET) {
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr,
+                      szAddress, sizeof szAddress);
+            pInterface->ipv4.emplace_back(szAddress, prefixOf(p->ifa_netmask));
+        } else {
+            const in6_addr& stAddress =
+                reinterpret_cast<const sockaddr_in6*>(p->ifa_addr)->sin6_addr;
+            if (IN6_IS_ADDR_LINKLOCAL(&stAddress)) continue;
+            inet_ntop(AF_INET6, &stAddress, szAddress, sizeof szAddress);
+            pInterface->ipv6.push_back(szAddress);
+        }
     }
     freeifaddrs(pList);
     return vecOut;

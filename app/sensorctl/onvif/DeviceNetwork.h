@@ -15,6 +15,7 @@ struct NetworkInterface {
     std::string hwAddress;  // "00:00:00:00:00:00" for one without
     int mtu = 0;
     std::vector<std::pair<std::string, int>> ipv4;  // address, prefix length
+    std::vector<std::string> ipv6;  // not link-local: an address a URI can carry as it is
 };
 
 // The host of an address such as "https://192.0.2.5:8443" or "http://[::1]:80".
@@ -22,7 +23,7 @@ std::string hostOf(const std::string& p_strAddress);
 // The interface holding the address's host; a host that is a name, or held
 // by none, is taken as loopback.
 std::optional<NetworkInterface> servingInterface(const std::string& p_strAddress);
-// Every interface that is up, with its IPv4 addresses.
+// Every interface that is up, with its addresses.
 std::vector<NetworkInterface> upInterfaces();
 
 }  // namespace onvif

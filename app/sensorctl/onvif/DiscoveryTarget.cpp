@@ -23,7 +23,8 @@ namespace onvif {
 
 namespace {
 
-const char* const kGroup = "239.255.255.250";
+const char* const kGroup4 = "239.255.255.250";
+const char* const kGroup6 = "ff02::c";
 // A multicast Probe is answered after a random wait up to this long, so that
 // many cameras do not all answer at once.
 constexpr int kMaxDelayMs = 500;
@@ -35,27 +36,40 @@ int64_t steadyMs() {
         .count();
 }
 
+// One address family's socket and the interfaces it serves.
 struct Served {
-    std::string name;
-    std::string address;
+    std::string address;  // as an XAddr carries it: "192.0.2.5", "[2001:db8::5]"
     unsigned index = 0;
+};
+
+struct Family {
+    explicit Family(int p_nDomain) : domain(p_nDomain) {}
+    int domain;
+    int fd = -1;
+    std::vector<Served> served;
 };
 
 struct Pending {
     int64_t dueMs;
-    sockaddr_in to;
+    const Family* family;
+    sockaddr_storage to;
+    socklen_t toLen;
     std::string text;
 };
+
+bool wildcard(const std::string& p_strAddress) {
+    return p_strAddress.empty() || p_strAddress == "0.0.0.0" || p_strAddress == "::";
+}
 
 }  // namespace
 
 struct DiscoveryTarget::Impl {
     DeviceSettings& settings;
     DiscoveryOptions options;
-    int fd = -1;
+    Family v4{AF_INET};
+    Family v6{AF_INET6};
     int wake = -1;
     std::thread thread;
-    std::vector<Served> served;
     AppSequence sequence;
     ReplyLimiter limiter;
     std::deque<Pending> pending;
@@ -77,38 +91,133 @@ struct DiscoveryTarget::Impl {
         return stIdentity;
     }
 
-    void sendTo(const sockaddr_in& p_stTo, const std::string& p_strText) const {
-        sendto(fd, p_strText.data(), p_strText.size(), 0,
-               reinterpret_cast<const sockaddr*>(&p_stTo), sizeof p_stTo);
+    // The interfaces each family serves: all that are up for a wildcard
+    // address (IPv6 only when the server listens on IPv6), else the one
+    // holding the address the server listens on.
+    void chooseInterfaces() {
+        const std::string& strListen = options.listenAddress;
+        const bool bV6 = strListen.find(':') != std::string::npos;
+        for (const NetworkInterface& stInterface : upInterfaces()) {
+            const unsigned nIndex = if_nametoindex(stInterface.name.c_str());
+            for (const auto& address : stInterface.ipv4)
+                if (wildcard(strListen) || address.first == strListen) {
+                    v4.served.push_back({address.first, nIndex});
+                    break;
+                }
+            if (!bV6) continue;
+            for (const std::string& strAddress : stInterface.ipv6)
+                if (strListen == "::" || strAddress == strListen) {
+                    v6.served.push_back({"[" + strAddress + "]", nIndex});
+                    break;
+                }
+        }
+    }
+
+    bool open(Family& p_stFamily, std::string& p_strError) {
+        if (p_stFamily.served.empty()) return true;
+        const bool bV6 = p_stFamily.domain == AF_INET6;
+        const int fd = socket(p_stFamily.domain, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int nOn = 1;
+        sockaddr_storage stAny = {};
+        socklen_t nLen = 0;
+        if (bV6) {
+            auto* p = reinterpret_cast<sockaddr_in6*>(&stAny);
+            p->sin6_family = AF_INET6;
+            p->sin6_port = htons((uint16_t)options.udpPort);
+            p->sin6_addr = in6addr_any;
+            nLen = sizeof *p;
+        } else {
+            auto* p = reinterpret_cast<sockaddr_in*>(&stAny);
+            p->sin_family = AF_INET;
+            p->sin_port = htons((uint16_t)options.udpPort);
+            nLen = sizeof *p;
+        }
+        const bool bOk =
+            fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn) == 0 &&
+            (bV6 ? setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &nOn, sizeof nOn) == 0 &&
+                       setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &nOn, sizeof nOn) == 0
+                 : setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &nOn, sizeof nOn) == 0) &&
+            bind(fd, reinterpret_cast<sockaddr*>(&stAny), nLen) == 0;
+        if (!bOk) {
+            p_strError = std::string("discovery: cannot bind UDP port ") +
+                         std::to_string(options.udpPort) + (bV6 ? " (IPv6)" : "") + ": " +
+                         strerror(errno);
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        // Announcements stay on the link, as the protocol asks. An interface
+        // that takes no group (loopback without multicast) still answers
+        // Probes sent to it directly.
+        const int nHops = 1;
+        if (bV6) {
+            setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &nHops, sizeof nHops);
+            for (const Served& stServed : p_stFamily.served) {
+                ipv6_mreq stJoin = {};
+                inet_pton(AF_INET6, kGroup6, &stJoin.ipv6mr_multiaddr);
+                stJoin.ipv6mr_interface = stServed.index;
+                setsockopt(fd, IPPROTO_IPV6, IPV6_JOIN_GROUP, &stJoin, sizeof stJoin);
+            }
+        } else {
+            setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &nHops, sizeof nHops);
+            for (const Served& stServed : p_stFamily.served) {
+                ip_mreqn stJoin = {};
+                inet_pton(AF_INET, kGroup4, &stJoin.imr_multiaddr);
+                stJoin.imr_ifindex = (int)stServed.index;
+                setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &stJoin, sizeof stJoin);
+            }
+        }
+        p_stFamily.fd = fd;
+        return true;
+    }
+
+    void sendTo(const Family& p_stFamily, const sockaddr_storage& p_stTo, socklen_t p_nLen,
+                const std::string& p_strText) const {
+        sendto(p_stFamily.fd, p_strText.data(), p_strText.size(), 0,
+               reinterpret_cast<const sockaddr*>(&p_stTo), p_nLen);
     }
 
     // Hello or Bye to the group, once on each served interface.
     void announce(bool p_bHello) {
-        sockaddr_in stGroup = {};
-        stGroup.sin_family = AF_INET;
-        stGroup.sin_port = htons((uint16_t)options.udpPort);
-        inet_pton(AF_INET, kGroup, &stGroup.sin_addr);
-        for (const Served& stServed : served) {
-            in_addr stIf = {};
-            inet_pton(AF_INET, stServed.address.c_str(), &stIf);
-            if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &stIf, sizeof stIf) != 0) continue;
-            const DiscoveryIdentity stIdentity = identity(stServed);
-            sendTo(stGroup,
-                   p_bHello ? helloText(stIdentity, sequence) : byeText(stIdentity, sequence));
+        for (const Family* pFamily : {&v4, &v6}) {
+            if (pFamily->fd < 0) continue;
+            const bool bV6 = pFamily->domain == AF_INET6;
+            for (const Served& stServed : pFamily->served) {
+                sockaddr_storage stGroup = {};
+                socklen_t nLen = 0;
+                bool bOk = false;
+                if (bV6) {
+                    auto* p = reinterpret_cast<sockaddr_in6*>(&stGroup);
+                    p->sin6_family = AF_INET6;
+                    p->sin6_port = htons((uint16_t)options.udpPort);
+                    inet_pton(AF_INET6, kGroup6, &p->sin6_addr);
+                    p->sin6_scope_id = stServed.index;
+                    nLen = sizeof *p;
+                    bOk = setsockopt(pFamily->fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &stServed.index,
+                                     sizeof stServed.index) == 0;
+                } else {
+                    auto* p = reinterpret_cast<sockaddr_in*>(&stGroup);
+                    p->sin_family = AF_INET;
+                    p->sin_port = htons((uint16_t)options.udpPort);
+                    inet_pton(AF_INET, kGroup4, &p->sin_addr);
+                    nLen = sizeof *p;
+                    ip_mreqn stIf = {};
+                    stIf.imr_ifindex = (int)stServed.index;
+                    bOk = setsockopt(pFamily->fd, IPPROTO_IP, IP_MULTICAST_IF, &stIf,
+                                     sizeof stIf) == 0;
+                }
+                if (!bOk) continue;
+                const DiscoveryIdentity stIdentity = identity(stServed);
+                sendTo(*pFamily, stGroup, nLen,
+                       p_bHello ? helloText(stIdentity, sequence) : byeText(stIdentity, sequence));
+            }
         }
         announced = p_bHello;
     }
 
-    const Served* servedAt(unsigned p_nIndex) const {
-        for (const Served& stServed : served)
-            if (stServed.index == p_nIndex) return &stServed;
-        return nullptr;
-    }
-
-    void receive() {
+    void receive(const Family& p_stFamily) {
         char aBuf[kMaxDatagramBytes + 1];
         char aControl[256];
-        sockaddr_in stFrom = {};
+        sockaddr_storage stFrom = {};
         iovec stIov = {aBuf, sizeof aBuf};
         msghdr stMsg = {};
         stMsg.msg_name = &stFrom;
@@ -117,31 +226,48 @@ struct DiscoveryTarget::Impl {
         stMsg.msg_iovlen = 1;
         stMsg.msg_control = aControl;
         stMsg.msg_controllen = sizeof aControl;
-        const ssize_t nLen = recvmsg(fd, &stMsg, MSG_DONTWAIT);
+        const ssize_t nLen = recvmsg(p_stFamily.fd, &stMsg, MSG_DONTWAIT);
         // Truncated or oversized: dropped unread.
         if (nLen <= 0 || (size_t)nLen > kMaxDatagramBytes || (stMsg.msg_flags & MSG_TRUNC)) return;
         unsigned nIndex = 0;
         bool bMulticast = false;
-        for (cmsghdr* p = CMSG_FIRSTHDR(&stMsg); p; p = CMSG_NXTHDR(&stMsg, p))
+        for (cmsghdr* p = CMSG_FIRSTHDR(&stMsg); p; p = CMSG_NXTHDR(&stMsg, p)) {
             if (p->cmsg_level == IPPROTO_IP && p->cmsg_type == IP_PKTINFO) {
                 in_pktinfo stInfo;
                 memcpy(&stInfo, CMSG_DATA(p), sizeof stInfo);
                 nIndex = (unsigned)stInfo.ipi_ifindex;
                 bMulticast = IN_MULTICAST(ntohl(stInfo.ipi_addr.s_addr));
+            } else if (p->cmsg_level == IPPROTO_IPV6 && p->cmsg_type == IPV6_PKTINFO) {
+                in6_pktinfo stInfo;
+                memcpy(&stInfo, CMSG_DATA(p), sizeof stInfo);
+                nIndex = stInfo.ipi6_ifindex;
+                bMulticast = IN6_IS_ADDR_MULTICAST(&stInfo.ipi6_addr);
             }
-        const Served* pServed = servedAt(nIndex);
-        if (!pServed || !settings.discoverable() || ntohs(stFrom.sin_port) == 0) return;
+        }
+        const Served* pServed = nullptr;
+        for (const Served& stServed : p_stFamily.served)
+            if (stServed.index == nIndex) pServed = &stServed;
+        char szFrom[INET6_ADDRSTRLEN] = {};
+        uint16_t nPort = 0;
+        if (stFrom.ss_family == AF_INET6) {
+            const auto* p = reinterpret_cast<const sockaddr_in6*>(&stFrom);
+            inet_ntop(AF_INET6, &p->sin6_addr, szFrom, sizeof szFrom);
+            nPort = ntohs(p->sin6_port);
+        } else {
+            const auto* p = reinterpret_cast<const sockaddr_in*>(&stFrom);
+            inet_ntop(AF_INET, &p->sin_addr, szFrom, sizeof szFrom);
+            nPort = ntohs(p->sin_port);
+        }
+        if (!pServed || !settings.discoverable() || nPort == 0) return;
         DiscoveryRequest stRequest;
         if (!readDiscoveryRequest(std::string(aBuf, (size_t)nLen), stRequest)) return;
         const DiscoveryIdentity stIdentity = identity(*pServed);
         if (!matches(stRequest, stIdentity)) return;
-        char szFrom[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &stFrom.sin_addr, szFrom, sizeof szFrom);
         if (pending.size() >= kMaxPending || !limiter.allow(szFrom, steadyMs())) return;
         const int64_t nDelay =
             bMulticast ? std::uniform_int_distribution<int>(0, kMaxDelayMs)(random) : 0;
-        pending.push_back(
-            {steadyMs() + nDelay, stFrom, matchText(stRequest, stIdentity, sequence)});
+        pending.push_back({steadyMs() + nDelay, &p_stFamily, stFrom, stMsg.msg_namelen,
+                           matchText(stRequest, stIdentity, sequence)});
     }
 
     void sendDue() {
@@ -151,7 +277,7 @@ struct DiscoveryTarget::Impl {
                 ++it;
                 continue;
             }
-            sendTo(it->to, it->text);
+            sendTo(*it->family, it->to, it->toLen, it->text);
             it = pending.erase(it);
         }
     }
@@ -162,17 +288,26 @@ struct DiscoveryTarget::Impl {
             for (const Pending& stPending : pending)
                 nTimeout = (int)std::max<int64_t>(
                     0, std::min<int64_t>(nTimeout, stPending.dueMs - steadyMs()));
-            pollfd aFds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            if (poll(aFds, 2, nTimeout) < 0 && errno != EINTR) return;
-            if (aFds[1].revents || stopping) return;
+            pollfd aFds[3] = {{wake, POLLIN, 0}, {v4.fd, POLLIN, 0}, {v6.fd, POLLIN, 0}};
+            if (poll(aFds, 3, nTimeout) < 0 && errno != EINTR) return;
+            if (aFds[0].revents || stopping) return;
             // SetDiscoveryMode takes effect here: a Hello or a Bye says so.
             if (settings.discoverable() != announced) {
                 pending.clear();
                 announce(settings.discoverable());
             }
-            if (aFds[0].revents & POLLIN) receive();
+            if (aFds[1].revents & POLLIN) receive(v4);
+            if (aFds[2].revents & POLLIN) receive(v6);
             sendDue();
         }
+    }
+
+    void closeAll() {
+        for (int* pFd : {&v4.fd, &v6.fd, &wake})
+            if (*pFd >= 0) {
+                close(*pFd);
+                *pFd = -1;
+            }
     }
 };
 
@@ -181,54 +316,25 @@ DiscoveryTarget::DiscoveryTarget(DeviceSettings& p_objSettings, DiscoveryOptions
 
 DiscoveryTarget::~DiscoveryTarget() {
     stop();
+    m_pImpl->closeAll();
     delete m_pImpl;
 }
 
 bool DiscoveryTarget::start(std::string& p_strError) {
     Impl& impl = *m_pImpl;
-    const std::string& strListen = impl.options.listenAddress;
-    const bool bAll = strListen.empty() || strListen == "0.0.0.0" || strListen == "::";
-    for (const NetworkInterface& stInterface : upInterfaces())
-        for (const auto& address : stInterface.ipv4)
-            if (bAll || address.first == strListen) {
-                impl.served.push_back(
-                    {stInterface.name, address.first, if_nametoindex(stInterface.name.c_str())});
-                break;
-            }
-    if (impl.served.empty()) {
-        p_strError = "discovery: no IPv4 interface serves " + strListen;
+    impl.chooseInterfaces();
+    if (impl.v4.served.empty() && impl.v6.served.empty()) {
+        p_strError = "discovery: no interface serves " + impl.options.listenAddress;
         return false;
     }
-    impl.fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int nOn = 1;
-    sockaddr_in stAny = {};
-    stAny.sin_family = AF_INET;
-    stAny.sin_port = htons((uint16_t)impl.options.udpPort);
-    if (impl.fd < 0 || setsockopt(impl.fd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn) != 0 ||
-        setsockopt(impl.fd, IPPROTO_IP, IP_PKTINFO, &nOn, sizeof nOn) != 0 ||
-        bind(impl.fd, reinterpret_cast<sockaddr*>(&stAny), sizeof stAny) != 0) {
-        p_strError = "discovery: cannot bind UDP port " + std::to_string(impl.options.udpPort) +
-                     ": " + strerror(errno);
-        if (impl.fd >= 0) close(impl.fd);
-        impl.fd = -1;
+    if (!impl.open(impl.v4, p_strError) || !impl.open(impl.v6, p_strError)) {
+        impl.closeAll();
         return false;
-    }
-    // Announcements stay on the link, as the protocol asks.
-    const int nTtl = 1;
-    setsockopt(impl.fd, IPPROTO_IP, IP_MULTICAST_TTL, &nTtl, sizeof nTtl);
-    // An interface that takes no group (loopback without multicast) still
-    // answers Probes sent to it directly.
-    for (const Served& stServed : impl.served) {
-        ip_mreqn stJoin = {};
-        inet_pton(AF_INET, kGroup, &stJoin.imr_multiaddr);
-        stJoin.imr_ifindex = (int)stServed.index;
-        setsockopt(impl.fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &stJoin, sizeof stJoin);
     }
     impl.wake = eventfd(0, EFD_CLOEXEC);
     if (impl.wake < 0) {
         p_strError = std::string("discovery: ") + strerror(errno);
-        close(impl.fd);
-        impl.fd = -1;
+        impl.closeAll();
         return false;
     }
     if (impl.settings.discoverable()) impl.announce(true);
@@ -245,9 +351,7 @@ void DiscoveryTarget::stop() {
     (void)!write(impl.wake, &nOne, sizeof nOne);
     impl.thread.join();
     if (impl.announced) impl.announce(false);
-    close(impl.wake);
-    close(impl.fd);
-    impl.wake = impl.fd = -1;
+    impl.closeAll();
 }
 
 }  // namespace onvif

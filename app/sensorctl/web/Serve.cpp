@@ -201,18 +201,13 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         pOnvif = std::make_unique<onvif::OnvifService>(
             p_objApi, std::move(objMap), std::move(mapUsers), objSettings,
             onvif::Listener{stOptions.access.tls, objServer.port()});
-    const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
-    p_out << strUrl << std::endl;
-    fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
-    if (pOnvif)
-        fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
-                strUrl.c_str());
     std::unique_ptr<onvif::DiscoveryTarget> pDiscovery;
     if (pOnvif && stOptions.discovery) {
         pDiscovery = std::make_unique<onvif::DiscoveryTarget>(
             objSettings,
             onvif::DiscoveryOptions{stOptions.address, objServer.port(), stOptions.access.tls});
-        // The services still answer whoever knows their address.
+        // Started before the address is printed, which tells a caller all is
+        // ready; the services still answer whoever knows their address.
         if (!pDiscovery->start(strError)) {
             fprintf(stderr, "sensorctl serve: %s; the camera cannot be found by a Probe\n",
                     strError.c_str());
@@ -220,6 +215,12 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         }
     }
 
+    const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
+    p_out << strUrl << std::endl;
+    fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
+    if (pOnvif)
+        fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
+                strUrl.c_str());
     std::atomic<bool> bDone{false};
     bool bServed = false;
     std::thread objThread([&] {
