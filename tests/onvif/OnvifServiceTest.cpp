@@ -274,7 +274,7 @@ TEST_F(OnvifServiceTest, FocusMovesThroughTheLensAndReportsThePtzState) {
               400);
 }
 
-TEST(OnvifUsersTest, TheFileIsTheOwnersAloneAndNoUserMeansNoStart) {
+TEST(OnvifUsersTest, TheFilesAreTheOwnersAndNoUserOrABadFileMeansNoStart) {
     DeviceRoot objRoot(DeviceRoot::Empty);
     onvif::Users mapUsers;
     onvif::ImagingMap objMap;
@@ -291,6 +291,20 @@ TEST(OnvifUsersTest, TheFileIsTheOwnersAloneAndNoUserMeansNoStart) {
         onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objSettings, objMap, strError))
         << strError;
     EXPECT_EQ(mapUsers, (onvif::Users{{"a", "p:w"}, {"b", "x"}}));
+    // The device settings made at the first start keep their endpoint; a file
+    // that is not theirs stops the start with its reason.
+    std::string strEndpoint = objSettings.endpoint();
+    onvif::DeviceSettings objAgain;
+    ASSERT_TRUE(objAgain.load(objRoot.dir(), strError)) << strError;
+    EXPECT_EQ(objAgain.endpoint(), strEndpoint);
+    for (const char* szText : {"{", "{\"scopes\":[],\"discoverable\":1,\"endpoint\":\"x\"}"}) {
+        FILE* pFile = fopen((objRoot.dir() + "/onvif_device.json").c_str(), "w");
+        fputs(szText, pFile);
+        fclose(pFile);
+        EXPECT_FALSE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objAgain, objMap,
+                                         strError));
+        EXPECT_NE(strError.find("onvif_device.json"), std::string::npos) << strError;
+    }
     chmod(onvif::usersPath(objRoot.dir()).c_str(), 0640);
     EXPECT_FALSE(onvif::loadUsers(objRoot.dir(), mapUsers, strError));
     EXPECT_NE(strError.find("chmod 600"), std::string::npos) << strError;

@@ -237,6 +237,16 @@ def main():
                                            ProfileToken=profile.token),
                 client.transport.statuses, 500)
         assert device.GetScopes(), 'no scopes'
+        # What clients ask on connecting: each answered, each reply checked by the schemas.
+        assert device.GetNetworkInterfaces()[0].IPv4.Config.Manual[0].Address == '127.0.0.1'
+        assert device.GetEndpointReference().GUID.startswith('urn:uuid:')
+        for call in (device.GetHostname, device.GetNTP, device.GetDNS, device.GetWsdlUrl,
+                     device.GetServiceCapabilities, device.GetDiscoveryMode,
+                     media.GetServiceCapabilities, media.GetVideoSources,
+                     media.GetVideoSourceConfigurations, media.GetVideoEncoderConfigurations):
+            call()
+        media.GetVideoEncoderConfiguration(ConfigurationToken=encoder.token)
+        media.GetVideoEncoderConfigurationOptions(ProfileToken=profile.token)
 
     @step
     def a_nonce_again_with_a_new_created_signs_in_and_an_exact_replay_does_not():
@@ -250,6 +260,14 @@ def main():
                 device.GetDeviceInformation()
             else:
                 refused(lambda: device.GetDeviceInformation(), client.transport.statuses, status)
+
+    @step
+    def imaging_options_status_and_capabilities_are_valid():
+        service = imaging()
+        service.GetServiceCapabilities()
+        service.GetOptions(VideoSourceToken='video_source_1')
+        service.GetMoveOptions(VideoSourceToken='video_source_1')
+        service.GetStatus(VideoSourceToken='video_source_1')
 
     def imaging():
         client = Client(validator, digest=True)
