@@ -10,12 +10,12 @@ import tempfile
 import zeep.transports
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPECS = os.path.join(HERE, 'specs', 'wsdl')
+WSDLS = os.path.join(HERE, 'wsdl')
 STANDINS = os.path.join(HERE, 'standins')
 WSDL = {
-    'device': os.path.join(SPECS, 'ver10', 'device', 'wsdl', 'devicemgmt.wsdl'),
-    'media': os.path.join(SPECS, 'ver10', 'media', 'wsdl', 'media.wsdl'),
-    'imaging': os.path.join(SPECS, 'ver20', 'imaging', 'wsdl', 'imaging.wsdl'),
+    'device': os.path.join(WSDLS, 'ver10', 'device', 'wsdl', 'devicemgmt.wsdl'),
+    'media': os.path.join(WSDLS, 'ver10', 'media', 'wsdl', 'media.wsdl'),
+    'imaging': os.path.join(WSDLS, 'ver20', 'imaging', 'wsdl', 'imaging.wsdl'),
 }
 EXTERNAL = {
     'https://www.w3.org/2005/05/xmlmime': 'xmlmime.xsd',
@@ -57,7 +57,7 @@ class Validator:
             if name.endswith('.xsd'):
                 shutil.copy(os.path.join(STANDINS, name), self.dir)
         for name in ('onvif.xsd', 'common.xsd'):
-            with open(os.path.join(SPECS, 'ver10', 'schema', name)) as f:
+            with open(os.path.join(WSDLS, 'ver10', 'schema', name)) as f:
                 text = f.read()
             for url, local in EXTERNAL.items():
                 text = text.replace('schemaLocation="%s"' % url, 'schemaLocation="%s"' % local)

@@ -146,7 +146,7 @@ std::optional<SoapFault> getServiceCapabilities(OnvifContext& p_ctx, pugi::xml_n
 
 std::optional<SoapFault> getWsdlUrl(OnvifContext&, pugi::xml_node, pugi::xml_node p_body) {
     addText(p_body.append_child("tds:GetWsdlUrlResponse"), "tds:WsdlUrl",
-            "https://www.onvif.org/profiles/specifications/");
+            "https://www.onvif.org/ver10/device/wsdl/devicemgmt.wsdl");
     return {};
 }
 
