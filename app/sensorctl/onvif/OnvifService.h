@@ -20,6 +20,8 @@
 
 namespace onvif {
 
+struct SoapRequest;
+
 struct HttpAnswer {
     int status = 200;
     std::string contentType;
@@ -57,7 +59,7 @@ class OnvifService {
     // The fault (with its challenge) for a request without good credentials, or none.
     std::optional<HttpAnswer> refusal(const std::string& p_strPath,
                                       const std::map<std::string, std::string>& p_mapHeaders,
-                                      const struct SoapRequest& p_stRequest, int64_t p_nNow);
+                                      const SoapRequest& p_stRequest, int64_t p_nNow);
 
     sensorctl::Api& m_objApi;
     ImagingMap m_objMap;
