@@ -205,7 +205,9 @@ struct DiscoveryTarget::Impl {
                     bOk = setsockopt(pFamily->fd, IPPROTO_IP, IP_MULTICAST_IF, &stIf,
                                      sizeof stIf) == 0;
                 }
-                if (!bOk) continue;
+                // Where the interface cannot be chosen (qemu's user mode takes no
+                // IP_MULTICAST_IF), the routes choose it: right for one interface only.
+                if (!bOk && pFamily->served.size() > 1) continue;
                 const DiscoveryIdentity stIdentity = identity(stServed);
                 sendTo(*pFamily, stGroup, nLen,
                        p_bHello ? helloText(stIdentity, sequence) : byeText(stIdentity, sequence));
