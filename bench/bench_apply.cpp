@@ -1,10 +1,15 @@
 // Applying plain pairs against their floor, with and without a debug sign
 // file (every report reads it) and the cache flag, and proof that the
 // application itself takes nothing from the heap.
+//
+// The floor of a pair is what it must do:
+//   1. three reports (the set line and the handler's two), each reading the
+//      sign file afresh: TXFile's open of it for reading (non-blocking,
+//      regular files only: open, fstat) and, when it is there, its two lines
+//      (read) and the close;
+//   2. the pair's one ISP call, ia_ioctrl with the key's command and SET.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <new>
@@ -128,16 +133,10 @@ class AppliedController {
     int m_nTurn = 0;
 };
 
-// What every report must do at least: test the sign file and, when it is
-// there, open it as a regular file only (its kind tested before and after
-// the open), read its two lines and close it.
+// Step 1 for one report.
 void floorReport(const char* p_szSign) {
-    if (0 != access(p_szSign, F_OK)) return;
-    struct stat st;
-    if (0 != stat(p_szSign, &st) || !S_ISREG(st.st_mode)) return;
     TXFile objFile;
     if (!objFile.open(p_szSign, TXFile::modeRead)) return;
-    if (0 != fstat(objFile.getFileHandle(), &st) || !S_ISREG(st.st_mode)) return;
     std::string strLevel = TXFile::ReadOneLine(objFile.getFileHandle());
     std::string strAssert = TXFile::ReadOneLine(objFile.getFileHandle());
     benchmark::DoNotOptimize(strLevel);

@@ -1,8 +1,18 @@
 // init + uinit on the sample camera with instant waits, against the floor of
-// what init must do at least, each piece through the platform calls the
-// module makes: the reads of its files, the parses and prints, the merge
-// file and version writes (atomic, as the module makes them), the reports,
-// the ISP calls of the first switch and the sensor thread's start and stop.
+// what a warm init must do, each step through the platform calls the module
+// makes:
+//   1. the machine information through SystemInfoParser;
+//   2. the style and diversity files read whole (TXFile: open, regular files
+//      only, length, read) and parsed;
+//   3. the merged style and the dynamic style each parsed and printed (the
+//      dynamic style from the merged one, the factory set from the dynamic);
+//   4. the merged style's copy saved under a new name and renamed over;
+//   5. the version file and every scheme file read whole, the version written
+//      atomically (temporary file, sync, rename);
+//   6. every report's read of the sign file: one TXFile open, which fails
+//      on a camera without one;
+//   7. the ISP sets of the first switch;
+//   8. the sensor thread started and stopped in its first wait.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "CountedAccess.h"
+#include "CountedOpen.h"
 #include "DeviceRoot.h"
 #include "FloorRatio.h"
 #include "GThread.h"
@@ -29,13 +39,10 @@
 
 namespace {
 
-// As the module reads a device file: only a regular file, tested before and after the open.
+// A device file read whole; the host's open takes regular files only.
 std::string readWhole(const std::string& p_strPath) {
-    struct stat st;
-    if (0 != stat(p_strPath.c_str(), &st) || !S_ISREG(st.st_mode)) return std::string();
     TXFile objFile;
     if (!objFile.open(p_strPath.c_str(), TXFile::modeRead)) return std::string();
-    if (0 != fstat(objFile.getFileHandle(), &st) || !S_ISREG(st.st_mode)) return std::string();
     std::string strText((size_t)std::max<int64_t>(0, objFile.getLength()), '\0');
     objFile.read(&strText[0], (uint32_t)strText.size());
     return strText;
@@ -85,8 +92,7 @@ struct InitFloor {
         strSign = p_objRoot.path("/mnt/mtd/sign/Debug.sign");
 
         isp_sim::clearCalls();
-        nReports =
-            counted_access::testsOf(strSign.c_str(), [&] { p_objCtrl.init(sampleModule()); });
+        nReports = counted_open::opensOf(strSign.c_str(), [&] { p_objCtrl.init(sampleModule()); });
         for (const isp_sim::Call& stCall : isp_sim::calls())
             if (IA_CMD_OPT_SET == stCall.opt) vecIspSets.push_back(stCall.cmd);
         strMerged = g_stSysConf.szUIStyle ? g_stSysConf.szUIStyle : "";
@@ -112,7 +118,10 @@ struct InitFloor {
             benchmark::DoNotOptimize(readWhole(strScheme));
         const u32 nVersion = 8;
         writeAtomic(strVersion, &nVersion, sizeof(nVersion));
-        for (long i = 0; i < nReports; ++i) benchmark::DoNotOptimize(access(strSign.c_str(), F_OK));
+        for (long i = 0; i < nReports; ++i) {
+            TXFile objSign;
+            benchmark::DoNotOptimize(objSign.open(strSign.c_str(), TXFile::modeRead));
+        }
         for (u32 nCmd : vecIspSets) {
             u32 nValue = 0;
             ia_ioctrl((ia_cmd_e)nCmd, IA_CMD_OPT_SET, &nValue);

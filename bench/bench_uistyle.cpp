@@ -1,19 +1,21 @@
 // The UI style request against its floor, with 0, 3 and 16 dynamic
-// parameters reported by the ISP: a bare TinyXML parse and print of the same
-// merged style, the ISP queries of the request and the sign file tests of its
-// reports, each of which reads the sign file again.
+// parameters reported by the ISP. The floor is what the request must do:
+//   1. the ISP queries: the list of dynamic commands, then each one's range;
+//   2. a TinyXML parse of the merged style and a print of the document;
+//   3. every report's read of the sign file: one TXFile open, which fails on
+//      a camera without one.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "CountedAccess.h"
+#include "CountedOpen.h"
 #include "DeviceRoot.h"
 #include "FloorRatio.h"
 #include "ISensorController.h"
 #include "SampleModule.h"
+#include "TXFile.h"
 #include "ia_ctrl.h"
 #include "isp_sim.h"
 #include "sensor.h"
@@ -67,7 +69,7 @@ void BM_GetUIStyleFile(benchmark::State& p_objState) {
     const char* szStyle = g_stSysConf.szUIStyle;
     const std::string strSign = camera().root.path("/mnt/mtd/sign/Debug.sign");
     isp_sim::clearCalls();
-    const long nReports = counted_access::testsOf(
+    const long nReports = counted_open::opensOf(
         strSign.c_str(), [&] { benchmark::DoNotOptimize(ctrl.getUIStyleFile()); });
     const std::vector<isp_sim::Call> vecQueries = isp_sim::calls();
     floor_ratio::run(
@@ -87,8 +89,10 @@ void BM_GetUIStyleFile(benchmark::State& p_objState) {
                 ia_dynamic_params_attr_st stAnswer = {};
                 ia_ioctrl((ia_cmd_e)stCall.cmd, stCall.opt, &stAnswer);
             }
-            for (long i = 0; i < nReports; ++i)
-                benchmark::DoNotOptimize(access(strSign.c_str(), F_OK));
+            for (long i = 0; i < nReports; ++i) {
+                TXFile objSign;
+                benchmark::DoNotOptimize(objSign.open(strSign.c_str(), TXFile::modeRead));
+            }
         },
         1, [] { isp_sim::clearCalls(); });
     p_objState.counters["dynamic_params"] = (double)p_objState.range(0);

@@ -7,6 +7,13 @@
 # allocation failing inside std::string, ends the process at the module's
 # frame instead of unwinding through it and leaving its state half changed.
 set(SENSOR_MODULE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+# The module keeps to ISO C++17 (-Wpedantic); scripts/lint.sh builds it with
+# SENSOR_WERROR so that a warning fails the check.
+list(APPEND SENSOR_MODULE_COMPILE_OPTIONS -Wpedantic)
+option(SENSOR_WERROR "Fail the module's build on any compiler warning" OFF)
+if(SENSOR_WERROR)
+  list(APPEND SENSOR_MODULE_COMPILE_OPTIONS -Werror)
+endif()
 # Calls between the module's exported functions bind inside the library, not
 # through the PLT, and sections nothing uses are dropped.
 set(SENSOR_MODULE_LINK_OPTIONS -Wl,--gc-sections -Wl,-Bsymbolic-functions)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SensorExport.h"
+#include "SensorFlushResult.h"
 #include "SensorTypes.h"
 #include "TXMutex.h"
 
@@ -119,6 +120,7 @@ class ISensorController {
     SENSOR_API int restore(int p_nKey);
     SENSOR_API bool restoreAeMode();
     SENSOR_API bool getMirrorValue(int& p_nVal);
+    // 0 written, a SensorFlushResult for a window that stops it, else the writer's result.
     SENSOR_API int flush();
 
     // Mode and scheme: ModeScheme.cpp.

@@ -50,6 +50,7 @@ char** complete(const char* p_szText, int p_nStart, int) {
         completeWord(&g_pCommands->api(),
                      splitWords(std::string(rl_line_buffer, rl_line_buffer + p_nStart)), p_szText);
     g_vecCandidates = stCompletion.words;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): readline takes the character as an int
     rl_completion_append_character = stCompletion.goesOn ? '\0' : ' ';
     rl_attempted_completion_over = 1;
     return rl_completion_matches(p_szText, nextCandidate);

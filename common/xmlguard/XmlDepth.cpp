@@ -205,7 +205,8 @@ class DepthScan {
 
     // "</name", white space, then '>'.
     static const char* endTag(const char* p, std::string_view p_strName) {
-        if (!p || p[0] != '<' || p[1] != '/' || strncmp(p + 2, p_strName.data(), p_strName.size()))
+        if (!p || p[0] != '<' || p[1] != '/' ||
+            strncmp(p + 2, p_strName.data(), p_strName.size()) != 0)
             return nullptr;
         p = skipWhite(p + 2 + p_strName.size());
         return p && *p == '>' ? p + 1 : nullptr;

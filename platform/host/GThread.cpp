@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "HostWait.h"
+
 namespace {
 
 // The object whose body runs on this thread. Set by the thread itself, so
@@ -40,6 +42,8 @@ bool GThread::stop() {
     }
     if (!m_thread.joinable()) return true;
     m_bStop = true;
+    // A body asleep in TalvexTime::wait sees the stop at once.
+    host_wait::wakeAll();
     m_thread.join();
     m_bRunning = false;
     return true;
@@ -49,7 +53,9 @@ bool GThread::isRunning() const { return m_bRunning; }
 
 void GThread::run() {
     t_pCurrent = this;
+    host_wait::setThreadStop(&m_bStop);
     if (m_onStart) m_onStart();
     while (!m_bStop) m_body();
     if (m_onStop) m_onStop();
+    host_wait::setThreadStop(nullptr);
 }

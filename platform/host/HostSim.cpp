@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "HostWait.h"
 #include "SimHooks.h"
 #include "host_sim.h"
 
@@ -68,8 +69,11 @@ bool tracks(const char* p_szPath) {
 namespace host_sim {
 
 void reset() {
-    std::lock_guard<std::mutex> lock(g_mtxSim);
-    g_stSim = SimState();
+    {
+        std::lock_guard<std::mutex> lock(g_mtxSim);
+        g_stSim = SimState();
+    }
+    host_wait::wakeAll();
 }
 
 void setClock(int p_nHour, int p_nMinute, int p_nSecond) {
@@ -86,8 +90,11 @@ void useRealClock() {
 }
 
 void setTimeScale(double p_dScale) {
-    std::lock_guard<std::mutex> lock(g_mtxSim);
-    g_stSim.dTimeScale = p_dScale;
+    {
+        std::lock_guard<std::mutex> lock(g_mtxSim);
+        g_stSim.dTimeScale = p_dScale;
+    }
+    host_wait::wakeAll();
 }
 
 uint64_t waitCount() {

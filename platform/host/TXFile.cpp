@@ -88,22 +88,32 @@ int TXFile::getFileHandle() const {
 
 int TXFile::open(const char* p_szPath, int p_nMode) {
     close();
-    if (host_sim::hooks::openFails(p_szPath ? p_szPath : "") || !p_szPath) return 0;
+    // errno tells a caller a missing file (ENOENT) from one it may not use.
+    if (host_sim::hooks::openFails(p_szPath ? p_szPath : "") || !p_szPath) {
+        errno = p_szPath ? EIO : EINVAL;
+        return 0;
+    }
     const int nFlags = openFlags(p_nMode);
-    if (nFlags < 0 || host_sim::hooks::fileCallFails(host_sim::callOpen, p_szPath)) return 0;
+    if (nFlags < 0 || host_sim::hooks::fileCallFails(host_sim::callOpen, p_szPath)) {
+        errno = nFlags < 0 ? EINVAL : EIO;
+        return 0;
+    }
     const bool bWrites = (nFlags & O_ACCMODE) != O_RDONLY;
     if (bWrites) host_sim::hooks::noteWriteOpen(p_szPath);
     // Non-blocking, so that a FIFO in the file's place cannot hang the caller;
-    // anything but a regular file is then refused.
+    // anything but a regular file is then refused. The flag stays: it changes
+    // nothing on a regular file.
     int nFd;
     do {
         nFd = ::open(p_szPath, nFlags | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (nFd < 0 && errno == EINTR);
     if (nFd < 0) return 0;
     struct stat st;
-    if (fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        fcntl(nFd, F_SETFL, fcntl(nFd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const bool bStat = fstat(nFd, &st) == 0;
+    if (!bStat || !S_ISREG(st.st_mode)) {
+        const int nErrno = !bStat ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         ::close(nFd);
+        errno = nErrno;
         return 0;
     }
     m_nFd = nFd;

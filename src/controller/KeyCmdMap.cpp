@@ -126,8 +126,11 @@ enum Handler : uint8_t {
 const char kKeyPrefix[] = "KEY_";
 const char kHandlerPrefix[] = "&ISensorController::";
 
-#define NAME_FIELD(name, ...) char f_##name[sizeof(#name)];
-#define NAME_TEXT(name, ...) #name,
+#define NAME_FIELD(name) char f_##name[sizeof(#name)];
+#define NAME_TEXT(name) #name,
+// A row's name comes first, then its key (and command and handler).
+#define ROW_NAME_FIELD(name, ...) NAME_FIELD(name)
+#define ROW_NAME_TEXT(name, ...) NAME_TEXT(name)
 
 struct HandlerNames {
     KEY_CMD_HANDLERS(NAME_FIELD)
@@ -150,11 +153,13 @@ const HandlerRow kHandlers[] = {
 };
 
 struct KeyNames {
-    KEY_CMD_ROWS(NAME_FIELD, NAME_FIELD)
+    KEY_CMD_ROWS(ROW_NAME_FIELD, ROW_NAME_FIELD)
 };
 
-const KeyNames kKeyNames = {KEY_CMD_ROWS(NAME_TEXT, NAME_TEXT)};
+const KeyNames kKeyNames = {KEY_CMD_ROWS(ROW_NAME_TEXT, ROW_NAME_TEXT)};
 
+#undef ROW_NAME_FIELD
+#undef ROW_NAME_TEXT
 #undef NAME_FIELD
 #undef NAME_TEXT
 
@@ -189,7 +194,7 @@ struct KeyCmdRow {
     uint32_t cmd : 2;  // cmdForm
 };
 
-constexpr KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
+constexpr KeyCmdRow kRows[] = {
 #define KEY_ROW(name, key, cmd, handler) \
     {fitsKey(key), offsetof(KeyNames, f_##name), handler_##handler, cmdForm(key, cmd)},
 #define SCHEME_ROW(name, key) {fitsKey(key), offsetof(KeyNames, f_##name), handler_none, 0},
@@ -197,6 +202,12 @@ constexpr KeyCmdRow kRows[KEY_CMD_MAP_ROWS] = {
 #undef KEY_ROW
 #undef SCHEME_ROW
 };
+
+// Sized by its rows, not by the count: a row missing from the list would
+// otherwise compile as a zeroed row, key 0 named after the first.
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == KEY_CMD_MAP_ROWS,
+              "the key-command map has exactly KEY_CMD_MAP_ROWS (85) rows: restore the missing "
+              "row or remove the extra one");
 
 #undef KEY_CMD_ROWS
 #undef KEY_CMD_HANDLERS

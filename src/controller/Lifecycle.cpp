@@ -20,6 +20,9 @@
 
 namespace {
 
+// The row table holds one pointer a row; its size is meant, not a record's.
+const size_t kRowPointerSize = sizeof(KeyVal*);  // NOLINT(bugprone-sizeof-expression)
+
 // The factory list the style yields never holds more pairs than this.
 const u32 kFctCapacity = 100;
 
@@ -135,9 +138,9 @@ bool ControllerOps::buildParameterSets(Ctrl& c) {
     // Any count is taken as given, as long as its rows can be sized and had.
     const uint64_t nRows = (uint64_t)nSchemeSum + 1;
     const bool bSized =
-        nRows <= UINT32_MAX && nRows <= SIZE_MAX / sizeof(KeyVal*) &&
+        nRows <= UINT32_MAX && nRows <= SIZE_MAX / kRowPointerSize &&
         nRows * c.m_nKeyValSum <= SIZE_MAX / sizeof(KeyVal) &&
-        nRows * (c.m_nKeyValSum * sizeof(KeyVal) + sizeof(KeyVal*)) <= memoryBytes();
+        nRows * (c.m_nKeyValSum * sizeof(KeyVal) + kRowPointerSize) <= memoryBytes();
     // One block for every row; row i begins at pair i * m_nKeyValSum. A layout
     // without pairs still gets a block, as a new[] of none did; calloc, not a
     // nothrow new[], spares the library two imports.
@@ -145,7 +148,7 @@ bool ControllerOps::buildParameterSets(Ctrl& c) {
     KeyVal* pBlock =
         bSized ? static_cast<KeyVal*>(calloc(nPairs ? nPairs : 1, sizeof(KeyVal))) : nullptr;
     c.m_ppUserKeyVal =
-        pBlock ? static_cast<KeyVal**>(calloc((size_t)nRows, sizeof(KeyVal*))) : nullptr;
+        pBlock ? static_cast<KeyVal**>(calloc((size_t)nRows, kRowPointerSize)) : nullptr;
     if (!c.m_ppUserKeyVal) {
         free(pBlock);
         delete[] pFct;

@@ -91,18 +91,18 @@ int ISensorController::paramCheck() {
     const KeyVal* pRow = ops::schemeRow(*this, m_nCurScheme);
     if (!SNS_ASSERT(pRow && m_nKeyValSum >= kWindowPlaces, "m_nCurScheme(%d) m_nKeyValSum(%d)\n",
                     m_nCurScheme, m_nKeyValSum))
-        return 507;
+        return SNS_FLUSH_START_NOT_BEFORE_END;
     u32 nStart = windowStart(pRow);
     if (nStart > 2400) {
         SNS_DBG("failed!!!! nParamSchemeStartTime(%d)\n", nStart);
-        return 505;
+        return SNS_FLUSH_START_PAST_DAY;
     }
     u32 nEnd = windowEnd(pRow);
     if (nEnd > 2400) {
         SNS_DBG("failed!!!! nParamSchemeEndTime(%d)\n", nEnd);
-        return 506;
+        return SNS_FLUSH_END_PAST_DAY;
     }
-    if (nStart < nEnd) return 0;
+    if (nStart < nEnd) return SNS_FLUSH_WRITTEN;
     SNS_DBG("failed!!!! nParamSchemeStartTime(%d) nParamSchemeEndTime(%d)\n", nStart, nEnd);
-    return 507;
+    return SNS_FLUSH_START_NOT_BEFORE_END;
 }

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -6,7 +7,6 @@
 #include "TXFile.h"
 #include "diag/DebugSign.h"
 #include "diag/DevicePath.h"
-#include "diag/RegularFile.h"
 #include "sensor.h"
 
 int g_nDebugLevel = 1;
@@ -23,23 +23,31 @@ int lineNumber(const std::string& p_strLine) {
     return static_cast<int>(nValue);
 }
 
-}  // namespace
-
 // The device root is fixed for the process, so the path is worked out once;
 // it is never released, as reports may still run on other threads while the
-// process ends. A path too long for the system fails the existence test, as a
-// missing file.
-const char* sns_debug_sign_path() {
+// process ends. A path too long for the system opens as a missing file.
+const char* signPath() {
     static const std::string* const s_pSignPath =
         new std::string(sns_path("/mnt/mtd/sign/Debug.sign"));
     return s_pSignPath->c_str();
 }
 
-// Runs on every report that finds the file, so it stays off the heap for the
-// usual short lines, which fit a string's own buffer.
-void sns_read_debug_sign(const char* p_szPath) {
+bool isMissing(int p_nErrno) {
+    return ENOENT == p_nErrno || ENOTDIR == p_nErrno || ENAMETOOLONG == p_nErrno;
+}
+
+}  // namespace
+
+// Runs before every report. The host's open is non-blocking and refuses
+// anything but a regular file, so open, fstat, read and close are all the
+// system calls a report makes; the lines stay off the heap, as the usual
+// short ones fit a string's own buffer.
+void sns_update_debug_level() {
     TXFile file;
-    if (!sns_open_regular(file, p_szPath)) return;
+    if (!file.open(signPath(), TXFile::modeRead)) {
+        if (isMissing(errno)) sns_store_debug_settings(1, false);
+        return;
+    }
     const std::string strLevel = TXFile::ReadOneLine(file.getFileHandle());
     const std::string strAssert = TXFile::ReadOneLine(file.getFileHandle());
     file.close();

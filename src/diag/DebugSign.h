@@ -1,19 +1,9 @@
-// The test of the debug sign file that every report makes before anything
-// else. Inline, so that a report that prints nothing returns from no more
-// frames after the system call than it has to: each return past a system
-// call is one the processor tends to mispredict.
+// The read of the debug sign file that every report makes before anything
+// else.
 #ifndef DEBUGSIGN_H
 #define DEBUGSIGN_H
 
-#include <unistd.h>
-
 #include "sensor.h"
-
-// The sign file's path under the device root, worked out once.
-const char* sns_debug_sign_path();
-// The file is there: reads its two lines into the settings, or keeps them
-// when it cannot be opened.
-void sns_read_debug_sign(const char* p_szPath);
 
 // Reports run on the host's threads and the sensor thread at once; each call
 // stores what it read. Atomic word stores keep the exported plain types.
@@ -23,12 +13,8 @@ inline void sns_store_debug_settings(int p_nLevel, bool p_bEnAssert) {
 }
 
 // What updateDebugLevel does; the module's own reports use this directly.
-inline void sns_update_debug_level() {
-    const char* szPath = sns_debug_sign_path();
-    if (0 != access(szPath, F_OK))
-        sns_store_debug_settings(1, false);
-    else
-        sns_read_debug_sign(szPath);
-}
+// The open is the existence test: a missing file gives the defaults, a file
+// that is there but cannot be opened keeps the settings.
+void sns_update_debug_level();
 
 #endif

@@ -144,8 +144,8 @@ bool firstAtSite(const char* p_szTag, const SnsSite& p_stSite) {
 
 const char kUnitNames[] = SNS_UNIT_NAMES;
 
-// A name cut out of a signature is shorter than this (SNS_NAME_LEN_BITS).
-const unsigned kFuncNameMax = 1u << SNS_NAME_LEN_BITS;
+// A name cut out of a signature is shorter than this.
+const unsigned kFuncNameMax = 1u << SnsCheckPlace::kNameLen.bits;
 
 // A site's function name as a string that ends, in p_szBuf when it has to be
 // cut out of its signature.
@@ -177,8 +177,8 @@ SnsSite::SnsSite(const char* p_szUnit, const char* p_szFunc, int p_nLine, const 
     : SnsSite(p_szUnit, p_szFunc, strlen(p_szFunc), p_nLine, p_szSignature) {}
 
 SnsSite::SnsSite(unsigned p_nPlace, const char* p_szFunc, const char* p_szSignature)
-    : SnsSite(unitName(p_nPlace & ((1u << SNS_UNIT_BITS) - 1)), p_szFunc,
-              (int)(p_nPlace >> SNS_UNIT_BITS), p_szSignature) {}
+    : SnsSite(unitName(SnsCheckPlace::kUnit.of(p_nPlace)), p_szFunc,
+              (int)SnsCheckPlace::kLine.of(p_nPlace), p_szSignature) {}
 
 SnsReportCall::SnsReportCall() { ++t_stFold.depth; }
 
@@ -243,13 +243,13 @@ void checkFailedV(const SnsSite& p_stSite, const char* p_szExpr, const char* p_s
         __assert_fail("bRet", p_stSite.szUnit, p_stSite.nLine, p_stSite.szSignature);
 }
 
-// A report made where it stands, its level test passed: line, kind and colour
-// come in one number.
-void printHere(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt,
-               va_list p_vaArgs) {
-    const SnsSite stSite = {p_szUnit, p_szFunc, (int)(p_nPlace >> SNS_PLACE_BITS), nullptr};
-    printReport(stSite, (SnsReportKind)((p_nPlace >> 6) & 7), (int)(p_nPlace & 63), p_szFmt,
-                p_vaArgs);
+// A report made where it stands, its level test passed: unit, line, kind and
+// colour come in one number.
+void printHere(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, va_list p_vaArgs) {
+    const SnsSite stSite = {unitName(SnsHerePlace::kUnit.of(p_nPlace)), p_szFunc,
+                            (int)SnsHerePlace::kLine.of(p_nPlace), nullptr};
+    printReport(stSite, SnsHerePlace::kind(p_nPlace), (int)SnsHerePlace::kColor.of(p_nPlace),
+                p_szFmt, p_vaArgs);
 }
 
 void printPlain(int p_nColor, const char* p_szFmt, va_list p_vaArgs) {
@@ -270,19 +270,17 @@ void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, co
 }
 
 void sns_report_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...) {
-    if (!sns_heard((SnsReportKind)((p_nPlace >> 6) & 7))) return;
+    if (!sns_heard(SnsHerePlace::kind(p_nPlace))) return;
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    printHere(unitName(p_nPlace >> SNS_UNIT_SHIFT), p_szFunc,
-              p_nPlace & ((1u << SNS_UNIT_SHIFT) - 1), p_szFmt, vaArgs);
+    printHere(p_szFunc, p_nPlace, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
-void sns_print_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
-                    const char* p_szFmt, ...) {
+void sns_print_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...) {
     va_list vaArgs;
     va_start(vaArgs, p_szFmt);
-    printHere(p_szUnit, p_szFunc, p_nPlace, p_szFmt, vaArgs);
+    printHere(p_szFunc, p_nPlace, p_szFmt, vaArgs);
     va_end(vaArgs);
 }
 
@@ -301,31 +299,24 @@ void sns_print_plain(int p_nColor, const char* p_szFmt, ...) {
     va_end(vaArgs);
 }
 
-namespace {
-
-// The detail format follows the expression text in a check macro's texts.
-const char* detailFormat(const char* p_szTexts) { return p_szTexts + strlen(p_szTexts) + 1; }
-
-}  // namespace
-
-bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...) {
+bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
+                         ...) {
     va_list vaArgs;
-    va_start(vaArgs, p_szTexts);
-    checkFailedV(p_stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);
+    va_start(vaArgs, p_szDetailFmt);
+    checkFailedV(p_stSite, p_szExpr, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
     return false;
 }
 
-bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szTexts, ...) {
-    const unsigned nName = p_nPlace >> SNS_LINE_PLACE_BITS;
-    const unsigned nLinePlace = p_nPlace & ((1u << SNS_LINE_PLACE_BITS) - 1);
-    const SnsSite stSite(unitName(nLinePlace & ((1u << SNS_UNIT_BITS) - 1)),
-                         p_szSignature + (nName & ((1u << SNS_NAME_AT_BITS) - 1)),
-                         nName >> SNS_NAME_AT_BITS, (int)(nLinePlace >> SNS_UNIT_BITS),
-                         p_szSignature);
+bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szExpr,
+                      const char* p_szDetailFmt, ...) {
+    const SnsSite stSite(unitName(SnsCheckPlace::kUnit.of(p_nPlace)),
+                         p_szSignature + SnsCheckPlace::kNameAt.of(p_nPlace),
+                         SnsCheckPlace::kNameLen.of(p_nPlace),
+                         (int)SnsCheckPlace::kLine.of(p_nPlace), p_szSignature);
     va_list vaArgs;
-    va_start(vaArgs, p_szTexts);
-    checkFailedV(stSite, p_szTexts, detailFormat(p_szTexts), vaArgs);
+    va_start(vaArgs, p_szDetailFmt);
+    checkFailedV(stSite, p_szExpr, p_szDetailFmt, vaArgs);
     va_end(vaArgs);
     return false;
 }

@@ -91,133 +91,196 @@ struct SnsSite {
 
 // The names reports give as their unit, one after another: the module's
 // units report under the files they were split from. A site hands over the
-// number of its unit's name in SNS_UNIT_BITS bits, not a pointer to it.
+// number of its unit's name, not a pointer to it; the unit field is as wide
+// as the list needs, so a name added here fits without another change.
 #define SNS_UNIT_NAMES "ISensorController.cpp\0SensorFile.cpp\0SensorKeyVal.cpp\0sensor.cpp\0"
-#define SNS_UNIT_BITS 2
-
-// Not constexpr: a site's constant that calls it does not compile, as for a
-// unit whose name is not listed or a number that does not fit its bits.
-unsigned sns_no_constant();
 
 constexpr bool sns_same_text(const char* p_szA, const char* p_szB) {
     while (*p_szA && *p_szA == *p_szB) ++p_szA, ++p_szB;
     return *p_szA == *p_szB;
 }
 
+constexpr unsigned sns_unit_count() {
+    unsigned nCount = 0;
+    for (const char* szName = SNS_UNIT_NAMES; *szName; ++nCount)
+        while (*szName++) {
+        }
+    return nCount;
+}
+
+constexpr unsigned sns_bits_for(unsigned p_nCount) {
+    unsigned nBits = 1;
+    while ((1u << nBits) < p_nCount) ++nBits;
+    return nBits;
+}
+
+constexpr unsigned kSnsUnitBits = sns_bits_for(sns_unit_count());
+
+// What the place builders below give for what they cannot place.
+constexpr unsigned kSnsUnplaced = ~0u;
+
 constexpr unsigned sns_unit_number(const char* p_szUnit) {
-    const char* szName = SNS_UNIT_NAMES;
-    for (unsigned n = 0; *szName && n < (1u << SNS_UNIT_BITS); ++n) {
-        if (sns_same_text(szName, p_szUnit)) return n;
+    unsigned nUnit = 0;
+    for (const char* szName = SNS_UNIT_NAMES; *szName; ++nUnit) {
+        if (sns_same_text(szName, p_szUnit)) return nUnit;
         while (*szName++) {
         }
     }
-    return sns_no_constant();
+    return kSnsUnplaced;
 }
 
-// Its number as a constant, worked out where the unit compiles.
+// One field of a place number: where it starts and how many bits it holds.
+struct SnsField {
+    unsigned shift;
+    unsigned bits;
+
+    constexpr unsigned end() const { return shift + bits; }
+    constexpr bool fits(unsigned p_nValue) const { return p_nValue < (1u << bits); }
+    constexpr unsigned put(unsigned p_nValue) const { return p_nValue << shift; }
+    constexpr unsigned of(unsigned p_nPlace) const {
+        return (p_nPlace >> shift) & ((1u << bits) - 1);
+    }
+};
+
+// The number a report made where it stands hands over: colour, kind, line,
+// and its unit in the top bits, so that the first unit's sites hand over
+// the smaller constant.
+struct SnsHerePlace {
+    static constexpr SnsField kColor{0, 6};
+    static constexpr SnsField kKind{kColor.end(), 3};
+    static constexpr SnsField kUnit{32 - kSnsUnitBits, kSnsUnitBits};
+    static constexpr SnsField kLine{kKind.end(), kUnit.shift - kKind.end()};
+
+    static constexpr unsigned pack(unsigned p_nUnit, unsigned p_nLine, unsigned p_nKind,
+                                   unsigned p_nColor) {
+        return kUnit.fits(p_nUnit) && kLine.fits(p_nLine) && kKind.fits(p_nKind) &&
+                       kColor.fits(p_nColor)
+                   ? kUnit.put(p_nUnit) | kLine.put(p_nLine) | kKind.put(p_nKind) |
+                         kColor.put(p_nColor)
+                   : kSnsUnplaced;
+    }
+    static SnsReportKind kind(unsigned p_nPlace) {
+        return static_cast<SnsReportKind>(kKind.of(p_nPlace));
+    }
+};
+
+// The number a site (SNS_SITE) or a failed check made where it stands hands
+// over: unit and line, and for a check where the function's name stands in
+// its signature and how long it is (a check cuts the name out of the
+// signature it hands over anyway; any place of the name's text will do).
+struct SnsCheckPlace {
+    static constexpr SnsField kUnit{0, kSnsUnitBits};
+    static constexpr SnsField kLine{kUnit.end(), 14 - kSnsUnitBits};
+    static constexpr SnsField kNameAt{kLine.end(), 10};
+    static constexpr SnsField kNameLen{kNameAt.end(), 32 - kNameAt.end()};
+
+    static constexpr unsigned pack(unsigned p_nUnit, unsigned p_nLine) {
+        return kUnit.fits(p_nUnit) && kLine.fits(p_nLine) ? kUnit.put(p_nUnit) | kLine.put(p_nLine)
+                                                          : kSnsUnplaced;
+    }
+    static constexpr unsigned name(const char* p_szSignature, const char* p_szName) {
+        for (unsigned nAt = 0; p_szSignature[nAt] && kNameAt.fits(nAt); ++nAt) {
+            unsigned nLen = 0;
+            while (p_szName[nLen] && p_szName[nLen] == p_szSignature[nAt + nLen]) ++nLen;
+            if (!p_szName[nLen] && kNameLen.fits(nLen))
+                return kNameAt.put(nAt) | kNameLen.put(nLen);
+        }
+        return kSnsUnplaced;
+    }
+};
+
+// The places as constants, worked out where the unit compiles; each says
+// what to do when its site cannot be placed.
 template <unsigned N>
-struct SnsConstant {
+struct SnsUnitNumber {
+    static_assert(N != kSnsUnplaced,
+                  "SNS_UNIT names a file that SNS_UNIT_NAMES does not list: add its name there");
+    // Placeable, so that the message above is the only one.
+    static constexpr unsigned value = N == kSnsUnplaced ? 0 : N;
+};
+#define SNS_UNIT_NUMBER (SnsUnitNumber<sns_unit_number(SNS_UNIT)>::value)
+
+template <unsigned N>
+struct SnsHereConstant {
+    static_assert(N != kSnsUnplaced,
+                  "the report's line lies past what SnsHerePlace::kLine holds: split the file");
     static constexpr unsigned value = N;
 };
-#define SNS_UNIT_NUMBER (SnsConstant<sns_unit_number(SNS_UNIT)>::value)
 
-// Line and unit number of a site or check made where it stands, in one number
-// of SNS_LINE_PLACE_BITS bits.
-#define SNS_LINE_PLACE_BITS 14
-constexpr unsigned sns_line_place(unsigned p_nLine, unsigned p_nUnit) {
-    return p_nLine < (1u << (SNS_LINE_PLACE_BITS - SNS_UNIT_BITS))
-               ? p_nLine << SNS_UNIT_BITS | p_nUnit
-               : sns_no_constant();
-}
-#define SNS_LINE_PLACE (SnsConstant<sns_line_place(__LINE__, SNS_UNIT_NUMBER)>::value)
+template <unsigned N>
+struct SnsLineConstant {
+    static_assert(N != kSnsUnplaced,
+                  "the site's line lies past what SnsCheckPlace::kLine holds: split the file");
+    static constexpr unsigned value = N;
+};
 
-// Where the function's name stands in its signature, in SNS_NAME_AT_BITS bits,
-// and its length above: a failed check cuts the name out of the signature it
-// hands over anyway. Any place where the signature holds the name's text
-// will do.
-#define SNS_NAME_AT_BITS 10
-#define SNS_NAME_LEN_BITS (32 - SNS_LINE_PLACE_BITS - SNS_NAME_AT_BITS)
-constexpr unsigned sns_name_place(const char* p_szSignature, const char* p_szName) {
-    for (unsigned nAt = 0; p_szSignature[nAt] && nAt < (1u << SNS_NAME_AT_BITS); ++nAt) {
-        unsigned nLen = 0;
-        while (p_szName[nLen] && p_szName[nLen] == p_szSignature[nAt + nLen]) ++nLen;
-        if (!p_szName[nLen] && nLen < (1u << SNS_NAME_LEN_BITS))
-            return nAt | nLen << SNS_NAME_AT_BITS;
-    }
-    return sns_no_constant();
-}
-#define SNS_CHECK_PLACE                                                                 \
-    (SNS_LINE_PLACE | SnsConstant<sns_name_place(__PRETTY_FUNCTION__, __func__)>::value \
-                          << SNS_LINE_PLACE_BITS)
+template <unsigned N>
+struct SnsNameConstant {
+    static_assert(N != kSnsUnplaced,
+                  "the function's name does not stand early enough in its signature, or is too "
+                  "long, for SnsCheckPlace: shorten the signature or the name");
+    static constexpr unsigned value = N;
+};
+
+#define SNS_LINE_PLACE (SnsLineConstant<SnsCheckPlace::pack(SNS_UNIT_NUMBER, __LINE__)>::value)
+#define SNS_CHECK_PLACE \
+    (SNS_LINE_PLACE | SnsNameConstant<SnsCheckPlace::name(__PRETTY_FUNCTION__, __func__)>::value)
 
 #define SNS_SITE (SnsSite{SNS_LINE_PLACE, __func__, __PRETTY_FUNCTION__})
 
-// Line, kind and colour of a report made where it stands, in one number.
-#define SNS_PLACE_BITS 9
-#define SNS_PLACE(kind, color) ((__LINE__ << SNS_PLACE_BITS) | ((kind) << 6) | (color))
-
-// The same with the unit's number in the top bits: the sites of the first
-// unit hand over the smaller constant.
-#define SNS_UNIT_SHIFT (32 - SNS_UNIT_BITS)
 #define SNS_PLACE_IN_UNIT(kind, color) \
-    (SNS_PLACE(kind, color) | (SNS_UNIT_NUMBER << SNS_UNIT_SHIFT))
+    (SnsHereConstant<SnsHerePlace::pack(SNS_UNIT_NUMBER, __LINE__, kind, color)>::value)
 
 void sns_report(const SnsSite& p_stSite, SnsReportKind p_eKind, int p_nColor, const char* p_szFmt,
                 ...) __attribute__((format(printf, 4, 5)));
+// The place is SNS_PLACE_IN_UNIT.
 void sns_report_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...)
     __attribute__((format(printf, 3, 4)));
 void sns_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
 // The two above once the level test has passed; they do not read the sign
 // file again.
-void sns_print_here(const char* p_szUnit, const char* p_szFunc, unsigned p_nPlace,
-                    const char* p_szFmt, ...) __attribute__((format(printf, 4, 5)));
+void sns_print_here(const char* p_szFunc, unsigned p_nPlace, const char* p_szFmt, ...)
+    __attribute__((format(printf, 3, 4)));
 void sns_print_plain(int p_nColor, const char* p_szFmt, ...) __attribute__((format(printf, 2, 3)));
 
-#define SNS_REPORT_HERE(kind, color, fmt, ...) \
-    sns_report_here(__func__, SNS_PLACE_IN_UNIT(kind, color), fmt, ##__VA_ARGS__)
+// The format comes first among a report macro's arguments, so that a report
+// without arguments needs no empty variadic part.
+#define SNS_REPORT_HERE(kind, color, ...) \
+    sns_report_here(__func__, SNS_PLACE_IN_UNIT(kind, color), __VA_ARGS__)
 
-#define SNS_WARN_AT(site, fmt, ...) \
-    sns_report(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_ERR_AT(site, fmt, ...) \
-    sns_report(site, SNS_KIND_ERR, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_DBG_AT(site, fmt, ...) \
-    sns_report(site, SNS_KIND_DBG, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_INFO_AT(site, fmt, ...) \
-    sns_report(site, SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
+#define SNS_WARN_AT(site, ...) sns_report(site, SNS_KIND_WARN, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_ERR_AT(site, ...) sns_report(site, SNS_KIND_ERR, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_DBG_AT(site, ...) sns_report(site, SNS_KIND_DBG, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_INFO_AT(site, ...) sns_report(site, SNS_KIND_INFO, SNS_COLOR_NORMAL, __VA_ARGS__)
 
-#define SNS_WARN(fmt, ...) SNS_REPORT_HERE(SNS_KIND_WARN, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_ERR(fmt, ...) SNS_REPORT_HERE(SNS_KIND_ERR, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_DBG(fmt, ...) SNS_REPORT_HERE(SNS_KIND_DBG, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_DBG_C(color, fmt, ...) SNS_REPORT_HERE(SNS_KIND_DBG, color, fmt, ##__VA_ARGS__)
-#define SNS_INFO(fmt, ...) SNS_REPORT_HERE(SNS_KIND_INFO, SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_INFO_C(color, fmt, ...) SNS_REPORT_HERE(SNS_KIND_INFO, color, fmt, ##__VA_ARGS__)
-#define SNS_PLAIN(fmt, ...) sns_plain(SNS_COLOR_NORMAL, fmt, ##__VA_ARGS__)
-#define SNS_PLAIN_C(color, fmt, ...) sns_plain(color, fmt, ##__VA_ARGS__)
+#define SNS_WARN(...) SNS_REPORT_HERE(SNS_KIND_WARN, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_ERR(...) SNS_REPORT_HERE(SNS_KIND_ERR, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_DBG(...) SNS_REPORT_HERE(SNS_KIND_DBG, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_DBG_C(color, ...) SNS_REPORT_HERE(SNS_KIND_DBG, color, __VA_ARGS__)
+#define SNS_INFO(...) SNS_REPORT_HERE(SNS_KIND_INFO, SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_INFO_C(color, ...) SNS_REPORT_HERE(SNS_KIND_INFO, color, __VA_ARGS__)
+#define SNS_PLAIN(...) sns_plain(SNS_COLOR_NORMAL, __VA_ARGS__)
+#define SNS_PLAIN_C(color, ...) sns_plain(color, __VA_ARGS__)
 
 // The same reports for the few sites on the per-pair path: the level test is
 // made in place, so that a report that prints nothing costs its sign file test
 // and no call of its own, and its arguments are not evaluated.
-#define SNS_DBG_INPLACE(fmt, ...)                                                             \
-    (sns_heard(SNS_KIND_DBG)                                                                  \
-         ? sns_print_here(SNS_UNIT, __func__, SNS_PLACE(SNS_KIND_DBG, SNS_COLOR_NORMAL), fmt, \
-                          ##__VA_ARGS__)                                                      \
+#define SNS_DBG_INPLACE(...)                                                           \
+    (sns_heard(SNS_KIND_DBG)                                                           \
+         ? sns_print_here(__func__, SNS_PLACE_IN_UNIT(SNS_KIND_DBG, SNS_COLOR_NORMAL), \
+                          __VA_ARGS__)                                                 \
          : (void)0)
-#define SNS_PLAIN_C_INPLACE(color, fmt, ...) \
-    (sns_heard(SNS_KIND_PLAIN) ? sns_print_plain(color, fmt, ##__VA_ARGS__) : (void)0)
+#define SNS_PLAIN_C_INPLACE(color, ...) \
+    (sns_heard(SNS_KIND_PLAIN) ? sns_print_plain(color, __VA_ARGS__) : (void)0)
 
 // The failed-check sequence for a check macro's site whose condition did not
-// hold; it hands its expression text and detail format over as one string,
-// SNS_CHECK_TEXTS: one pointer less at every site. Yields false, as the check
-// does.
-bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szTexts, ...);
+// hold: the expression text, then the detail format and its arguments. Yields
+// false, as the check does.
+bool sns_check_failed_at(const SnsSite& p_stSite, const char* p_szExpr, const char* p_szDetailFmt,
+                         ...) __attribute__((format(printf, 3, 4)));
 // The place is SNS_CHECK_PLACE.
-bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szTexts, ...);
-
-// Never called: a call of it in an unevaluated operand checks a detail format
-// against its arguments, as the texts joined in one string cannot be.
-void sns_format_probe(const char* p_szFmt, ...) __attribute__((format(printf, 1, 2)));
-#define SNS_CHECK_TEXTS(exprText, detailFmt, ...) \
-    ((void)sizeof(sns_format_probe(detailFmt, ##__VA_ARGS__), 0), exprText "\0" detailFmt)
+bool sns_check_failed(unsigned p_nPlace, const char* p_szSignature, const char* p_szExpr,
+                      const char* p_szDetailFmt, ...) __attribute__((format(printf, 4, 5)));
 
 // One host call: while the outermost of these lives on a thread, a logged
 // report made again from the same place goes to the error log once, and its
@@ -234,17 +297,13 @@ class SnsReportCall {
 
 // Each evaluates `cond` once and yields whether it held, so callers can act on
 // it; the failed-check sequence, and the detail's arguments, run only when it
-// did not.
-#define SNS_CHECK_AT(site, cond, exprText, detailFmt, ...)                          \
-    (static_cast<bool>(cond) ||                                                     \
-     sns_check_failed_at(site, SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), \
-                         ##__VA_ARGS__))
-#define SNS_CHECK(cond, exprText, detailFmt, ...)           \
-    (static_cast<bool>(cond) ||                             \
-     sns_check_failed(SNS_CHECK_PLACE, __PRETTY_FUNCTION__, \
-                      SNS_CHECK_TEXTS(exprText, detailFmt, ##__VA_ARGS__), ##__VA_ARGS__))
-#define SNS_ASSERT_AT(site, cond, detailFmt, ...) \
-    SNS_CHECK_AT(site, cond, #cond, detailFmt, ##__VA_ARGS__)
-#define SNS_ASSERT(cond, detailFmt, ...) SNS_CHECK(cond, #cond, detailFmt, ##__VA_ARGS__)
+// did not. The detail format leads the variadic part.
+#define SNS_CHECK_AT(site, cond, exprText, ...) \
+    (static_cast<bool>(cond) || sns_check_failed_at(site, exprText, __VA_ARGS__))
+#define SNS_CHECK(cond, exprText, ...) \
+    (static_cast<bool>(cond) ||        \
+     sns_check_failed(SNS_CHECK_PLACE, __PRETTY_FUNCTION__, exprText, __VA_ARGS__))
+#define SNS_ASSERT_AT(site, cond, ...) SNS_CHECK_AT(site, cond, #cond, __VA_ARGS__)
+#define SNS_ASSERT(cond, ...) SNS_CHECK(cond, #cond, __VA_ARGS__)
 
 #endif

@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
 
 #include "SensorTest.h"
 #include "sensor.h"
@@ -62,10 +68,56 @@ TEST_F(DebugLevelTest, FileThatCannotBeOpenedLeavesSettings) {
     EXPECT_TRUE(g_bEnAssert);
 }
 
-TEST_F(DebugLevelTest, MissingFileOpensNothing) {
-    const uint64_t nOpens = host_sim::openCount();
-    updateDebugLevel();
-    EXPECT_EQ(nOpens, host_sim::openCount());
+struct PlantCase {
+    const char* szName;
+    // What stands at the sign file's name (or its folder's).
+    std::function<void(const std::string& p_strSign)> fnPlant;
+    bool bDefaults;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const PlantCase& p_row) {
+    return p_os << p_row.szName;
 }
+
+class PlantedSignTest : public DebugLevelTest, public ::testing::WithParamInterface<PlantCase> {};
+
+// Only a name that holds nothing (here: a path through a file) reads as a
+// missing file; whatever stands at the name is a file that cannot be opened,
+// and is never blocked on.
+TEST_P(PlantedSignTest, OnlyNothingAtTheNameGivesDefaults) {
+    const PlantCase& row = GetParam();
+    root->setDebugSign("7\n0\n");
+    const std::string strSign = root->path("/mnt/mtd/sign/Debug.sign");
+    ASSERT_EQ(0, unlink(strSign.c_str()));
+    row.fnPlant(strSign);
+    presetOthers();
+    updateDebugLevel();
+    EXPECT_EQ(row.bDefaults ? 1 : 42, g_nDebugLevel) << row;
+    EXPECT_EQ(!row.bDefaults, g_bEnAssert) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedSignTest,
+    ::testing::Values(PlantCase{"a_file_in_place_of_the_folder",
+                                [](const std::string& p_strSign) {
+                                    const std::string strFolder =
+                                        p_strSign.substr(0, p_strSign.rfind('/'));
+                                    ASSERT_EQ(0, rmdir(strFolder.c_str()));
+                                    ASSERT_EQ(0, close(creat(strFolder.c_str(), 0644)));
+                                },
+                                true},
+                      PlantCase{"a_folder",
+                                [](const std::string& p_strSign) {
+                                    ASSERT_EQ(0, mkdir(p_strSign.c_str(), 0755));
+                                },
+                                false},
+                      PlantCase{"a_FIFO",
+                                [](const std::string& p_strSign) {
+                                    ASSERT_EQ(0, mkfifo(p_strSign.c_str(), 0644));
+                                },
+                                false}),
+    [](const ::testing::TestParamInfo<PlantCase>& p_info) {
+        return std::string(p_info.param.szName);
+    });
 
 }  // namespace

@@ -145,10 +145,11 @@ TEST_F(ReportTest, SilentReportStillReadsTheSignFile) {
     EXPECT_TRUE(g_bEnAssert);
 }
 
-TEST_F(ReportTest, NoSignFileOpensNoFile) {
+// The open is the existence test: one a report, and nothing else is opened.
+TEST_F(ReportTest, NoSignFileCostsOneOpen) {
     const uint64_t nOpens = host_sim::openCount();
     EXPECT_EQ("", console([] { SNS_DBG("level %d", 1); }));
-    EXPECT_EQ(nOpens, host_sim::openCount());
+    EXPECT_EQ(nOpens + 1, host_sim::openCount());
 }
 
 TEST_F(ReportTest, LongLogTextsAreCutAt499Characters) {

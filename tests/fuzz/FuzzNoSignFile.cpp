@@ -1,9 +1,12 @@
 // Linked into the targets that run with no debug sign file. Every report
-// first tests whether the sign file exists, and a file system in memory looks
-// a missing name up afresh each time: half of each run went there. Here that
-// one test is answered at once; every other path goes to the system.
+// first opens the sign file, which is its existence test, and a file system
+// in memory looks a missing name up afresh each time: half of each run went
+// there. Here that one open is answered at once; every other open goes to
+// the system. The host's TXFile opens through open64, as its build takes
+// 64-bit offsets.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,10 +23,17 @@ bool isSignFile(const char* p_szPath) {
 
 }  // namespace
 
-extern "C" int access(const char* p_szPath, int p_nMode) {
+extern "C" int open64(const char* p_szPath, int p_nFlags, ...) {
     if (isSignFile(p_szPath)) {
         errno = ENOENT;
         return -1;
     }
-    return (int)syscall(SYS_faccessat, AT_FDCWD, p_szPath, p_nMode, 0);
+    mode_t nMode = 0;
+    if (p_nFlags & (O_CREAT | O_TMPFILE)) {
+        va_list vaArgs;
+        va_start(vaArgs, p_nFlags);
+        nMode = va_arg(vaArgs, mode_t);
+        va_end(vaArgs);
+    }
+    return (int)syscall(SYS_openat, AT_FDCWD, p_szPath, p_nFlags | O_LARGEFILE, nMode);
 }

@@ -127,11 +127,12 @@ TEST_F(TXFileTest, OnlyRegularFilesOpen) {
             EXPECT_EQ(0, nOpened) << strPath << " mode " << nMode;
         }
     }
-    // A regular file reads and writes as before: blocking mode is back on.
-    write("f", "abc");
+    // Callers tell a missing file by errno alone.
     TXFile file;
-    ASSERT_NE(0, file.open(path("f").c_str()));
-    EXPECT_FALSE(fcntl(file.getFileHandle(), F_GETFL) & O_NONBLOCK);
+    EXPECT_EQ(0, file.open(path("folder").c_str()));
+    EXPECT_NE(ENOENT, errno);
+    EXPECT_EQ(0, file.open(path("none").c_str()));
+    EXPECT_EQ(ENOENT, errno);
 }
 
 struct LinesCase {

@@ -1,6 +1,9 @@
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "GThread.h"
 #include "HostTest.h"
 #include "TalvexTime.h"
 
@@ -64,6 +67,63 @@ TEST_F(TimeTest, WaitsFromSeveralThreadsAreAllCounted) {
         });
     for (std::thread& th : vecThreads) th.join();
     EXPECT_EQ(400u, host_sim::waitCount());
+}
+
+// A body that sleeps an hour per call, and counts the sleeps that ended.
+class HourSleeper {
+  public:
+    HourSleeper()
+        : m_objThread([this] { sleepOnce(); }, "HourSleeper", GThread::emptyFun,
+                      GThread::emptyFun) {}
+    GThread& thread() { return m_objThread; }
+    int ended() const { return m_nEnded.load(); }
+    bool asleep() const { return m_bAsleep.load(); }
+
+  private:
+    void sleepOnce() {
+        m_bAsleep = true;
+        TalvexTime::wait(TalvexTime(3600, 0));
+        ++m_nEnded;
+    }
+    std::atomic<int> m_nEnded{0};
+    std::atomic<bool> m_bAsleep{false};
+    GThread m_objThread;
+};
+
+void waitUntilAsleep(const HourSleeper& p_objSleeper) {
+    while (!p_objSleeper.asleep()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The platform test's timeout turns a wait that goes on sleeping into a failure.
+TEST_F(TimeTest, WaitUnderWayEndsAtItsThreadsStopAndAtANewScale) {
+    HourSleeper objStopped;
+    ASSERT_TRUE(objStopped.thread().start());
+    waitUntilAsleep(objStopped);
+    EXPECT_TRUE(objStopped.thread().stop());
+    EXPECT_EQ(1, objStopped.ended());
+
+    HourSleeper objScaled;
+    ASSERT_TRUE(objScaled.thread().start());
+    waitUntilAsleep(objScaled);
+    host_sim::setTimeScale(0);
+    while (objScaled.ended() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(objScaled.thread().stop());
+}
+
+// Every wait shares one condition: another thread's stop, or a scale set to
+// what it was, must not cut a wait short.
+TEST_F(TimeTest, WaitKeepsSleepingThroughOthersWakeUps) {
+    HourSleeper objSleeper;
+    HourSleeper objOther;
+    ASSERT_TRUE(objSleeper.thread().start());
+    ASSERT_TRUE(objOther.thread().start());
+    waitUntilAsleep(objSleeper);
+    waitUntilAsleep(objOther);
+    EXPECT_TRUE(objOther.thread().stop());
+    host_sim::setTimeScale(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(0, objSleeper.ended());
+    EXPECT_TRUE(objSleeper.thread().stop());
 }
 
 }  // namespace

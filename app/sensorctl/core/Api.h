@@ -42,9 +42,9 @@ Error failure(const std::string& p_strOp, const std::string& p_strReason, int p_
 Error keyFailure(const std::string& p_strOp, const std::string& p_strKey,
                  const std::string& p_strReason, int p_nResult = 0);
 template <class T>
-Result<T> refusal(Error p_stError) {
+Result<T> refusal(const Error& p_stError) {
     Result<T> res;
-    res.error = std::move(p_stError);
+    res.error = p_stError;
     return res;
 }
 template <class T>

@@ -14,6 +14,7 @@ const FlagInfo kFollow = {"--follow",
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): the one command table, data, one entry a command
 const std::vector<Commands::Entry>& Commands::table() {
     static const std::vector<Entry> kTable = {
         {{"list",

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "LocalApiHeld.h"
+#include "SensorFlushResult.h"
 #include "host_sim.h"
 #include "sensor.h"
 
@@ -19,11 +20,11 @@ const double kFastScale = 0.002;
 std::string flushRefusal(int p_nResult, int p_nScheme) {
     const std::string strScheme = "scheme " + std::to_string(p_nScheme);
     switch (p_nResult) {
-        case 505:
+        case SNS_FLUSH_START_PAST_DAY:
             return strScheme + "'s start time lies past 24:00; nothing written";
-        case 506:
+        case SNS_FLUSH_END_PAST_DAY:
             return strScheme + "'s end time lies past 24:00; nothing written";
-        case 507:
+        case SNS_FLUSH_START_NOT_BEFORE_END:
             return strScheme + "'s start is not before its end; nothing written";
         default:
             return "the parameter file of " + strScheme + " was not written (result " +

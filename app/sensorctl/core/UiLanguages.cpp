@@ -16,7 +16,7 @@ namespace {
 // The module releases the texts with free().
 char* heapText(const std::string& p_strText) {
     char* szText = static_cast<char*>(calloc(p_strText.size() + 1, 1));
-    if (szText) memcpy(szText, p_strText.data(), p_strText.size());
+    if (szText) memcpy(szText, p_strText.c_str(), p_strText.size() + 1);
     return szText;
 }
 

@@ -55,6 +55,7 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
     }
     const char* szOther = sourceName(p_stOptions.source);
     std::vector<std::pair<uint32_t, Row>> vecCamera;
+    vecCamera.reserve(vecSchemes.size());
     for (uint32_t nScheme : vecSchemes) vecCamera.emplace_back(nScheme, objHold.row((int)nScheme));
     const Row vecFactory =
         p_stOptions.source == DiffSource::Factory ? objHold.row((int)schemeSum()) : Row();

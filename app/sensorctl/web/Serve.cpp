@@ -52,6 +52,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     std::vector<std::string> vecWords = {"serve"};
     vecWords.insert(vecWords.end(), p_vecArgs.begin(), p_vecArgs.end());
     std::vector<char*> vecArgv;
+    vecArgv.reserve(vecWords.size() + 1);
     for (std::string& strWord : vecWords) vecArgv.push_back(&strWord[0]);
     vecArgv.push_back(nullptr);
     optind = 0;  // 0, not 1: getopt starts afresh after the program's own options

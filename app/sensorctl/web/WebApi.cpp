@@ -160,11 +160,11 @@ Json setClock(Api& p_objApi, const ApiRequest& p_req) {
 std::vector<ApiRoute> apiRoutes(Api& p_objApi) {
     Api* pApi = &p_objApi;
     using Handler = std::function<Json(Api&, const ApiRequest&)>;
-    auto on = [pApi](Handler p_fn) {
+    auto on = [pApi](const Handler& p_fn) {
         return [pApi, p_fn](const ApiRequest& p_req) { return p_fn(*pApi, p_req); };
     };
     // A change without arguments: its body must be {}.
-    auto action = [pApi](std::function<std::string(Api&)> p_fn) {
+    auto action = [pApi](const std::function<std::string(Api&)>& p_fn) {
         return [pApi, p_fn](const ApiRequest& p_req) {
             expectFields(p_req.body, {});
             return answer(p_fn(*pApi));

@@ -19,6 +19,7 @@ struct ApiError : std::runtime_error {
     int status;
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): its implicit moves are the members' own
 struct ApiRequest {
     Json body;  // an object; {} for GET and for an empty POST body
     std::map<std::string, std::string> query;

@@ -239,7 +239,7 @@ WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_st
         sendError(p_res, p_res.status, strReason);
     });
     server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& p_res, std::exception_ptr p_ptr) {
+        [](const httplib::Request&, httplib::Response& p_res, const std::exception_ptr& p_ptr) {
             // A library's text is for the log, not for the page.
             try {
                 std::rethrow_exception(p_ptr);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+// NOLINTNEXTLINE(bugprone-reserved-identifier): <iostream>'s own guard, on purpose
 #define _GLIBCXX_IOSTREAM 1
 #include <tinyxml.h>
 #undef _GLIBCXX_IOSTREAM

@@ -31,7 +31,8 @@ class TXFile {
 
     // Non-zero on success, 0 on failure or for an unknown mode. Only regular
     // files open: a FIFO, device or folder in the path's place is refused
-    // without blocking. An open file is closed first.
+    // without blocking. An open file is closed first. On failure errno is
+    // ENOENT (or ENOTDIR) only when nothing stands at the path.
     int open(const char* p_szPath, int p_nMode = modeRead);
     // Byte counts moved, or -1 when not open, on an error or for a count above
     // INT_MAX. Both go on until all bytes are moved; read stops early only at

@@ -9,7 +9,8 @@ class TalvexTime {
     TalvexTime(long p_nSec, long p_nUsec) : m_nSec(p_nSec), m_nUsec(p_nUsec) {}
     long sec() const { return m_nSec; }
     long usec() const { return m_nUsec; }
-    // Sleeps the calling thread for the span (scaled by the test controls);
+    // Sleeps the calling thread for the span (scaled by the test controls),
+    // ending at once when the GThread whose body calls it is stopped;
     // a span that is not positive returns at once.
     static void wait(const TalvexTime& p_objSpan);
 

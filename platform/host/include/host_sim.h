@@ -18,7 +18,7 @@ void setClock(int p_nHour, int p_nMinute, int p_nSecond = 0);
 void useRealClock();
 
 // TalvexTime::wait sleeps span * scale; 0 (or less) makes waits return at once.
-// A wait under way follows a new scale within 20 ms.
+// A wait under way follows a new scale at once.
 void setTimeScale(double p_dScale);
 // Number of TalvexTime::wait calls since reset (every scale, 0 included).
 uint64_t waitCount();

@@ -1,4 +1,4 @@
-// What the reports of the style and configuration units look like on stdout.
+// What the reports of the style, persist and configuration units look like on stdout.
 #ifndef REPORTTEXT_H
 #define REPORTTEXT_H
 
