@@ -178,8 +178,8 @@ bool scopeMatches(const std::string& p_strProbe, const std::string& p_strScope,
     if (!splitUri(p_strProbe, strSchemeA, strAuthorityA, vecA) ||
         !splitUri(p_strScope, strSchemeB, strAuthorityB, vecB))
         return false;
-    if (strcasecmp(strSchemeA.c_str(), strSchemeB.c_str()) ||
-        strcasecmp(strAuthorityA.c_str(), strAuthorityB.c_str()) || vecA.size() > vecB.size())
+    if (strcasecmp(strSchemeA.c_str(), strSchemeB.c_str()) != 0 ||
+        strcasecmp(strAuthorityA.c_str(), strAuthorityB.c_str()) != 0 || vecA.size() > vecB.size())
         return false;
     for (size_t i = 0; i < vecA.size(); ++i)
         if (vecA[i] != vecB[i]) return false;

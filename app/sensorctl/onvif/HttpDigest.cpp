@@ -71,7 +71,7 @@ std::string digestResponse(const DigestInput& p_stIn) {
 
 bool parseDigestFields(const std::string& p_strHeader,
                        std::map<std::string, std::string>& p_mapOut) {
-    if (p_strHeader.size() > kMaxHeaderBytes || strncasecmp(p_strHeader.c_str(), "Digest ", 7))
+    if (p_strHeader.size() > kMaxHeaderBytes || strncasecmp(p_strHeader.c_str(), "Digest ", 7) != 0)
         return false;
     size_t i = 7;
     const size_t n = p_strHeader.size();
@@ -127,7 +127,7 @@ std::string HttpDigest::makeNonce(int64_t p_nNow) {
     unsigned char aRandom[kNonceRandomBytes];
     RAND_bytes(aRandom, sizeof aRandom);
     const std::string strData = std::to_string(p_nNow) + "." + hexOf(aRandom, sizeof aRandom);
-    const std::string strNonce = strData + "." + macHex(m_aKey, strData);
+    std::string strNonce = strData + "." + macHex(m_aKey, strData);
     forget(p_nNow);
     m_mapIssued[strNonce].made = p_nNow;
     return strNonce;
@@ -168,7 +168,8 @@ DigestVerdict HttpDigest::check(const std::string& p_strAuthorization,
         if (!f.count(szField))
             return refused(std::string("the Digest credentials have no ") + szField);
     const std::string strAlgorithm = f.count("algorithm") ? f["algorithm"] : "MD5";
-    if (strcasecmp(strAlgorithm.c_str(), "SHA-256") && strcasecmp(strAlgorithm.c_str(), "MD5"))
+    if (strcasecmp(strAlgorithm.c_str(), "SHA-256") != 0 &&
+        strcasecmp(strAlgorithm.c_str(), "MD5") != 0)
         return refused("the Digest algorithm " + strAlgorithm + " is not offered");
     if (f["qop"] != "auth") return refused("the Digest qop must be auth");
     if (f["realm"] != m_strRealm) return refused("the Digest realm is not " + m_strRealm);

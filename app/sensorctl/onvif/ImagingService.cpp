@@ -78,6 +78,7 @@ std::optional<SoapFault> getImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
         p_body.append_child("timg:GetImagingSettingsResponse").append_child("timg:ImagingSettings");
     const std::vector<Offered> vecOffered = offeredFields(p_ctx);
     std::vector<sensorctl::Given> vecKeys;
+    vecKeys.reserve(vecOffered.size());
     for (const Offered& stOffered : vecOffered)
         vecKeys.push_back(sensorctl::given(stOffered.field->key));
     const sensorctl::Result<sensorctl::GetOutcome> resValues = p_ctx.api.get(vecKeys);
@@ -212,6 +213,7 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
     if (std::optional<SoapFault> optFault = readSettings(p_ctx, settings, vecPairs))
         return optFault;
     std::vector<sensorctl::Pair> vecGiven;
+    vecGiven.reserve(vecPairs.size());
     for (const auto& pair : vecPairs)
         vecGiven.push_back({sensorctl::given(pair.first), sensorctl::given(pair.second)});
     const sensorctl::Result<sensorctl::SetOutcome> res = p_ctx.api.apply(vecGiven, bPersist);

@@ -6,7 +6,8 @@ namespace onvif {
 
 void ReplyLimiter::refill(Bucket& p_stBucket, int64_t p_nNowMs, double p_dRate, double p_dBurst) {
     const int64_t nElapsed = std::max<int64_t>(0, p_nNowMs - p_stBucket.at);
-    p_stBucket.tokens = std::min(p_dBurst, p_stBucket.tokens + nElapsed * p_dRate / 1000.0);
+    p_stBucket.tokens =
+        std::min(p_dBurst, p_stBucket.tokens + static_cast<double>(nElapsed) * p_dRate / 1000.0);
     p_stBucket.at = p_nNowMs;
 }
 

@@ -13,8 +13,7 @@
 #include "ApiWire.h"
 #include "LocalApi.h"
 #include "Numbers.h"
-#include "DiscoveryTarget.h"
-#include "OnvifService.h"
+#include "ServeOnvif.h"
 #include "PresetRoutes.h"
 #include "ServeAccess.h"
 #include "WebServer.h"
@@ -168,58 +167,23 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     } stPush{p_objApi, p_objApi.subscribe([&objServer](const sensorctl::Change& p_stChange) {
                  objServer.events().publish(p_stChange.kind, sensorctl::changeData(p_stChange));
              })};
-    std::unique_ptr<onvif::OnvifService> pOnvif;
-    onvif::Users mapUsers;
-    onvif::ImagingMap objMap;
-    onvif::DeviceSettings objSettings;
-    if (stOptions.onvif) {
-        if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objSettings,
-                                 objMap, strError)) {
-            fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
-            return 1;
-        }
-        // The service is made once the port is known; no request comes before.
-        for (const std::string& strPath : onvif::servicePaths())
-            objServer.addRawRoute(
-                {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
-                     const onvif::HttpAnswer stAnswer =
-                         pOnvif->handle(p_req.path, p_req.headers, p_req.body);
-                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body,
-                              stAnswer.headers};
-                 }});
-        objServer.answerErrorsUnder(
-            onvif::kServicePrefix,
-            [](int p_nStatus, const std::string& p_strReason, RawResponse& p_res) {
-                const onvif::HttpAnswer stAnswer = onvif::httpFault(p_nStatus, p_strReason);
-                p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body, {}};
-            });
+    ServedOnvif objOnvif;
+    if (stOptions.onvif && !objOnvif.prepare(p_objApi, stOptions.onvifMap, objServer, strError)) {
+        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+        return 1;
     }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
+    // Started before the address is printed, which tells a caller all is ready.
     if (stOptions.onvif)
-        pOnvif = std::make_unique<onvif::OnvifService>(
-            p_objApi, std::move(objMap), std::move(mapUsers), objSettings,
-            onvif::Listener{stOptions.access.tls, objServer.port()});
-    std::unique_ptr<onvif::DiscoveryTarget> pDiscovery;
-    if (pOnvif && stOptions.discovery) {
-        pDiscovery = std::make_unique<onvif::DiscoveryTarget>(
-            objSettings,
-            onvif::DiscoveryOptions{stOptions.address, objServer.port(), stOptions.access.tls});
-        // Started before the address is printed, which tells a caller all is
-        // ready; the services still answer whoever knows their address.
-        if (!pDiscovery->start(strError)) {
-            fprintf(stderr, "sensorctl serve: %s; the camera cannot be found by a Probe\n",
-                    strError.c_str());
-            pDiscovery.reset();
-        }
-    }
-
+        objOnvif.start(stOptions.address, objServer.port(), stOptions.access.tls,
+                       stOptions.discovery);
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
-    if (pOnvif)
+    if (stOptions.onvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
                 strUrl.c_str());
     std::atomic<bool> bDone{false};
@@ -235,7 +199,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     objThread.join();
-    if (pDiscovery) pDiscovery->stop();
+    objOnvif.stop();
     if (!g_bStop || !bServed) {
         fprintf(stderr, "sensorctl serve: the server stopped listening\n");
         return 1;
