@@ -63,6 +63,9 @@ bool removeForReset(const SnsSite& p_stSite, bool p_bResetting) {
 }  // namespace
 
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
+    // A start's repeated reports, leftovers of many cuts above all, are folded
+    // in the error log as a host call's are.
+    SnsReportCall objReports;
     // A second init would lose the running sets and the configuration's texts.
     if (!SNS_ASSERT(nullptr == m_ppUserKeyVal, "already initialised, uinit first\n")) return false;
     setFlagBits(m_nFlags, initing_flag);

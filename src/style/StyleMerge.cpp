@@ -93,6 +93,8 @@ int mergeStyle(const ModuleConfig* p_pstModuleConfig, char** p_pszUIStyle,
     const std::string strMerged = xml_get_string(doc_style);
     SNS_INFO_C(SNS_COLOR_MAGENTA, "%s\n", strMerged.c_str());
     const std::string strPath = sns_path(kMergeFile);
+    // What cut merges left is no one's text; only this writer's names are touched.
+    merge_file_leftovers(stSite, strPath);
     const int nErr = merge_file_save(strPath, strMerged);
     SNS_CHECK(0 == nErr, "0 == merge_file_save(\"/tmp/merge_style.xml\", strMerged)",
               "%s: %s; the merged style is used from memory\n", strPath.c_str(), strerror(nErr));

@@ -24,6 +24,11 @@ namespace {
 
 using Json = nlohmann::json;
 
+std::string readFile(const std::string& p_strPath) {
+    std::ifstream in(p_strPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class AppOwnerTest : public AppTest {
   protected:
     void TearDown() override { stopServe(SIGKILL); }
@@ -154,6 +159,52 @@ TEST_F(AppOwnerTest, AnAttachedClientGetsTheOwnersErrorsAndExitStatuses) {
         EXPECT_EQ(r.out, "") << c.args.back();
     }
     EXPECT_EQ(pageValue("brightness"), 50) << "no refused line changed a value";
+}
+
+// A second sensorctl runs export, import and diff in the owner over the typed
+// API, reading and writing the files itself: its output, errors and exit
+// statuses are those of a process that owns an equal camera.
+TEST_F(AppOwnerTest, PresetsFromAnAttachedClientAreTheOwnersBytesAndStatuses) {
+    const std::string strSolo = base() + "/solo";
+    auto solo = [&](std::vector<std::string> p_vecArgs) {
+        p_vecArgs.insert(p_vecArgs.begin(), {"--root", strSolo, "--clock", "12:00"});
+        return runApp(p_vecArgs);
+    };
+    ASSERT_EQ(0, solo({"status"}).status);
+    ASSERT_NO_FATAL_FAILURE(startServe());
+    AppResult stExport = solo({"export"});
+    ASSERT_EQ(0, stExport.status) << stExport;
+    Json jPreset = Json::parse(stExport.out);
+    jPreset["schemes"][0]["values"][0]["value"] = 70;
+    const std::string strGood = base() + "/good.json", strBad = base() + "/bad.json";
+    std::ofstream(strGood) << jPreset.dump(2);
+    std::string strTwice = jPreset.dump();
+    // Scheme 0's brightness given twice.
+    const size_t nAt = strTwice.find("{\"id\":34,", strTwice.find("\"schemes\""));
+    strTwice.insert(nAt, strTwice.substr(nAt, strTwice.find('}', nAt) + 1 - nAt) + ",");
+    std::ofstream(strBad) << strTwice;
+    const std::string strOut = base() + "/out.json";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } kSteps[] = {
+        {{"export"}, 0},        {{"import", strGood, "--dry-run"}, 0},  {{"import", strBad}, 1},
+        {{"diff", strGood}, 1}, {{"import", base() + "/none.json"}, 1}, {{"import", strGood}, 0},
+        {{"diff", strGood}, 0}, {{"diff", "factory", "--all"}, 1},      {{"export", strOut}, 0},
+    };
+    for (const auto& stStep : kSteps) {
+        const std::string strStep =
+            stStep.args[0] + (stStep.args.size() > 1 ? " " + stStep.args[1] : "");
+        const AppResult stOwner = solo(stStep.args);
+        const std::string strOwnerFile = readFile(strOut);
+        const AppResult stAttached = run(stStep.args);
+        EXPECT_EQ(stStep.status, stOwner.status) << strStep << "\n" << stOwner;
+        EXPECT_EQ(stOwner.status, stAttached.status) << strStep << "\n" << stAttached;
+        EXPECT_EQ(stOwner.out, stAttached.out) << strStep;
+        EXPECT_EQ(stOwner.err, stAttached.err) << strStep;
+        EXPECT_EQ(strOwnerFile, readFile(strOut)) << strStep;
+    }
+    EXPECT_EQ(pageValue("brightness"), 70) << "the import ran in the serving owner";
 }
 
 TEST_F(AppOwnerTest, AScriptAShellAndThePageInterleavedLoseNoChange) {

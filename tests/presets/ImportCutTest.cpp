@@ -1,67 +1,27 @@
 // An import of four schemes cut at each of its file calls, by SIGKILL and by
 // a failing call: the next start, or the import itself, leaves every scheme
 // file as before or every one as imported, never a mix.
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <iostream>
+#include <algorithm>
 
-#include "PresetsFixture.h"
+#include "CameraRows.h"
+#include "ImportCutFixture.h"
 
 namespace {
 
-const char kFolder[] = "/mnt/mtd/code/config_file/";
-
-class ImportCutTest : public PresetsTest {
-  protected:
-    // The tuned camera's files, a preset that changes every scheme, and the
-    // files the whole import leaves.
-    void SetUp() override {
-        PresetsTest::SetUp();
-        tuneSchemes();
-        m_stPreset = exported();
-        for (presets::PresetScheme& stScheme : m_stPreset.schemes)
-            for (presets::PresetValue& stValue : stScheme.values)
-                if (34 == stValue.id) stValue.value = 70 + stScheme.scheme;
-        stop();
-        m_mapOld = flash();
-        start();
-        ASSERT_TRUE(presets::importPreset(*ctrl, m_stPreset, {}).ok);
-        stop();
-        m_mapNew = flash();
-        ASSERT_NE(m_mapOld, m_mapNew);
-    }
-
-    // What the next start finds: it rolls a cut import back, then the module starts.
-    std::string nextStart(std::string& p_strNote) {
-        presets::recoverImport(p_strNote);
-        start();
-        stop();
-        const Files mapNow = flash();
-        if (mapNow == m_mapOld) return "old";
-        if (mapNow == m_mapNew) return "new";
-        return "mixed";
-    }
-
-    presets::Preset m_stPreset;
-    Files m_mapOld, m_mapNew;
-};
+using ImportCutTest = ImportCutFixture;
 
 TEST_F(ImportCutTest, KillAtEveryFileCallLeavesAllOldOrAllNew) {
     int nKills = 0, nOld = 0, nNew = 0;
     for (uint64_t n = 1; n < 200; ++n) {
         SCOPED_TRACE("killed at call " + std::to_string(n));
         putFlash(m_mapOld);
-        const pid_t nChild = fork();
-        ASSERT_NE(-1, nChild);
-        if (0 == nChild) {
-            start();
-            host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::Kill);
-            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
-        }
-        int nStatus = 0;
-        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+        const int nStatus = importKilledAt(n);
         std::string strNote;
         const std::string strState = nextStart(strNote);
         EXPECT_FALSE(root->exists(presets::kJournalPath));
@@ -110,6 +70,121 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
     EXPECT_EQ(nCalls - 1, nFailed);
     std::cout << "failed file calls " << nCalls - 1 << ": imports refused and rolled back "
               << nFailed << std::endl;
+}
+
+enum class FollowUp { Flush, Reset, Import };
+
+// Room runs out at each file call of an import; it comes back, and the same
+// session flushes, resets or imports again, then the camera starts anew.
+// Whatever that later write acknowledged is what the start finds: a journal
+// never rolls back over it.
+TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
+    const struct {
+        const char* name;
+        FollowUp follow;
+    } kFollowUps[] = {
+        {"flush", FollowUp::Flush}, {"reset", FollowUp::Reset}, {"import", FollowUp::Import}};
+    for (const auto& stFollow : kFollowUps) {
+        int nFull = 0, nHeld = 0;
+        for (uint64_t n = 1; n < 200; ++n) {
+            SCOPED_TRACE(std::string(stFollow.name) + " after a full folder at call " +
+                         std::to_string(n));
+            putFlash(m_mapOld);
+            start();
+            host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::FromThenOn,
+                                      ENOSPC);
+            const presets::ImportResult stResult = presets::importPreset(*ctrl, m_stPreset, {});
+            const bool bHit = host_sim::fileFaultHit();
+            std::string strWhy;
+            // Still full: a scheme the journal covers is not written over it.
+            if (bHit && root->exists(presets::kJournalPath)) {
+                ++nHeld;
+                EXPECT_FALSE(presets::clearForWrite(1u, strWhy));
+                EXPECT_NE(std::string::npos, strWhy.find("not back on flash")) << strWhy;
+            }
+            host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
+            if (!bHit) {
+                EXPECT_TRUE(stResult.ok) << stResult.why;
+                break;
+            }
+            ++nFull;
+            EXPECT_FALSE(stResult.ok);
+            switch (stFollow.follow) {
+                case FollowUp::Flush:
+                    ctrl->setParamScheme(1);
+                    ASSERT_EQ(0, ctrl->setParameters("(34,99)", true));
+                    ASSERT_TRUE(presets::clearForWrite(1u, strWhy)) << strWhy;
+                    ASSERT_EQ(0, ctrl->flush());
+                    break;
+                case FollowUp::Reset:
+                    ASSERT_TRUE(presets::clearForWrite({}, strWhy)) << strWhy;
+                    ASSERT_TRUE(ctrl->resetParameters());
+                    break;
+                case FollowUp::Import: {
+                    const presets::ImportResult stAgain =
+                        presets::importPreset(*ctrl, m_stSecond, {});
+                    ASSERT_TRUE(stAgain.ok) << stAgain.why;
+                    break;
+                }
+            }
+            EXPECT_FALSE(root->exists(presets::kJournalPath));
+            const Files mapAcknowledged = stored();
+            stop();
+            std::string strNote;
+            EXPECT_EQ(presets::Recovery::Nothing, presets::recoverImport(strNote)) << strNote;
+            start();
+            stop();
+            EXPECT_EQ(mapAcknowledged, stored()) << "a start undid an acknowledged write";
+            if (FollowUp::Flush == stFollow.follow) {
+                EXPECT_EQ(99u, presets::valueOf(*presets::SchemeHold::flashRow(1), 34).value_or(0));
+            }
+        }
+        EXPECT_LT(20, nFull);
+        std::cout << "full folder then " << stFollow.name << ": " << nFull << " file calls, "
+                  << nHeld << " left a journal, 0 acknowledged writes undone" << std::endl;
+    }
+}
+
+// A start rolling a cut import back is itself cut at each of its file calls:
+// the start after it still finds every old file. The imports are cut with
+// the journal just written, half way, and with every new file flushed.
+TEST_F(ImportCutTest, KillAtEveryCallOfTheRollbackStillLeavesAllOld) {
+    std::vector<Files> vecCut;
+    for (uint64_t n = 1; n < 200; ++n) {
+        putFlash(m_mapOld);
+        const int nStatus = importKilledAt(n);
+        if (WIFEXITED(nStatus)) break;
+        if (root->exists(presets::kJournalPath) &&
+            std::find(vecCut.begin(), vecCut.end(), flash()) == vecCut.end())
+            vecCut.push_back(flash());
+    }
+    ASSERT_LT(3u, vecCut.size()) << "a journal, then each scheme flushed in turn";
+    int nKills = 0;
+    for (const Files& mapCut : {vecCut.front(), vecCut[vecCut.size() / 2], vecCut.back()}) {
+        for (uint64_t k = 1; k < 200; ++k) {
+            SCOPED_TRACE("rollback killed at call " + std::to_string(k));
+            putFlash(mapCut);
+            const pid_t nChild = fork();
+            ASSERT_NE(-1, nChild);
+            if (0 == nChild) {
+                host_sim::injectFileFault(root->dir() + kFolder, k, host_sim::FileFault::Kill);
+                std::string strNote;
+                _exit(presets::Recovery::RolledBack == presets::recoverImport(strNote) ? 0 : 1);
+            }
+            int nStatus = 0;
+            ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+            std::string strNote;
+            EXPECT_EQ("old", nextStart(strNote)) << strNote;
+            EXPECT_FALSE(root->exists(presets::kJournalPath));
+            if (WIFEXITED(nStatus)) {
+                EXPECT_EQ(0, WEXITSTATUS(nStatus));
+                break;
+            }
+            ++nKills;
+        }
+    }
+    std::cout << "SIGKILL inside the rollback " << nKills
+              << " times over 3 cut imports: all old every time" << std::endl;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "PresetsFixture.h"
 #include "SchemaCheck.h"
-#include "TXFile.h"
 
 namespace {
 
@@ -80,15 +79,35 @@ TEST_F(PresetRoundTripTest, UnsavedChangesAreMarkedAndDiffShowsThem) {
 
 TEST_F(PresetRoundTripTest, TheSamplePresetIsInTheSchemaAndImports) {
     presets::Preset stPreset;
-    std::string strWhy;
-    ASSERT_TRUE(presets::readPresetFile(PRESET_SAMPLE, stPreset, strWhy)) << strWhy;
+    std::string strText, strWhy;
+    ASSERT_TRUE(presets::readPresetText(PRESET_SAMPLE, strText, strWhy)) << strWhy;
+    ASSERT_TRUE(presets::readPreset(strText, stPreset, strWhy)) << strWhy;
     const presets::ImportResult stResult = presets::importPreset(*ctrl, stPreset, {});
     ASSERT_TRUE(stResult.ok) << stResult.why;
-    TXFile objFile;
-    ASSERT_TRUE(objFile.open(PRESET_SAMPLE));
-    std::string strText((size_t)objFile.getLength(), '\0');
-    objFile.read(strText.data(), (uint32_t)strText.size());
     EXPECT_TRUE(matchesSchema(strText, scratch("sample.json")));
+}
+
+// A file edited only in a choice's name: diff sees what import would change.
+TEST_F(PresetRoundTripTest, DiffReadsAChoiceAsImportAppliesIt) {
+    tuneSchemes();
+    presets::Preset stPreset = exported();
+    for (presets::PresetValue& stValue : stPreset.schemes[0].values)
+        if (2384 == stValue.id) stValue.choice = "both";
+    presets::DiffOptions stDiff;
+    stDiff.source = presets::DiffSource::File;
+    stDiff.preset = &stPreset;
+    EXPECT_EQ(std::vector<std::string>{"scheme 0 mirror (2384): camera 0 (off), file 3 (both)"},
+              presets::diffPreset(*ctrl, stDiff).lines);
+    const presets::ImportResult stImport =
+        presets::importPreset(*ctrl, stPreset, {true, false, {}});
+    EXPECT_EQ(std::vector<std::string>{"scheme 0 mirror (2384): 0 (off) -> 3 (both)"},
+              stImport.changes);
+    for (presets::PresetValue& stValue : stPreset.schemes[0].values)
+        if (2384 == stValue.id) stValue.choice = "sideways";
+    const presets::DiffResult stBad = presets::diffPreset(*ctrl, stDiff);
+    EXPECT_FALSE(stBad.ok);
+    EXPECT_NE(std::string::npos, stBad.why.find("scheme 0 mirror (2384): \"sideways\""))
+        << stBad.why;
 }
 
 }  // namespace

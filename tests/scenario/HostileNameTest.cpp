@@ -207,18 +207,28 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kCases),
 class LeftoverTest : public ScenarioTest {
   protected:
     // Plants every name, starts, and expects exactly the first ones removed,
-    // each with its report, and the others kept as they were.
+    // each with its report on the console, and the others kept as they were.
     void expectStartRemoves(std::initializer_list<const char*> p_lRemoved,
                             std::initializer_list<const char*> p_lKept) {
         createFiles(4);
         for (const char* szName : p_lRemoved) root->write(std::string(kFolder) + szName, "left");
         for (const char* szName : p_lKept) root->write(std::string(kFolder) + szName, "mine");
         root->remove("/mnt/mtd/log/SensorError.log");
+        testing::internal::CaptureStdout();
         start(4);
+        const std::string strConsole = testing::internal::GetCapturedStdout();
         for (const char* szName : p_lRemoved) {
             EXPECT_FALSE(root->exists(std::string(kFolder) + szName)) << szName;
-            EXPECT_NE(std::string::npos, errorLog().find(std::string(szName) + ": " + kLeftover))
+            EXPECT_NE(std::string::npos, strConsole.find(std::string(szName) + ": " + kLeftover))
                 << szName << "\n"
+                << strConsole;
+        }
+        // The log keeps one of them and the count of the rest, as for any repeated report.
+        EXPECT_NE(std::string::npos, errorLog().find(kLeftover)) << errorLog();
+        if (p_lRemoved.size() > 1) {
+            EXPECT_NE(
+                std::string::npos,
+                errorLog().find("repeated " + std::to_string(p_lRemoved.size() - 1) + " times"))
                 << errorLog();
         }
         for (const char* szName : p_lKept)
@@ -243,6 +253,18 @@ TEST_F(LeftoverTest, StartReadsTheTemporaryTailWhole) {
         {"sensor1.cfg.tmp.-2", "sensor1.cfg.tmp1-2", "sensor1.cfg.tmp.1-2-3", "sensor1.cfg.tmp.1.2",
          "sensor1.cfg.tmp.12", "sensor1.cfg.tmp.tmp", "sensor1.cfg.tmp.1-2.x",
          "sensor1.cfg.tmp_1-2", "sensor1.cfg.tmp.1_2", ".tmp.1-2", "sensor.cfg.tmp"});
+}
+
+// Two hundred cut writes found at one start fold into one report and a count,
+// so what the log held before is still there.
+TEST_F(LeftoverTest, ManyLeftoversDoNotRotateTheLogsEvidenceAway) {
+    createFiles(4);
+    root->write("/mnt/mtd/log/SensorError.log", "[sensor assert] evidence from before\n");
+    for (int i = 0; i < 200; ++i)
+        root->write(std::string(kFolder) + "sensor1.cfg.tmp." + std::to_string(i) + "-0", "left");
+    start(4);
+    EXPECT_NE(std::string::npos, errorLog().find("evidence from before"));
+    EXPECT_NE(std::string::npos, errorLog().find("repeated 199 times")) << errorLog();
 }
 
 }  // namespace

@@ -282,4 +282,39 @@ TEST_F(StyleMergeTest, MergeFileIsReplacedNeverFollowedNorReadBack) {
     EXPECT_EQ(0u, failedChecks(strOut)) << strOut;
 }
 
+// A merge cut short leaves its temporary file; the next one removes those of
+// its own names, reports each, and leaves what is not a file or not its own.
+TEST_F(StyleMergeTest, MergeRemovesTheTemporaryFilesOfCutMerges) {
+    root->write("/tmp/merge_style.xml.a1B2c3", "<cut/>");
+    root->write("/tmp/merge_style.xml.ZZZZZZ", "<cut/>");
+    fs::create_directories(root->path("/tmp/merge_style.xml.dir123"));
+    root->write("/mnt/mtd/victim", "precious");
+    fs::create_symlink(root->path("/mnt/mtd/victim"), root->path("/tmp/merge_style.xml.link12"));
+    for (const char* szKept : {"/tmp/merge_style.xml.bak", "/tmp/merge_style.xml.1234567",
+                               "/tmp/merge_style.xml.ab-cd1", "/tmp/other.xml.a1B2c3"})
+        root->write(szKept, "mine");
+    const std::string strOut = merge("(x=1)", kDeleteB);
+    EXPECT_EQ("a(1) a(3)", tabsOf(szStyle));
+    EXPECT_FALSE(root->exists("/tmp/merge_style.xml.a1B2c3"));
+    EXPECT_FALSE(root->exists("/tmp/merge_style.xml.ZZZZZZ"));
+    for (const char* szName : {"merge_style.xml.a1B2c3", "merge_style.xml.ZZZZZZ"})
+        EXPECT_NE(std::string::npos,
+                  strOut.find(std::string(szName) +
+                              ": a temporary file of a merge that was cut short, removed"))
+            << szName << "\n"
+            << strOut;
+    for (const char* szName : {"merge_style.xml.dir123", "merge_style.xml.link12"})
+        EXPECT_NE(std::string::npos, strOut.find(std::string(szName) + ": a temporary file of a "
+                                                                       "merge that was cut short, "
+                                                                       "not a file, left alone"))
+            << szName << "\n"
+            << strOut;
+    EXPECT_TRUE(fs::is_directory(root->path("/tmp/merge_style.xml.dir123")));
+    EXPECT_TRUE(fs::is_symlink(root->path("/tmp/merge_style.xml.link12")));
+    EXPECT_EQ("precious", root->read("/mnt/mtd/victim"));
+    for (const char* szKept : {"/tmp/merge_style.xml.bak", "/tmp/merge_style.xml.1234567",
+                               "/tmp/merge_style.xml.ab-cd1", "/tmp/other.xml.a1B2c3"})
+        EXPECT_EQ("mine", root->read(szKept)) << szKept;
+}
+
 }  // namespace

@@ -157,6 +157,46 @@ struct Change {
     ClockState clock;
 };
 
+// Presets: the document travels as text, so that an attached client reads
+// and writes its files itself and the owner checks every byte it was given.
+struct PresetExport {
+    std::string text;               // the document as `export` writes it
+    std::string product;            // the hardware model, for a file name
+    std::vector<uint32_t> unsaved;  // schemes whose memory differs from flash
+    uint32_t schemes = 0;
+};
+
+struct PresetImportRequest {
+    std::string text;
+    bool dryRun = false;
+    bool force = false;                            // another device type too
+    std::optional<std::vector<uint32_t>> schemes;  // the file's schemes to take; all when none
+};
+
+struct PresetChange {
+    uint32_t scheme = 0;
+    uint32_t id = 0;
+    std::optional<int32_t> before;  // none when the scheme's row lacked the key
+    int32_t after = 0;
+    std::string line;  // "scheme 0 brightness (34): 50 -> 70"
+};
+
+// On an error the value still says what was skipped, and whether the file
+// was refused (nothing tried) rather than failed on flash.
+struct PresetImport {
+    std::string product;
+    std::vector<std::string> skipped;
+    std::vector<PresetChange> changes;
+    std::vector<uint32_t> written;
+    bool refused = false;
+};
+
+struct PresetDiffRequest {
+    std::string against = "flash";  // "flash", "factory" or "file"
+    std::string text;               // the preset, for "file"
+    bool all = false;               // every scheme instead of the one in force
+};
+
 class Session;
 
 class Api {
@@ -202,6 +242,10 @@ class Api {
     virtual Result<std::vector<std::string>> keyNames() = 0;
     virtual Result<std::vector<std::string>> choiceNames(const Given& p_stKey) = 0;
     virtual Result<std::string> root() = 0;
+    virtual Result<PresetExport> exportPreset(bool p_bSaved) = 0;
+    virtual Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) = 0;
+    // One line per key that differs.
+    virtual Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) = 0;
 
     // Runs p_fn on this process's own session, held as every operation holds
     // it, and tells subscribers that the values may all have changed (a preset

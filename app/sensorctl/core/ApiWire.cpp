@@ -4,12 +4,51 @@
 #include <map>
 #include <tuple>
 
+#include "Hex.h"
+
 namespace sensorctl {
 
 using nlohmann::json;
 
 void to_json(json& p_json, const Done&) { p_json = json::object(); }
 void from_json(const json&, Done&) {}
+
+namespace {
+
+std::string textOf(const json& p_json) {
+    std::string strText;
+    if (!presets::unhex(p_json.at("text").get<std::string>(), strText))
+        throw json::other_error::create(501, "text is not hex", &p_json);
+    return strText;
+}
+
+}  // namespace
+
+void to_json(json& p_json, const PresetImportRequest& p_stRequest) {
+    p_json = {{"text", presets::hex(p_stRequest.text)},
+              {"dryRun", p_stRequest.dryRun},
+              {"force", p_stRequest.force},
+              {"schemes", p_stRequest.schemes}};
+}
+
+void from_json(const json& p_json, PresetImportRequest& p_stRequest) {
+    p_stRequest.text = textOf(p_json);
+    p_json.at("dryRun").get_to(p_stRequest.dryRun);
+    p_json.at("force").get_to(p_stRequest.force);
+    p_json.at("schemes").get_to(p_stRequest.schemes);
+}
+
+void to_json(json& p_json, const PresetDiffRequest& p_stRequest) {
+    p_json = {{"against", p_stRequest.against},
+              {"text", presets::hex(p_stRequest.text)},
+              {"all", p_stRequest.all}};
+}
+
+void from_json(const json& p_json, PresetDiffRequest& p_stRequest) {
+    p_json.at("against").get_to(p_stRequest.against);
+    p_stRequest.text = textOf(p_json);
+    p_json.at("all").get_to(p_stRequest.all);
+}
 
 namespace {
 
@@ -54,6 +93,9 @@ const std::map<std::string, Handler>& handlers() {
         {"keyNames", handlerFor(&Api::keyNames)},
         {"choiceNames", handlerFor(&Api::choiceNames)},
         {"root", handlerFor(&Api::root)},
+        {"exportPreset", handlerFor(&Api::exportPreset)},
+        {"importPreset", handlerFor(&Api::importPreset)},
+        {"diffPreset", handlerFor(&Api::diffPreset)},
     };
     return kHandlers;
 }

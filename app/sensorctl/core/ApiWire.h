@@ -71,6 +71,15 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, sta
                                    endMinute, valid, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,
                                    simulatedClock, windows, reason)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetExport, text, product, unsaved, schemes)
+// A preset's text travels as hex: a file that is not UTF-8 must reach the
+// owner's check byte for byte.
+void to_json(nlohmann::json& p_json, const PresetImportRequest& p_stRequest);
+void from_json(const nlohmann::json& p_json, PresetImportRequest& p_stRequest);
+void to_json(nlohmann::json& p_json, const PresetDiffRequest& p_stRequest);
+void from_json(const nlohmann::json& p_json, PresetDiffRequest& p_stRequest);
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetChange, scheme, id, before, after, line)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetImport, product, skipped, changes, written, refused)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StatusReport, sensorType, started, root, device, detail,
                                    sensorFile, version, dnMode, zoomPosition, zoomRatio, ownerPid,
                                    ownerRole, schemes)

@@ -103,9 +103,6 @@ class Commands {
     Outcome exportPreset(Call&);
     Outcome importPreset(Call&);
     Outcome diffPreset(Call&);
-    // Presets drive the module's own operations on the session: false, with the
-    // reason reported, in a client attached to another process's owner.
-    bool onController(Call& p_call, const std::function<void(ISensorController&)>& p_fn);
     Outcome help(Call&);
     Outcome quit(Call&);
     Handler handlerOf(const std::string& p_strName) const;

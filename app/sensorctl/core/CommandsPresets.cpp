@@ -2,7 +2,6 @@
 #include <fstream>
 
 #include "CommandCall.h"
-#include "Session.h"
 #include "Presets.h"
 
 namespace sensorctl {
@@ -21,36 +20,20 @@ bool isSchemeList(const std::string& p_strWord) {
 
 }  // namespace
 
-bool Commands::onController(Call& p_call, const std::function<void(ISensorController&)>& p_fn) {
-    if (m_objApi.onSession([&](Session& p_objSession) { p_fn(p_objSession.controller()); }))
-        return true;
-    p_call.fail(p_call.name +
-                " runs in the process that owns the root, and this one is attached "
-                "to another: stop that one first");
-    return false;
-}
-
 Outcome Commands::exportPreset(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one file");
-    presets::Preset stPreset;
-    std::string strWhy;
-    bool bExported = false;
-    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
-            bExported = presets::exportPreset(p_objCtrl, {p_call.saved}, stPreset, strWhy);
-        }))
-        return Outcome::Failed;
-    if (!bExported) return p_call.fail(strWhy);
-    const std::string strText = presets::writePreset(stPreset);
+    const Result<PresetExport> res = m_objApi.exportPreset(p_call.saved);
+    if (!res.ok()) return p_call.fail(*res.error);
     if (p_call.args.empty()) {
-        p_call.out << strText;
+        p_call.out << res.value.text;
     } else {
         std::ofstream out(p_call.args[0], std::ios::binary | std::ios::trunc);
-        if (!(out << strText) || !out.flush())
+        if (!(out << res.value.text) || !out.flush())
             return p_call.fail("cannot write \"" + p_call.args[0] + "\"");
-        p_call.out << stPreset.schemes.size() << " schemes exported to " << p_call.args[0] << "\n";
+        p_call.out << res.value.schemes << " schemes exported to " << p_call.args[0] << "\n";
     }
-    if (!stPreset.unsaved.empty())
-        p_call.err << "export: note: scheme(s) " << schemeList(stPreset.unsaved)
+    if (!res.value.unsaved.empty())
+        p_call.err << "export: note: scheme(s) " << schemeList(res.value.unsaved)
                    << (p_call.saved ? " differ from what is on flash; exported as on flash\n"
                                     : " have unsaved changes, exported as the module holds "
                                       "them (--saved: as on flash)\n");
@@ -59,68 +42,56 @@ Outcome Commands::exportPreset(Call& p_call) {
 
 Outcome Commands::importPreset(Call& p_call) {
     // The list of --schemes is the word of digits and commas beside the file.
-    presets::ImportOptions stOptions{p_call.dryRun, p_call.force, {}};
+    PresetImportRequest stRequest;
+    stRequest.dryRun = p_call.dryRun;
+    stRequest.force = p_call.force;
     std::vector<std::string> vecFiles;
     for (const std::string& strArg : p_call.args) {
-        if (!p_call.schemes || stOptions.schemes || !isSchemeList(strArg)) {
+        if (!p_call.schemes || stRequest.schemes || !isSchemeList(strArg)) {
             vecFiles.push_back(strArg);
             continue;
         }
-        stOptions.schemes.emplace();
-        if (!presets::parseSchemeList(strArg, *stOptions.schemes))
+        stRequest.schemes.emplace();
+        if (!presets::parseSchemeList(strArg, *stRequest.schemes))
             return p_call.usage("\"" + strArg + "\" is not a list of schemes (0,2)");
     }
-    if (p_call.schemes && !stOptions.schemes) return p_call.usage("--schemes needs a LIST");
+    if (p_call.schemes && !stRequest.schemes) return p_call.usage("--schemes needs a LIST");
     if (vecFiles.size() != 1) return p_call.usage("takes one file");
-    presets::Preset stPreset;
     std::string strWhy;
-    if (!presets::readPresetFile(vecFiles[0], stPreset, strWhy)) return p_call.fail(strWhy);
-    presets::ImportResult stResult;
-    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
-            stResult = presets::importPreset(p_objCtrl, stPreset, stOptions);
-        }))
-        return Outcome::Failed;
-    for (const std::string& strLine : stResult.skipped) p_call.out << "skipped " << strLine << "\n";
-    if (!stResult.ok) return p_call.fail(stResult.why + " (nothing imported)");
-    for (const std::string& strLine : stResult.changes) p_call.out << strLine << "\n";
+    if (!presets::readPresetText(vecFiles[0], stRequest.text, strWhy)) return p_call.fail(strWhy);
+    const Result<PresetImport> res = m_objApi.importPreset(stRequest);
+    for (const std::string& strLine : res.value.skipped)
+        p_call.out << "skipped " << strLine << "\n";
+    if (!res.ok()) return p_call.fail(res.error->message + " (nothing imported)");
+    for (const PresetChange& stChange : res.value.changes) p_call.out << stChange.line << "\n";
     if (p_call.dryRun)
-        p_call.out << "dry run: " << stResult.changes.size() << " change(s), nothing written\n";
+        p_call.out << "dry run: " << res.value.changes.size() << " change(s), nothing written\n";
     else
-        p_call.out << "imported scheme(s) " << schemeList(stResult.written) << "\n";
+        p_call.out << "imported scheme(s) " << schemeList(res.value.written) << "\n";
     return Outcome::Ok;
 }
 
 // As diff(1): 0 when nothing differs, 1 when something does, 2 on trouble.
 Outcome Commands::diffPreset(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one of FILE, factory, flash");
-    presets::DiffOptions stOptions;
-    stOptions.all = p_call.all;
-    const std::string strOther = p_call.args.empty() ? "flash" : p_call.args[0];
-    presets::Preset stPreset;
-    if (strOther == "factory") {
-        stOptions.source = presets::DiffSource::Factory;
-    } else if (strOther == "flash") {
-        stOptions.source = presets::DiffSource::Flash;
-    } else {
+    PresetDiffRequest stRequest;
+    stRequest.all = p_call.all;
+    stRequest.against = p_call.args.empty() ? "flash" : p_call.args[0];
+    if (stRequest.against != "factory" && stRequest.against != "flash") {
         std::string strWhy;
-        if (!presets::readPresetFile(strOther, stPreset, strWhy)) {
+        if (!presets::readPresetText(stRequest.against, stRequest.text, strWhy)) {
             p_call.fail(strWhy);
             return Outcome::Usage;
         }
-        stOptions.source = presets::DiffSource::File;
-        stOptions.preset = &stPreset;
+        stRequest.against = "file";
     }
-    presets::DiffResult stResult;
-    if (!onController(p_call, [&](ISensorController& p_objCtrl) {
-            stResult = presets::diffPreset(p_objCtrl, stOptions);
-        }))
-        return Outcome::Usage;
-    if (!stResult.ok) {
-        p_call.fail(stResult.why);
+    const Result<std::vector<std::string>> res = m_objApi.diffPreset(stRequest);
+    if (!res.ok()) {
+        p_call.fail(*res.error);
         return Outcome::Usage;
     }
-    for (const std::string& strLine : stResult.lines) p_call.out << strLine << "\n";
-    return stResult.lines.empty() ? Outcome::Ok : Outcome::Failed;
+    for (const std::string& strLine : res.value) p_call.out << strLine << "\n";
+    return res.value.empty() ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace sensorctl

@@ -52,6 +52,9 @@ class LocalApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
+    Result<PresetExport> exportPreset(bool p_bSaved) override;
+    Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
+    Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
     bool onSession(const std::function<void(Session&)>& p_fn) override;
     // For the host's layers that drive the module beside the API (language
     // texts, ONVIF): they hold session().mutex() as the API does.

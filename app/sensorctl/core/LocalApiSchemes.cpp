@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Journal.h"
 #include "LocalApiHeld.h"
 #include "SensorFlushResult.h"
 #include "host_sim.h"
@@ -48,6 +49,9 @@ Result<FlushOutcome> LocalApi::flush() {
     Held held(*this);
     FlushOutcome stOut;
     m_objSession.controller().getParamScheme(stOut.scheme);
+    std::string strWhy;
+    if (stOut.scheme >= 0 && !presets::clearForWrite((uint32_t)stOut.scheme, strWhy))
+        return refusal<FlushOutcome>(failure("flush", strWhy));
     const int nResult = m_objSession.controller().flush();
     if (nResult != 0)
         return refusal<FlushOutcome>(
@@ -86,6 +90,8 @@ bool LocalApi::onSession(const std::function<void(Session&)>& p_fn) {
 
 Result<Done> LocalApi::reset() {
     Held held(*this);
+    std::string strWhy;
+    if (!presets::clearForWrite({}, strWhy)) return refusal<Done>(failure("reset", strWhy));
     m_bFresh = false;
     const bool bDone = m_objSession.controller().resetParameters();
     refresh();

@@ -1,4 +1,5 @@
 // The owner's operations on values: list, get, set and preview, restore, all, style.
+#include "Journal.h"
 #include "LocalApiHeld.h"
 
 namespace sensorctl {
@@ -85,6 +86,14 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
     if (std::optional<Error> optError = checkPairs("apply", p_vecPairs, vecPairs))
         return refusal<SetOutcome>(*optError);
     ISensorController& objCtrl = m_objSession.controller();
+    if (p_bPersist) {
+        // Refused before anything is applied, so that nothing is left half done.
+        int nScheme = -1;
+        objCtrl.getParamScheme(nScheme);
+        std::string strWhy;
+        if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, strWhy))
+            return refusal<SetOutcome>(failure("apply", strWhy));
+    }
     std::vector<std::pair<uint32_t, int>> vecOld;
     const auto rollBack = [&] {
         for (auto it = vecOld.rbegin(); it != vecOld.rend(); ++it)

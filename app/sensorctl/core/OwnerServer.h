@@ -17,8 +17,9 @@ namespace sensorctl {
 
 class OwnerServer {
   public:
-    // A request line is small; larger ones end the client's connection.
-    static constexpr size_t kMaxRequest = 64 * 1024;
+    // A request line is small but for a preset, which travels whole as hex
+    // (2 MiB at most); larger ones end the client's connection.
+    static constexpr size_t kMaxRequest = 4 * 1024 * 1024 + 64 * 1024;
     // An answer may hold the whole style.
     static constexpr size_t kMaxAnswer = 16 * 1024 * 1024;
     static constexpr size_t kMaxClients = 32;

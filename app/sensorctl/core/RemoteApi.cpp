@@ -124,5 +124,14 @@ Result<std::vector<std::string>> RemoteApi::choiceNames(const Given& p_stKey) {
     return call<std::vector<std::string>>("choiceNames", p_stKey);
 }
 Result<std::string> RemoteApi::root() { return call<std::string>("root"); }
+Result<PresetExport> RemoteApi::exportPreset(bool p_bSaved) {
+    return call<PresetExport>("exportPreset", p_bSaved);
+}
+Result<PresetImport> RemoteApi::importPreset(const PresetImportRequest& p_stRequest) {
+    return call<PresetImport>("importPreset", p_stRequest);
+}
+Result<std::vector<std::string>> RemoteApi::diffPreset(const PresetDiffRequest& p_stRequest) {
+    return call<std::vector<std::string>>("diffPreset", p_stRequest);
+}
 
 }  // namespace sensorctl

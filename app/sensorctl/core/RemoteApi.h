@@ -55,6 +55,9 @@ class RemoteApi : public Api {
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
     Result<std::string> root() override;
+    Result<PresetExport> exportPreset(bool p_bSaved) override;
+    Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
+    Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
 
   private:
     template <class T, class... A>

@@ -18,19 +18,27 @@ const char* sourceName(DiffSource p_eSource) {
     return "";
 }
 
-// The preset's values of the keys this camera has.
-std::optional<Row> presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset,
-                             uint32_t p_nScheme) {
+// The preset's values of the keys this camera has, read as import applies
+// them; false with the reason for a value that import would refuse.
+bool presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset, uint32_t p_nScheme,
+               std::optional<Row>& p_optRow, std::string& p_strWhy) {
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
         if (stScheme.scheme != p_nScheme) continue;
         Row vecRow = schemeKeys(stScheme);
         for (const PresetValue& stValue : stScheme.values) {
             const StyleParam* pParam = p_objStyle.find(stValue.id);
-            if (pParam && sameKey(*pParam, stValue)) vecRow.push_back({stValue.id, stValue.value});
+            if (!pParam || !sameKey(*pParam, stValue)) continue;
+            uint32_t nValue = 0;
+            if (!readValue(*pParam, stValue, nValue, p_strWhy)) {
+                p_strWhy = "scheme " + std::to_string(p_nScheme) + " " +
+                           keyLabel(p_objStyle, stValue.id) + ": " + p_strWhy;
+                return false;
+            }
+            vecRow.push_back({stValue.id, nValue});
         }
-        return vecRow;
+        p_optRow = std::move(vecRow);
     }
-    return {};
+    return true;
 }
 
 }  // namespace
@@ -65,8 +73,9 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
         std::optional<Row> optOther;
         if (p_stOptions.source == DiffSource::Factory) optOther = vecFactory;
         if (p_stOptions.source == DiffSource::Flash) optOther = SchemeHold::flashRow(nScheme);
-        if (p_stOptions.source == DiffSource::File)
-            optOther = presetRow(objStyle, *p_stOptions.preset, nScheme);
+        if (p_stOptions.source == DiffSource::File &&
+            !presetRow(objStyle, *p_stOptions.preset, nScheme, optOther, stResult.why))
+            return stResult;
         if (!optOther) {
             stResult.lines.push_back(strScheme + ": not in the " + szOther);
             continue;

@@ -21,30 +21,12 @@ std::string pairText(const Row& p_vecRow) {
     return strText;
 }
 
-// A value read against this camera's style; the choice's name wins over the number.
-bool checkValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
-                std::string& p_strWhy) {
-    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
-    // The module prints values signed; a range above INT32_MAX reads them unsigned.
-    if (parseValue(&p_stParam, std::to_string((int32_t)p_stValue.value), p_nValue, p_strWhy))
-        return true;
-    std::string strUnsigned;
-    return p_stValue.value > INT32_MAX &&
-           parseValue(&p_stParam, std::to_string(p_stValue.value), p_nValue, strUnsigned);
-}
-
-// The window as flush checks it: both ends within the day, start before end.
+// The window as flush checks it; the reader has kept both ends within the day.
 bool checkWindow(const Window& p_stWin, std::string& p_strWhy) {
-    const uint32_t nStart = p_stWin.startHour * 100 + p_stWin.startMinute;
-    const uint32_t nEnd = p_stWin.endHour * 100 + p_stWin.endMinute;
-    const std::string strWin = formatTime(p_stWin.startHour, p_stWin.startMinute) + "-" +
-                               formatTime(p_stWin.endHour, p_stWin.endMinute);
-    if (nStart > 2400 || nEnd > 2400)
-        p_strWhy = "window " + strWin + " lies past 24:00";
-    else if (nStart >= nEnd)
-        p_strWhy = "window " + strWin + ": its start is not before its end";
-    else
+    if (p_stWin.startHour * 100 + p_stWin.startMinute < p_stWin.endHour * 100 + p_stWin.endMinute)
         return true;
+    p_strWhy = "window " + formatTime(p_stWin.startHour, p_stWin.startMinute) + "-" +
+               formatTime(p_stWin.endHour, p_stWin.endMinute) + ": its start is not before its end";
     return false;
 }
 
@@ -83,7 +65,7 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
             continue;
         }
         uint32_t nValue = 0;
-        if (!checkValue(*pParam, stValue, nValue, strWhy)) {
+        if (!readValue(*pParam, stValue, nValue, strWhy)) {
             p_stResult.why = strScheme + " " + strKey + ": " + strWhy;
             return false;
         }
@@ -95,8 +77,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
 bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOptions& p_stOptions,
           std::vector<Plan>& p_vecPlans, ImportResult& p_stResult) {
     if (p_stPreset.deviceType != g_stSysConf.nDeviceType && !p_stOptions.force) {
-        p_stResult.why = "the preset is for device type " + std::to_string(p_stPreset.deviceType) +
-                         ", this camera is type " + std::to_string(g_stSysConf.nDeviceType) +
+        p_stResult.why = "the preset is for " + deviceTypeName(p_stPreset.deviceType) +
+                         ", this camera is " + deviceTypeName(g_stSysConf.nDeviceType) +
                          " (--force takes it all the same)";
         return false;
     }
@@ -192,8 +174,20 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
                 " -> " + valueText(objStyle, stPair.key, stPair.value));
         }
     }
+    // What stands at the journal's name refuses a dry run as it refuses the import.
+    const JournalLook stLook = lookAtJournal();
+    if (stLook.state == JournalState::Foreign) {
+        stResult.refused = true;
+        stResult.why = journalBlocker(stLook);
+        return stResult;
+    }
     if (p_stOptions.dryRun) {
         stResult.ok = true;
+        return stResult;
+    }
+    std::string strWhy;
+    if (!clearForWrite({}, strWhy)) {
+        stResult.why = strWhy + "; nothing changed";
         return stResult;
     }
     std::vector<SavedFile> vecSaved;
@@ -201,9 +195,10 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
         stResult.why = "a scheme file could not be read to keep it; nothing changed";
         return stResult;
     }
-    if (!writeJournal(vecSaved)) {
-        removeJournal();
-        stResult.why = "the import's journal could not be written; nothing changed";
+    if (!writeJournal(vecSaved, strWhy)) {
+        // Ours only: writeJournal never replaces what stood there.
+        if (lookAtJournal().state == JournalState::Ours) removeJournal();
+        stResult.why = strWhy + "; nothing changed";
         return stResult;
     }
     if (apply(p_objCtrl, vecPlans, stResult) && removeJournal()) {
@@ -217,10 +212,15 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
         p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
         p_objCtrl.setParameters(pairText(vecOld[i]), true);
     }
-    if (restoreSchemeFiles(vecSaved) && removeJournal())
+    const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
+    if (bRestored && removeJournal())
         stResult.why += "; every scheme is as it was";
+    else if (bRestored)
+        stResult.why += "; every file is back, but the import's journal could not be removed";
     else
-        stResult.why += "; the old files come back at the next start";
+        stResult.why += "; the old files are not back on flash yet (" + strWhy +
+                        "): they are put back before anything else is written to these schemes, "
+                        "or at the next start";
     return stResult;
 }
 

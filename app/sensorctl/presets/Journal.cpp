@@ -1,12 +1,13 @@
 #include "Journal.h"
 
-#include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "CameraRows.h"
+#include "Hex.h"
+#include "SensorFile.h"
 #include "TXFile.h"
 #include "DeviceRootPath.h"
 
@@ -18,9 +19,22 @@ const char kHeader[] = "sensorctl import journal 1";
 // No scheme file comes near this; a larger length in a journal is not ours.
 const size_t kMaxFileBytes = 1 << 20;
 
+// What stands at a name, for messages; empty when nothing does.
+std::string kindAt(const std::string& p_strPath) {
+    struct stat st;
+    if (lstat(p_strPath.c_str(), &st) != 0) return "";
+    if (S_ISREG(st.st_mode)) return "a file";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISLNK(st.st_mode)) return "a link";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    return "a special file";
+}
+
+// A regular file's bytes; none for anything else, never through a link.
 std::optional<std::string> readWhole(const std::string& p_strPath) {
+    if (kindAt(p_strPath) != "a file") return {};
     TXFile objFile;
-    if (!objFile.open(p_strPath.c_str())) return {};
+    if (!objFile.open(p_strPath.c_str(), TXFile::modeRead | TXFile::modeNoFollow)) return {};
     const int64_t nLen = objFile.getLength();
     if (nLen < 0 || (uint64_t)nLen > kMaxFileBytes) return {};
     std::string strBytes((size_t)nLen, '\0');
@@ -28,48 +42,42 @@ std::optional<std::string> readWhole(const std::string& p_strPath) {
     return strBytes;
 }
 
-bool exists(const std::string& p_strPath) {
-    struct stat st;
-    return lstat(p_strPath.c_str(), &st) == 0;
-}
-
-// The module's own writers use "<target>.tmp" and remove it at the next start.
+// Through the module's own writer: a unique exclusive temporary file, synced,
+// renamed, its folder synced. It gives 0 for an empty file either way.
 bool writeAtomic(const std::string& p_strPath, const std::string& p_strBytes) {
-    const std::string strTmp = p_strPath + ".tmp";
-    unlink(strTmp.c_str());
-    TXFile objFile;
-    bool bDone = objFile.open(strTmp.c_str(), TXFile::modeWrite | TXFile::modeTruncate) != 0;
-    bDone = bDone &&
-            objFile.write(p_strBytes.data(), (uint32_t)p_strBytes.size()) == (int)p_strBytes.size();
-    bDone = objFile.sync() && bDone;
-    bDone = objFile.close() && bDone;
-    bDone = bDone && TXFile::rename(strTmp.c_str(), p_strPath.c_str());
-    if (!bDone) unlink(strTmp.c_str());
-    return bDone;
+    std::string strPath = p_strPath, strBytes = p_strBytes;
+    const int nSaved = saveToFile(strPath.data(), strBytes.data(), (INT64)strBytes.size());
+    if (!strBytes.empty()) return nSaved == (int)strBytes.size();
+    const std::optional<std::string> optNow = readWhole(p_strPath);
+    return optNow && optNow->empty();
 }
 
-std::string hex(const std::string& p_strBytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string strOut;
-    for (unsigned char c : p_strBytes) {
-        strOut += kDigits[c >> 4];
-        strOut += kDigits[c & 15];
-    }
-    return strOut;
+// The file at the name gone for good; true when nothing is left there.
+bool removeFile(const std::string& p_strPath) {
+    const std::string strKind = kindAt(p_strPath);
+    if (strKind.empty()) return true;
+    return strKind != "a folder" && TXFile::remove(p_strPath.c_str());
 }
 
-bool unhex(const std::string& p_strHex, std::string& p_strBytes) {
-    if (p_strHex.size() % 2) return false;
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    p_strBytes.clear();
-    for (size_t i = 0; i < p_strHex.size(); i += 2) {
-        const int nHigh = digit(p_strHex[i]), nLow = digit(p_strHex[i + 1]);
-        if (nHigh < 0 || nLow < 0) return false;
-        p_strBytes += (char)(nHigh * 16 + nLow);
-    }
-    return true;
+std::string baseName(const std::string& p_strPath) {
+    return p_strPath.substr(p_strPath.rfind('/') + 1);
+}
+
+// The writer's temporary files of the journal that a cut left: the name, then
+// ".tmp" and nothing or a suffix of the writer's own.
+bool isJournalTemporary(const std::string& p_strName) {
+    const std::string strStem = baseName(kJournalPath) + ".tmp";
+    if (p_strName.compare(0, strStem.size(), strStem) != 0) return false;
+    const std::string strRest = p_strName.substr(strStem.size());
+    return strRest.empty() || (strRest[0] == '.' && strRest.size() > 1 &&
+                               strRest.find_first_not_of("0123456789-", 1) == std::string::npos);
+}
+
+std::vector<uint32_t> schemesOf(const std::vector<SavedFile>& p_vecFiles) {
+    std::vector<uint32_t> vecSchemes;
+    vecSchemes.reserve(p_vecFiles.size());
+    for (const SavedFile& stFile : p_vecFiles) vecSchemes.push_back(stFile.scheme);
+    return vecSchemes;
 }
 
 }  // namespace
@@ -79,7 +87,7 @@ bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes,
     for (uint32_t nScheme : p_vecSchemes) {
         const std::string strPath = SchemeHold::schemePath(nScheme);
         p_vecFiles.push_back({nScheme, readWhole(strPath)});
-        if (!p_vecFiles.back().bytes && exists(strPath)) return false;
+        if (!p_vecFiles.back().bytes && !kindAt(strPath).empty()) return false;
     }
     return true;
 }
@@ -127,46 +135,125 @@ bool parseJournal(const std::string& p_strText, std::vector<SavedFile>& p_vecFil
     return false;
 }
 
-bool writeJournal(const std::vector<SavedFile>& p_vecFiles) {
-    return writeAtomic(sns_path(kJournalPath), journalText(p_vecFiles));
+JournalLook lookAtJournal() {
+    JournalLook stLook;
+    const std::string strPath = sns_path(kJournalPath);
+    stLook.what = kindAt(strPath);
+    if (stLook.what.empty()) return stLook;
+    const std::optional<std::string> optText = readWhole(strPath);
+    if (!optText && stLook.what == "a file") {
+        stLook.state = JournalState::Unreadable;
+        return stLook;
+    }
+    stLook.state = optText && parseJournal(*optText, stLook.files) ? JournalState::Ours
+                                                                   : JournalState::Foreign;
+    if (stLook.state == JournalState::Foreign && stLook.what == "a file")
+        stLook.what = "a file that is not an import journal of ours";
+    return stLook;
+}
+
+std::string journalBlocker(const JournalLook& p_stLook) {
+    if (p_stLook.state == JournalState::Absent) return "";
+    if (p_stLook.state == JournalState::Ours)
+        return "an earlier import's journal \"" + std::string(kJournalPath) +
+               "\" is not settled yet";
+    if (p_stLook.state == JournalState::Unreadable)
+        return "the import's journal \"" + std::string(kJournalPath) + "\" cannot be read";
+    return p_stLook.what + " stands at the journal's name \"" + std::string(kJournalPath) +
+           "\"; it is left alone, remove it to import";
+}
+
+bool writeJournal(const std::vector<SavedFile>& p_vecFiles, std::string& p_strWhy) {
+    p_strWhy = journalBlocker(lookAtJournal());
+    if (!p_strWhy.empty()) return false;
+    if (writeAtomic(sns_path(kJournalPath), journalText(p_vecFiles))) return true;
+    p_strWhy = "the import's journal \"" + std::string(kJournalPath) + "\" could not be written";
+    return false;
 }
 
 bool removeJournal() {
     const std::string strPath = sns_path(kJournalPath);
-    return unlink(strPath.c_str()) == 0 || errno == ENOENT;
+    return kindAt(strPath).empty() || TXFile::remove(strPath.c_str());
 }
 
-bool restoreSchemeFiles(const std::vector<SavedFile>& p_vecFiles) {
-    bool bAll = true;
+bool restoreSchemeFiles(const std::vector<SavedFile>& p_vecFiles, std::string& p_strWhy) {
     for (const SavedFile& stFile : p_vecFiles) {
         const std::string strPath = SchemeHold::schemePath(stFile.scheme);
-        if (stFile.bytes)
-            bAll = writeAtomic(strPath, *stFile.bytes) && bAll;
-        else
-            bAll = (unlink(strPath.c_str()) == 0 || errno == ENOENT) && bAll;
+        const bool bDone = stFile.bytes ? writeAtomic(strPath, *stFile.bytes) : removeFile(strPath);
+        if (bDone) continue;
+        const std::string strKind = kindAt(strPath);
+        p_strWhy = "scheme " + std::to_string(stFile.scheme) + "'s file \"" + strPath + "\" " +
+                   (strKind.empty() || strKind == "a file"
+                        ? std::string("could not be written back")
+                        : "could not be put back: " + strKind + " stands there");
+        return false;
     }
-    return bAll;
+    return true;
+}
+
+namespace {
+
+// Puts a journal's files back and drops it; false with the reason.
+bool settle(const JournalLook& p_stLook, std::string& p_strWhy) {
+    if (!restoreSchemeFiles(p_stLook.files, p_strWhy)) return false;
+    if (removeJournal()) return true;
+    p_strWhy = "the import's journal \"" + std::string(kJournalPath) + "\" could not be removed";
+    return false;
+}
+
+}  // namespace
+
+bool clearForWrite(std::optional<uint32_t> p_optScheme, std::string& p_strWhy) {
+    const JournalLook stLook = lookAtJournal();
+    if (stLook.state == JournalState::Absent || stLook.state == JournalState::Foreign) return true;
+    std::string strWhy = journalBlocker(stLook);
+    if (stLook.state == JournalState::Ours && settle(stLook, strWhy)) return true;
+    const std::vector<uint32_t> vecCovered = schemesOf(stLook.files);
+    if (p_optScheme && stLook.state == JournalState::Ours &&
+        std::find(vecCovered.begin(), vecCovered.end(), *p_optScheme) == vecCovered.end())
+        return true;
+    p_strWhy = "a failed import's old files are not back on flash yet (" + strWhy +
+               "); nothing it covers is written until they are";
+    return false;
 }
 
 Recovery recoverImport(std::string& p_strNote) {
-    const std::string strPath = sns_path(kJournalPath);
-    unlink((strPath + ".tmp").c_str());
-    if (!exists(strPath)) return Recovery::Nothing;
-    std::optional<std::string> optText = readWhole(strPath);
-    std::vector<SavedFile> vecFiles;
-    if (!optText || !parseJournal(*optText, vecFiles)) {
-        p_strNote = "\"" + std::string(kJournalPath) +
-                    "\" is not an import journal of ours; left alone, nothing rolled back";
-        return Recovery::NotOurs;
+    const std::string strDir = sns_path(kJournalPath).substr(0, sns_path(kJournalPath).rfind('/'));
+    std::vector<std::string> vecNames, vecNotes;
+    TXFile::listFolder(strDir.c_str(), vecNames);
+    for (const std::string& strName : vecNames) {
+        if (!isJournalTemporary(strName)) continue;
+        const std::string strPath = strDir + "/" + strName;
+        const std::string strKind = kindAt(strPath);
+        // Only a file is the writer's; anything else at its name is not acted on.
+        if (strKind == "a file" && removeFile(strPath))
+            vecNotes.push_back("\"" + strPath +
+                               "\", a journal's temporary file left by a cut, removed");
+        else
+            vecNotes.push_back("\"" + strPath + "\" (" + strKind +
+                               ") stands at a journal's temporary name; left alone");
     }
-    if (!restoreSchemeFiles(vecFiles) || !removeJournal()) {
-        p_strNote =
-            "an interrupted import could not be rolled back yet; the next start tries again";
-        return Recovery::Failed;
-    }
-    p_strNote = "an interrupted import was rolled back: " + std::to_string(vecFiles.size()) +
-                " scheme file(s) as they were before it";
-    return Recovery::RolledBack;
+    auto noted = [&](Recovery p_eRecovery, const std::string& p_strWhat) {
+        if (!p_strWhat.empty()) vecNotes.push_back(p_strWhat);
+        p_strNote.clear();
+        for (const std::string& strNote : vecNotes)
+            p_strNote += (p_strNote.empty() ? "" : "\n") + strNote;
+        return p_eRecovery;
+    };
+    const JournalLook stLook = lookAtJournal();
+    if (stLook.state == JournalState::Absent) return noted(Recovery::Nothing, "");
+    if (stLook.state == JournalState::Foreign)
+        return noted(Recovery::NotOurs, stLook.what + " stands at the journal's name \"" +
+                                            std::string(kJournalPath) +
+                                            "\"; left alone, nothing rolled back, and no "
+                                            "import runs until it is removed");
+    std::string strWhy = journalBlocker(stLook);
+    if (stLook.state == JournalState::Unreadable || !settle(stLook, strWhy))
+        return noted(Recovery::Failed, "an interrupted import could not be rolled back yet (" +
+                                           strWhy + "); the next start tries again");
+    return noted(Recovery::RolledBack,
+                 "an interrupted import was rolled back: " + std::to_string(stLook.files.size()) +
+                     " scheme file(s) as they were before it");
 }
 
 }  // namespace sensorctl::presets

@@ -61,12 +61,14 @@ std::string writePreset(const Preset& p_stPreset);
 // Checks the text as a preset of this format (size, UTF-8, nesting, every
 // member's type, the version) and fills p_stPreset. False with the reason.
 bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p_strWhy);
-// Reads a file (a regular one, at most kMaxPresetBytes) and then readPreset.
-bool readPresetFile(const std::string& p_strPath, Preset& p_stPreset, std::string& p_strWhy);
+// A file's bytes: a regular one, at most kMaxPresetBytes. False with the reason.
+bool readPresetText(const std::string& p_strPath, std::string& p_strText, std::string& p_strWhy);
 
 // "HH:MM" as the file writes a window's ends; false for anything else.
 std::string formatTime(uint32_t p_nHour, uint32_t p_nMinute);
 bool parseTime(const std::string& p_strText, uint32_t& p_nHour, uint32_t& p_nMinute);
+// A window's start lies within 00:00 to 23:59, its end within 00:00 to 24:00.
+bool isTimeOfDay(uint32_t p_nHour, uint32_t p_nMinute, bool p_bEnd);
 
 }  // namespace sensorctl::presets
 

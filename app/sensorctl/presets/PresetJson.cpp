@@ -1,5 +1,7 @@
 #include <stdio.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "Preset.h"
@@ -22,6 +24,59 @@ struct Refusal {
 };
 
 [[noreturn]] void refuse(const std::string& p_strWhy) { throw Refusal{p_strWhy}; }
+
+// Follows the parser through the document, so that a member given twice is
+// refused with its place: the library would keep the last one silently.
+class Members {
+  public:
+    bool event(int p_nDepth, json::parse_event_t p_eEvent, const json& p_jParsed) {
+        if (p_nDepth > kMaxDepth)
+            refuse("the document nests deeper than a preset does (" + std::to_string(kMaxDepth) +
+                   " levels)");
+        using E = json::parse_event_t;
+        const bool bStarts = p_eEvent == E::object_start || p_eEvent == E::array_start;
+        if ((bStarts || p_eEvent == E::value) && !m_vecFrames.empty() && m_vecFrames.back().array)
+            ++m_vecFrames.back().count;
+        if (bStarts) m_vecFrames.push_back({p_eEvent == E::array_start, 0, {}, {}});
+        if (p_eEvent == E::object_end || p_eEvent == E::array_end) m_vecFrames.pop_back();
+        if (p_eEvent == E::key) {
+            Frame& stTop = m_vecFrames.back();
+            stTop.key = p_jParsed.get<std::string>();
+            if (!stTop.keys.insert(stTop.key).second) refuse(path() + " is given twice");
+        }
+        return true;
+    }
+
+  private:
+    struct Frame {
+        bool array;
+        size_t count;  // elements begun so far
+        std::set<std::string> keys;
+        std::string key;  // the member being read
+    };
+    std::string path() const {
+        std::string strPath;
+        for (const Frame& stFrame : m_vecFrames)
+            strPath += stFrame.array ? "[" + std::to_string(stFrame.count - 1) + "]"
+                                     : (strPath.empty() ? "" : ".") + stFrame.key;
+        return strPath.empty() ? "the document" : strPath;
+    }
+    std::vector<Frame> m_vecFrames;
+};
+
+// The place of a parse error in a person's terms.
+std::string syntaxFault(const json::parse_error& p_e, const std::string& p_strText) {
+    const size_t nAt = std::min<size_t>(p_e.byte ? p_e.byte - 1 : 0, p_strText.size());
+    size_t nLine = 1, nColumn = 1;
+    for (size_t i = 0; i < nAt; ++i, ++nColumn)
+        if (p_strText[i] == '\n') ++nLine, nColumn = 0;
+    const std::string strPlace =
+        " at line " + std::to_string(nLine) + ", column " + std::to_string(nColumn);
+    if (std::string(p_e.what()).find("UTF-8") != std::string::npos)
+        return "not a JSON document: a byte that is not UTF-8" + strPlace;
+    if (nAt >= p_strText.size()) return "not a JSON document: the text ends" + strPlace;
+    return "not a JSON document: unexpected text" + strPlace;
+}
 
 const json& member(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     if (!p_j.is_object()) refuse(p_strWhere + " is not an object");
@@ -65,11 +120,12 @@ const json& list(const json& p_j, const char* p_szName, const std::string& p_str
     return j;
 }
 
-void readTime(const json& p_j, const char* p_szName, const std::string& p_strWhere,
+void readTime(const json& p_j, const char* p_szName, const std::string& p_strWhere, bool p_bEnd,
               uint32_t& p_nHour, uint32_t& p_nMinute) {
     const std::string strTime = text(p_j, p_szName, p_strWhere);
-    if (!parseTime(strTime, p_nHour, p_nMinute))
-        refuse(p_strWhere + "." + p_szName + " \"" + strTime + "\" is not a time HH:MM");
+    if (!parseTime(strTime, p_nHour, p_nMinute) || !isTimeOfDay(p_nHour, p_nMinute, p_bEnd))
+        refuse(p_strWhere + "." + p_szName + " \"" + strTime + "\" is not a time " +
+               (p_bEnd ? "00:00 to 24:00" : "00:00 to 23:59"));
 }
 
 PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
@@ -77,9 +133,9 @@ PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
     stScheme.scheme = (uint32_t)number(p_j, "scheme", p_strWhere, 0, 255);
     stScheme.enabled = flag(p_j, "enabled", p_strWhere);
     const json& jWin = member(p_j, "window", p_strWhere);
-    readTime(jWin, "start", p_strWhere + ".window", stScheme.window.startHour,
+    readTime(jWin, "start", p_strWhere + ".window", false, stScheme.window.startHour,
              stScheme.window.startMinute);
-    readTime(jWin, "end", p_strWhere + ".window", stScheme.window.endHour,
+    readTime(jWin, "end", p_strWhere + ".window", true, stScheme.window.endHour,
              stScheme.window.endMinute);
     const json& jValues = list(p_j, "values", p_strWhere);
     for (size_t i = 0; i < jValues.size(); ++i) {
@@ -90,6 +146,11 @@ PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
         // The module's pair lists print values signed: both readings are one value.
         stValue.value = (uint32_t)number(jValues[i], "value", strWhere, INT32_MIN, UINT32_MAX);
         if (jValues[i].contains("choice")) stValue.choice = text(jValues[i], "choice", strWhere);
+        // Applied in turn, a second value of a key would silently win.
+        for (size_t k = 0; k < i; ++k)
+            if (stScheme.values[k].id == stValue.id)
+                refuse(strWhere + ": key " + std::to_string(stValue.id) +
+                       " is given twice in the scheme (also at values[" + std::to_string(k) + "])");
         stScheme.values.push_back(std::move(stValue));
     }
     return stScheme;
@@ -139,6 +200,10 @@ std::string formatTime(uint32_t p_nHour, uint32_t p_nMinute) {
     char szText[32];
     snprintf(szText, sizeof szText, "%02u:%02u", p_nHour, p_nMinute);
     return szText;
+}
+
+bool isTimeOfDay(uint32_t p_nHour, uint32_t p_nMinute, bool p_bEnd) {
+    return (p_nHour <= 23 && p_nMinute <= 59) || (p_bEnd && p_nHour == 24 && p_nMinute == 0);
 }
 
 // Two digits each: the scheme keys hold hours and minutes below 100.
@@ -193,26 +258,27 @@ bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p
         return false;
     }
     try {
-        const json::parser_callback_t fnDepth = [](int p_nDepth, json::parse_event_t, json&) {
-            if (p_nDepth > kMaxDepth)
-                refuse("the document nests deeper than a preset does (" +
-                       std::to_string(kMaxDepth) + " levels)");
-            return true;
+        Members objMembers;
+        const json::parser_callback_t fnMembers = [&](int p_nDepth, json::parse_event_t p_eEvent,
+                                                      json& p_jParsed) {
+            return objMembers.event(p_nDepth, p_eEvent, p_jParsed);
         };
-        const json j = json::parse(p_strText, fnDepth);
+        const json j = json::parse(p_strText, fnMembers);
         Preset stPreset;
         readDocument(j, stPreset);
         p_stPreset = std::move(stPreset);
         return true;
     } catch (const Refusal& e) {
         p_strWhy = e.why;
-    } catch (const json::exception& e) {
-        p_strWhy = std::string("not a JSON document: ") + e.what();
+    } catch (const json::parse_error& e) {
+        p_strWhy = syntaxFault(e, p_strText);
+    } catch (const json::exception&) {
+        p_strWhy = "not a JSON document";
     }
     return false;
 }
 
-bool readPresetFile(const std::string& p_strPath, Preset& p_stPreset, std::string& p_strWhy) {
+bool readPresetText(const std::string& p_strPath, std::string& p_strText, std::string& p_strWhy) {
     TXFile objFile;
     if (!objFile.open(p_strPath.c_str())) {
         p_strWhy = "cannot read \"" + p_strPath + "\" (missing, or not a regular file)";
@@ -224,12 +290,12 @@ bool readPresetFile(const std::string& p_strPath, Preset& p_stPreset, std::strin
                    std::to_string(kMaxPresetBytes) + " bytes)";
         return false;
     }
-    std::string strText((size_t)nLen, '\0');
-    if (objFile.read(strText.data(), (uint32_t)nLen) != nLen) {
+    p_strText.assign((size_t)nLen, '\0');
+    if (objFile.read(p_strText.data(), (uint32_t)nLen) != nLen) {
         p_strWhy = "cannot read \"" + p_strPath + "\"";
         return false;
     }
-    return readPreset(strText, p_stPreset, p_strWhy);
+    return true;
 }
 
 }  // namespace sensorctl::presets

@@ -1,6 +1,7 @@
 #include "StyleText.h"
 
 #include "ISensorController.h"
+#include "sensor.h"
 
 namespace sensorctl::presets {
 
@@ -20,6 +21,23 @@ std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_n
         for (const Choice& stChoice : pParam->choices)
             if (stChoice.index == (int64_t)p_nValue && !stChoice.name.empty()) return stChoice.name;
     return {};
+}
+
+bool readValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
+               std::string& p_strWhy) {
+    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
+    // The module prints values signed; a range above INT32_MAX reads them unsigned.
+    if (parseValue(&p_stParam, std::to_string((int32_t)p_stValue.value), p_nValue, p_strWhy))
+        return true;
+    std::string strUnsigned;
+    return p_stValue.value > INT32_MAX &&
+           parseValue(&p_stParam, std::to_string(p_stValue.value), p_nValue, strUnsigned);
+}
+
+std::string deviceTypeName(int p_nType) {
+    if (p_nType == DEVICE_TYPE_CAMERA) return "a camera";
+    if (p_nType == DEVICE_TYPE_DOME) return "a dome";
+    return "device type " + std::to_string(p_nType);
 }
 
 bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {

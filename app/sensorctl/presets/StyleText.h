@@ -20,6 +20,15 @@ std::string valueText(const StyleModel& p_objStyle, uint32_t p_nKey, uint32_t p_
 std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_nKey,
                                       uint32_t p_nValue);
 
+// A preset's value read against this camera's style, as import applies it and
+// diff compares it: the choice's name first where one is given, since another
+// layout may number its choices otherwise. False with the reason.
+bool readValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
+               std::string& p_strWhy);
+
+// "a camera", "a dome", or the type's number for another.
+std::string deviceTypeName(int p_nType);
+
 // Whether the camera's key of that id is the preset's: another layout may give
 // an id to another setting, so a name that both give must agree.
 bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue);

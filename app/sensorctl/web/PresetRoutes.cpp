@@ -5,18 +5,10 @@
 #include <functional>
 
 #include "Api.h"
-#include "Presets.h"
-#include "Session.h"
 
 namespace {
 
 using namespace sensorctl;
-
-// The controller of this process's session; a client of another owner has none.
-void onController(Api& p_objApi, const std::function<void(ISensorController&)>& p_fn) {
-    if (!p_objApi.onSession([&](Session& p_objSession) { p_fn(p_objSession.controller()); }))
-        throw ApiError(409, "presets are served by the process that owns the device root");
-}
 
 Json errorJson(const std::string& p_strReason) { return Json{{"error", p_strReason}}; }
 
@@ -28,31 +20,28 @@ std::string fileName(const std::string& p_strProduct) {
     return (strName.empty() ? std::string("camera") : strName) + "-settings.json";
 }
 
-Json changesJson(const std::vector<presets::ValueChange>& p_vecChanges) {
+Json changesJson(const std::vector<PresetChange>& p_vecChanges) {
     Json out = Json::array();
-    for (const presets::ValueChange& stChange : p_vecChanges)
+    for (const PresetChange& stChange : p_vecChanges)
         out.push_back({{"scheme", stChange.scheme},
-                       {"id", stChange.key},
-                       {"before", stChange.before ? Json((int32_t)*stChange.before) : Json()},
-                       {"after", (int32_t)stChange.after}});
+                       {"id", stChange.id},
+                       {"before", stChange.before ? Json(*stChange.before) : Json()},
+                       {"after", stChange.after}});
     return out;
 }
 
 // The body is the preset itself; the server has bounded and parsed it already,
-// and the preset's reader checks it as it checks a file.
+// and the owner checks it as it checks a file.
 Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
-    presets::Preset stPreset;
-    std::string strWhy;
-    if (!presets::readPreset(p_req.body.dump(), stPreset, strWhy)) throw ApiError(400, strWhy);
-    presets::ImportResult stResult;
-    onController(p_objApi, [&](ISensorController& p_objCtrl) {
-        stResult = presets::importPreset(p_objCtrl, stPreset, {p_bDryRun, false, {}});
-    });
-    if (!stResult.ok) throw ApiError(stResult.refused ? 400 : 500, stResult.why);
-    return {{"product", stPreset.product},
-            {"changes", changesJson(stResult.changed)},
-            {"skipped", stResult.skipped},
-            {"written", stResult.written}};
+    PresetImportRequest stRequest;
+    stRequest.text = p_req.body.dump();
+    stRequest.dryRun = p_bDryRun;
+    const Result<PresetImport> res = p_objApi.importPreset(stRequest);
+    if (!res.ok()) throw ApiError(res.value.refused ? 400 : 500, res.error->message);
+    return {{"product", res.value.product},
+            {"changes", changesJson(res.value.changes)},
+            {"skipped", res.value.skipped},
+            {"written", res.value.written}};
 }
 
 }  // namespace
@@ -71,26 +60,16 @@ RawRoute presetDownload(Api& p_objApi) {
     Api* pApi = &p_objApi;
     return {"/api/preset",
             [pApi](const RawRequest&, RawResponse& p_res) {
-                presets::Preset stPreset;
-                std::string strWhy;
-                bool bExported = false;
-                try {
-                    onController(*pApi, [&](ISensorController& p_objCtrl) {
-                        bExported = presets::exportPreset(p_objCtrl, {}, stPreset, strWhy);
-                    });
-                } catch (const ApiError& e) {
-                    p_res = {e.status, "application/json", errorJson(e.what()).dump(), {}};
-                    return;
-                }
-                if (!bExported) {
-                    p_res = {500, "application/json", errorJson(strWhy).dump(), {}};
+                const Result<PresetExport> res = pApi->exportPreset(false);
+                if (!res.ok()) {
+                    p_res = {500, "application/json", errorJson(res.error->message).dump(), {}};
                     return;
                 }
                 p_res = {200,
                          "application/json",
-                         presets::writePreset(stPreset),
+                         res.value.text,
                          {{"Content-Disposition",
-                           "attachment; filename=\"" + fileName(stPreset.product) + "\""},
+                           "attachment; filename=\"" + fileName(res.value.product) + "\""},
                           {"Cache-Control", "no-store"}}};
             },
             "GET"};

@@ -1,0 +1,85 @@
+// The owner's operations on presets: export, import and diff on its own
+// controller, the document given and taken as text.
+#include "LocalApi.h"
+#include "Presets.h"
+
+namespace sensorctl {
+
+namespace {
+
+PresetImport importOf(const presets::Preset& p_stPreset, const presets::ImportResult& p_stResult) {
+    PresetImport stOut;
+    stOut.product = p_stPreset.product;
+    stOut.skipped = p_stResult.skipped;
+    stOut.written = p_stResult.written;
+    stOut.refused = p_stResult.refused;
+    for (size_t i = 0; i < p_stResult.changed.size(); ++i) {
+        const presets::ValueChange& stChange = p_stResult.changed[i];
+        std::optional<int32_t> optBefore;
+        if (stChange.before) optBefore = (int32_t)*stChange.before;
+        stOut.changes.push_back({stChange.scheme, stChange.key, optBefore, (int32_t)stChange.after,
+                                 p_stResult.changes[i]});
+    }
+    return stOut;
+}
+
+}  // namespace
+
+Result<PresetExport> LocalApi::exportPreset(bool p_bSaved) {
+    presets::Preset stPreset;
+    std::string strWhy;
+    bool bExported = false;
+    onSession([&](Session& p_objSession) {
+        bExported = presets::exportPreset(p_objSession.controller(), {p_bSaved}, stPreset, strWhy);
+    });
+    if (!bExported) return refusal<PresetExport>(failure("export", strWhy));
+    return success(PresetExport{presets::writePreset(stPreset), stPreset.product, stPreset.unsaved,
+                                (uint32_t)stPreset.schemes.size()});
+}
+
+Result<PresetImport> LocalApi::importPreset(const PresetImportRequest& p_stRequest) {
+    presets::Preset stPreset;
+    std::string strWhy;
+    if (!presets::readPreset(p_stRequest.text, stPreset, strWhy)) {
+        Result<PresetImport> res = refusal<PresetImport>(failure("import", strWhy));
+        res.value.refused = true;
+        return res;
+    }
+    presets::ImportResult stResult;
+    const presets::ImportOptions stOptions{p_stRequest.dryRun, p_stRequest.force,
+                                           p_stRequest.schemes};
+    onSession([&](Session& p_objSession) {
+        stResult = presets::importPreset(p_objSession.controller(), stPreset, stOptions);
+    });
+    Result<PresetImport> res = success(importOf(stPreset, stResult));
+    if (!stResult.ok) res.error = failure("import", stResult.why);
+    return res;
+}
+
+Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p_stRequest) {
+    presets::DiffOptions stOptions;
+    stOptions.all = p_stRequest.all;
+    presets::Preset stPreset;
+    if (p_stRequest.against == "factory") {
+        stOptions.source = presets::DiffSource::Factory;
+    } else if (p_stRequest.against == "flash") {
+        stOptions.source = presets::DiffSource::Flash;
+    } else if (p_stRequest.against == "file") {
+        std::string strWhy;
+        if (!presets::readPreset(p_stRequest.text, stPreset, strWhy))
+            return refusal<std::vector<std::string>>(failure("diff", strWhy));
+        stOptions.source = presets::DiffSource::File;
+        stOptions.preset = &stPreset;
+    } else {
+        return refusal<std::vector<std::string>>(
+            failure("diff", "\"" + p_stRequest.against + "\" is none of flash, factory, file"));
+    }
+    presets::DiffResult stResult;
+    onSession([&](Session& p_objSession) {
+        stResult = presets::diffPreset(p_objSession.controller(), stOptions);
+    });
+    if (!stResult.ok) return refusal<std::vector<std::string>>(failure("diff", stResult.why));
+    return success(stResult.lines);
+}
+
+}  // namespace sensorctl
