@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "LatencyHistogram.h"
+#include "LoadRun.h"
 #include "LocalApi.h"
 #include "ThreadCount.h"
 #include "DeviceRoot.h"
@@ -50,7 +50,10 @@ struct ServedCamera {
         std::string strError;
         if (!session.open(stOptions, vecNotes, strError)) throw std::runtime_error(strError);
         api = std::make_unique<sensorctl::LocalApi>(session, "serve");
-        server = std::make_unique<WebServer>(apiRoutes(*api));
+        // A hundred clients from the one loopback address: more than its share.
+        ServerLimits stLimits;
+        stLimits.perAddress = 128;
+        server = std::make_unique<WebServer>(apiRoutes(*api), stLimits);
         if (!server->bind("127.0.0.1", 0, strError)) throw std::runtime_error(strError);
         thread = std::thread([this] { server->run(); });
         while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -137,13 +140,6 @@ BENCHMARK(BM_KeptAliveToNewConnection)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-size_t residentKb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string strLine; std::getline(in, strLine);)
-        if (strLine.compare(0, 6, "VmRSS:") == 0) return std::stoul(strLine.substr(6));
-    return 0;
-}
-
 // 100 kept-alive clients, each polling the status and setting in turn.
 void BM_HundredClients(benchmark::State& p_objState) {
     constexpr int kClients = 100;
@@ -218,18 +214,4 @@ BENCHMARK(BM_HundredClients)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Our own option, taken out before the benchmark library reads the rest.
-    std::vector<char*> vecArgs;
-    for (int i = 0; i < argc; ++i) {
-        if (strncmp(argv[i], "--load_seconds=", 15) == 0)
-            g_nLoadSeconds = std::max(1, atoi(argv[i] + 15));
-        else
-            vecArgs.push_back(argv[i]);
-    }
-    int nArgs = (int)vecArgs.size();
-    benchmark::Initialize(&nArgs, vecArgs.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runLoadBenchmarks(argc, argv, g_nLoadSeconds); }

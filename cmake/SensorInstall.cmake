@@ -10,7 +10,8 @@ set(platform_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/sensorplatform)
 install(TARGETS sensordll tinyxml_sys EXPORT sensordll-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sensordll)
 install(FILES include/ISensorController.h include/SensorExport.h include/SensorFile.h
-  include/SensorFlushResult.h include/SensorKeyVal.h include/SensorTypes.h include/sensor.h
+  include/SensorFlushResult.h include/SensorKeyVal.h include/SensorSchemeKeys.h include/SensorTypes.h
+  include/sensor.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sensordll COMPONENT sensordll)
 install(EXPORT sensordll-targets NAMESPACE sensordll:: DESTINATION ${package_dir}
   COMPONENT sensordll)

@@ -8,8 +8,9 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
-              libcpp-httplib-dev libpugixml-dev libssl-dev)
-test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev tmux
+              libmicrohttpd-dev libpugixml-dev libssl-dev)
+test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev
+               libcpp-httplib-dev tmux
                python3-jsonschema man-db groff-base iproute2
                python3-zeep python3-requests python3-xmlschema libxml2-utils)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.

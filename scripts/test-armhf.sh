@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The armhf libraries come through multiarch; qemu-arm runs the tests with them.
 "$top/scripts/setup.sh" g++-arm-linux-gnueabihf qemu-user libc6:armhf libstdc++6:armhf \
   libtinyxml-dev:armhf libgtest-dev:armhf libedit-dev:armhf \
-  libcpp-httplib-dev:armhf libpugixml-dev:armhf libssl-dev:armhf
+  libcpp-httplib-dev:armhf libmicrohttpd-dev:armhf libpugixml-dev:armhf libssl-dev:armhf
 
 # Optimised for size, as camera firmware ships it (and quick to cross-compile).
 dir="$top/build-armhf"

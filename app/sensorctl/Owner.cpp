@@ -140,6 +140,8 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
         std::cerr << "sensorctl: " << strError << "\n";
         return 1;
     }
+    const Subcommand* pSub =
+        p_stOptions.subcommand.empty() ? nullptr : findSubcommand(p_stOptions.subcommand[0]);
     RootLock objLock;
     const auto tLimit = std::chrono::steady_clock::now() + kAttachLimit;
     for (;;) {
@@ -152,6 +154,11 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
             case RootLock::Take::Held:
                 break;
         }
+        if (pSub && pSub->runOnFiles)
+            return pSub->runOnFiles(strRoot,
+                                    std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
+                                                             p_stOptions.subcommand.end()),
+                                    p_out);
         const int nOwner = RootLock::holder(strRoot);
         RemoteApi objRemote;
         switch (objRemote.attach(strRoot, nOwner, strError)) {

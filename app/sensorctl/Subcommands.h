@@ -17,6 +17,10 @@ struct Subcommand {
     // Runs in the owner of the root, on its API, with the words after the
     // name, its results on p_out (standard output); gives the exit status.
     int (*run)(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out);
+    // While another process owns the root: works on the root's files alone,
+    // which that owner reads again when they change.
+    int (*runOnFiles)(const std::string& p_strRoot, const std::vector<std::string>& p_vecArgs,
+                      std::ostream& p_out) = nullptr;
 };
 
 // The table lives in Subcommands.cpp: a subcommand is one entry there.

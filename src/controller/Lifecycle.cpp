@@ -10,6 +10,7 @@
 #include "GThread.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorSchemeKeys.h"
 #include "config/SysConfInit.h"
 #include "controller/BootPlan.h"
 #include "controller/ControllerCore.h"
@@ -25,10 +26,6 @@ const size_t kRowPointerSize = sizeof(KeyVal*);  // NOLINT(bugprone-sizeof-expre
 
 // The factory list the style yields never holds more pairs than this.
 const u32 kFctCapacity = 100;
-
-const u32 kSchemeKeys[] = {KEY_SCHEME_ENABLE, KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN,
-                           KEY_SCHEME_END_HOUR, KEY_SCHEME_END_MIN};
-const u32 kSchemeKeyNum = sizeof(kSchemeKeys) / sizeof(kSchemeKeys[0]);
 
 // The scheme engine reads the windows by place, so the factory list must open with them.
 bool leadsWithSchemeKeys(const KeyVal* p_pRow, u32 p_nNum) {

@@ -4,6 +4,7 @@
 #define SNS_UNIT "ISensorController.cpp"
 
 #include "ISensorController.h"
+#include "SensorSchemeKeys.h"
 #include "controller/ControllerOps.h"
 #include "controller/KeyIndex.h"
 #include "diag/SensorReport.h"
@@ -11,8 +12,6 @@
 #include "sensor.h"
 
 namespace {
-
-bool isSchemeKey(u32 p_nKey) { return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN; }
 
 // Only these handler results are worth an error report.
 bool isReportedFailure(int p_nRet) { return -1 == p_nRet || -4 == p_nRet || -5 == p_nRet; }

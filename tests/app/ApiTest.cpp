@@ -150,7 +150,35 @@ TEST_F(ApiTest, EveryChangeReachesSubscribersWhoeverMadeIt) {
     remote.setClock(ClockTime{13, 0, 0});
     remote.last();
     remote.reset();
-    EXPECT_EQ(kinds(), "flush mode scheme clock reload reset reload scheme ");
+    EXPECT_EQ(kinds(), "flush mode scheme reload clock reload reset scheme reload ");
+
+    // A call that changes nothing tells nobody; reads never do.
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(1));
+    kinds();
+    remote.setMode(given("fixed"));
+    remote.selectScheme(given(1));
+    remote.setClock(ClockTime{13, 0, 0});
+    remote.setClock(ClockTime{13, 0, 0});
+    kinds();
+    ASSERT_TRUE(remote.set({{given("brightness"), given(60)}}, true).ok());
+    EXPECT_EQ(kinds(), "values ");
+    ASSERT_TRUE(
+        remote.set({{given("brightness"), given(60)}, {given("contrast"), given(30)}}, true).ok());
+    {
+        std::lock_guard<std::mutex> guard(mtx);
+        ASSERT_EQ(vecChanges.size(), 1u);
+        ASSERT_EQ(vecChanges[0].params.size(), 1u) << "brightness held 60 already";
+        EXPECT_EQ(vecChanges[0].params[0].name, "contrast");
+    }
+    kinds();
+    remote.get({given("brightness")});
+    remote.list();
+    remote.schemes();
+    remote.status();
+    remote.style();
+    remote.clock();
+    EXPECT_EQ(kinds(), "");
 
     // In fixed mode on scheme 1, auto mode hands the choice to the sensor
     // thread, which switches back to scheme 0 (its window holds the day).
@@ -211,16 +239,18 @@ TEST_F(ApiTest, AnApplyChangesAllOrNothingAndPublishesWhatItChanged) {
     const struct {
         const char* name;
         std::function<void()> fault;
-        int contrast;  // asked for; 200 lies outside the style
+        int brightness;  // 50 is the value held already
+        int contrast;    // asked for; 200 lies outside the style
         bool persist;
         const char* refusal;  // a part of the reason, none when applied
     } kCases[] = {
-        {"applied and written", [] {}, 30, true, nullptr},
-        {"applied, not written", [] {}, 40, false, nullptr},
-        {"a value outside the style", [] {}, 200, true, "contrast"},
-        {"the ISP refuses the second", [] { isp_sim::failCommand(2353, 0, -1); }, 30, true,
+        {"applied and written", [] {}, 70, 30, true, nullptr},
+        {"applied, not written", [] {}, 70, 40, false, nullptr},
+        {"one value held already", [] {}, 50, 30, true, nullptr},
+        {"a value outside the style", [] {}, 70, 200, true, "contrast"},
+        {"the ISP refuses the second", [] { isp_sim::failCommand(2353, 0, -1); }, 70, 30, true,
          "nothing was changed"},
-        {"flash not written", [] { host_sim::failRename("sensor"); }, 30, true,
+        {"flash not written", [] { host_sim::failRename("sensor"); }, 70, 30, true,
          "not written to flash"},
     };
     for (const auto& stCase : kCases) {
@@ -234,9 +264,10 @@ TEST_F(ApiTest, AnApplyChangesAllOrNothingAndPublishesWhatItChanged) {
         const int nId =
             local->subscribe([&](const Change& p_stChange) { vecChanges.push_back(p_stChange); });
         stCase.fault();
-        const Result<SetOutcome> res = remote.apply(
-            {{given("brightness"), given(70)}, {given("contrast"), given(stCase.contrast)}},
-            stCase.persist);
+        const Result<SetOutcome> res =
+            remote.apply({{given("brightness"), given(stCase.brightness)},
+                          {given("contrast"), given(stCase.contrast)}},
+                         stCase.persist);
         local->unsubscribe(nId);
         const Result<GetOutcome> got = local->get({given("brightness"), given("contrast")});
         ASSERT_TRUE(got.ok());
@@ -250,12 +281,16 @@ TEST_F(ApiTest, AnApplyChangesAllOrNothingAndPublishesWhatItChanged) {
             continue;
         }
         ASSERT_TRUE(res.ok()) << res.error->message;
-        EXPECT_EQ(got.value.values[0].value, 70);
+        EXPECT_EQ(got.value.values[0].value, stCase.brightness);
         EXPECT_EQ(got.value.values[1].value, stCase.contrast);
-        ASSERT_EQ(vecChanges.size(), 1u);
+        // Only what changed is named, and a write to flash is told after it.
+        ASSERT_EQ(vecChanges.size(), stCase.persist ? 2u : 1u);
         EXPECT_EQ(vecChanges[0].kind, "values");
-        ASSERT_EQ(vecChanges[0].params.size(), 2u);
-        EXPECT_EQ(vecChanges[0].params[1].id, 2353u);
+        ASSERT_EQ(vecChanges[0].params.size(), stCase.brightness == 50 ? 1u : 2u);
+        EXPECT_EQ(vecChanges[0].params.back().id, 2353u);
+        if (stCase.persist) {
+            EXPECT_EQ(vecChanges[1].kind, "flush");
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // killed mid-flush is taken over, and what stands at the socket's path is
 // judged before anything connects to it.
 #include <httplib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -295,6 +296,79 @@ TEST_F(AppOwnerTest, AnOwnerKilledDuringAttachedFlushesIsTakenOverWithNoFileTorn
         nBefore = std::stoi(next.out.substr(11));
         EXPECT_EQ(otherSchemeFiles(root()), mapOthers) << "round " << nRound;
     }
+}
+
+// A bare client of the owner's socket; p_strFirst, when given, is its first request.
+int attachRaw(const std::string& p_strPath, const std::string& p_strFirst) {
+    const int nFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un stAddr = {};
+    stAddr.sun_family = AF_UNIX;
+    snprintf(stAddr.sun_path, sizeof stAddr.sun_path, "%s", p_strPath.c_str());
+    if (connect(nFd, (sockaddr*)&stAddr, sizeof stAddr) != 0) {
+        close(nFd);
+        return -1;
+    }
+    if (!p_strFirst.empty() && send(nFd, p_strFirst.data(), p_strFirst.size(), MSG_NOSIGNAL) < 0) {
+    }
+    return nFd;
+}
+
+// Waits up to p_nSeconds for the peer to close; what it sent meanwhile goes to p_strText.
+bool closedWithin(int p_nFd, int p_nSeconds, std::string& p_strText) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(p_nSeconds);
+    char achBuffer[4096];
+    while (std::chrono::steady_clock::now() < tEnd) {
+        pollfd stPoll = {p_nFd, POLLIN, 0};
+        if (poll(&stPoll, 1, 100) <= 0) continue;
+        const ssize_t nRead = recv(p_nFd, achBuffer, sizeof achBuffer, 0);
+        if (nRead <= 0) return true;
+        p_strText.append(achBuffer, (size_t)nRead);
+    }
+    return false;
+}
+
+// A hung owner is given up within the deadline, named; a client that
+// never asks anything loses its place; a full owner's reason reaches the next.
+TEST_F(AppOwnerTest, AttachingHasDeadlinesAndTheOwnersReasons) {
+    ASSERT_NO_FATAL_FAILURE(startServe());
+    const std::string strSocket = file(".sensorctl.sock");
+    const pid_t nOwner = servePid();
+
+    kill(nOwner, SIGSTOP);
+    const auto tStart = std::chrono::steady_clock::now();
+    AppResult stopped = run({"--root", root(), "get", "brightness"});
+    const double dSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    kill(nOwner, SIGCONT);
+    EXPECT_EQ(stopped.status, 1) << stopped;
+    EXPECT_NE(stopped.err.find("process " + std::to_string(nOwner)), std::string::npos) << stopped;
+    EXPECT_NE(stopped.err.find("no sign of life"), std::string::npos) << stopped;
+    EXPECT_LT(dSeconds, 15.0) << stopped;
+    // A command longer than the deadline is kept alive by the owner's signs of life.
+    AppResult waited = run({"--root", root(), "-c", "wait 7"});
+    EXPECT_EQ(waited.status, 0) << waited;
+
+    const int nSilent = attachRaw(strSocket, "");
+    ASSERT_GE(nSilent, 0);
+    std::string strSaid;
+    EXPECT_TRUE(closedWithin(nSilent, 15, strSaid)) << "a connection that never asks stays";
+    EXPECT_NE(strSaid.find("no request came"), std::string::npos) << strSaid;
+    close(nSilent);
+
+    // Each asks once and then waits, as a shell at its prompt does: they keep their places.
+    std::vector<int> vecHeld;
+    for (int i = 0; i < 32; ++i) {
+        vecHeld.push_back(attachRaw(strSocket, "{\"op\":\"root\",\"args\":[]}\n"));
+        ASSERT_GE(vecHeld.back(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    AppResult full = run({"--root", root(), "get", "brightness"});
+    EXPECT_EQ(full.status, 1) << full;
+    EXPECT_NE(full.err.find("too many clients attached"), std::string::npos) << full;
+    std::string strHeld;
+    EXPECT_FALSE(closedWithin(vecHeld.front(), 6, strHeld)) << strHeld;
+    for (int nFd : vecHeld) close(nFd);
+    EXPECT_EQ(run({"--root", root(), "get", "brightness"}).status, 0);
 }
 
 // A Unix socket at the path that nobody listens on any more.

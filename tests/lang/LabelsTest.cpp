@@ -53,9 +53,9 @@ TEST_P(LabelsTest, EveryKeyOfEveryStyleHasALabel) {
         {"StyleDiversity_dome.xml", tabsOfRules(kDir + "/styleDiversity/StyleDiversity_dome.xml")},
     };
     for (const auto& style : kStyles) {
-        sensorctl::StyleLabels stLabels;
-        ASSERT_TRUE(sensorctl::labelStyle(style.second, stText, stLabels, strWhy))
-            << style.first << ": " << strWhy;
+        sensorctl::StyleModel objStyle;
+        ASSERT_TRUE(objStyle.load(style.second, strWhy)) << style.first << ": " << strWhy;
+        const sensorctl::StyleLabels stLabels = sensorctl::labelStyle(objStyle, stText);
         EXPECT_FALSE(stLabels.params.empty()) << style.first;
         std::string strMissing;
         for (const std::string& strKey : stLabels.missing) strMissing += " " + strKey;

@@ -100,14 +100,15 @@ TEST(LangTextTest, KeepsTextsWithBlanksAndSkipsComments) {
 }
 
 TEST(LangTextTest, WithoutATextEveryLabelIsTheStyleName) {
-    sensorctl::StyleLabels stLabels;
+    sensorctl::StyleModel objStyle;
     std::string strWhy;
-    ASSERT_TRUE(sensorctl::labelStyle(
+    ASSERT_TRUE(objStyle.load(
         "<style><tab key=\"wb\" name=\"white_balance\"><param id=\"768\" value=\"0\" "
         "name=\"wb_mode\"><item index=\"0\" name=\"auto\"/><item index=\"1\"/></param>"
         "<param id=\"770\" value=\"1\"/></tab></style>",
-        sensorctl::LangText(), stLabels, strWhy))
+        strWhy))
         << strWhy;
+    const sensorctl::StyleLabels stLabels = sensorctl::labelStyle(objStyle, sensorctl::LangText());
     ASSERT_EQ(1u, stLabels.tabs.size());
     EXPECT_EQ("white_balance", stLabels.tabs[0].label.text);
     ASSERT_EQ(2u, stLabels.params.size());

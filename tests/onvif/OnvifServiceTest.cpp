@@ -1,6 +1,7 @@
 // The ONVIF services driven through their one entry point on a fresh dome:
 // what a good client gets, and bad requests that must each be one fault with
 // its code, change nothing, and leave the service answering.
+#include "LiveUsers.h"
 #include "OnvifFixture.h"
 
 namespace {
@@ -236,6 +237,43 @@ TEST_F(OnvifServiceTest, AReplayedNonceIsRefused) {
     EXPECT_EQ(value(34), 50);
 }
 
+// Open pages hear of what a request changed and of nothing else: reads and
+// a refused set publish nothing, a set publishes its keys.
+TEST_F(OnvifServiceTest, ASetPublishesItsKeysAndAReadNothing) {
+    std::vector<sensorctl::Change> vecChanges;
+    api->subscribe([&](const sensorctl::Change& p_stChange) { vecChanges.push_back(p_stChange); });
+    for (const char* szRead : {"GetImagingSettings", "GetOptions", "GetStatus"})
+        EXPECT_EQ(post(kImaging, envelope(imaging(szRead), Token())).status, 200) << szRead;
+    EXPECT_TRUE(vecChanges.empty()) << vecChanges.front().kind;
+
+    isp_sim::failCommand(2353, 0, -1);
+    EXPECT_EQ(post(kImaging, envelope(setting("<tt:Brightness>80</tt:Brightness>"
+                                              "<tt:Contrast>20</tt:Contrast>"),
+                                      Token()))
+                  .status,
+              500);
+    EXPECT_TRUE(vecChanges.empty()) << "a refused set changed nothing";
+    isp_sim::clearFailures();
+
+    ASSERT_EQ(post(kImaging, envelope(setting("<tt:Brightness>80</tt:Brightness>"
+                                              "<tt:Contrast>50</tt:Contrast>"
+                                              "<tt:ColorSaturation>30</tt:ColorSaturation>"),
+                                      Token()))
+                  .status,
+              200);
+    // Without ForcePersistence the set is written to flash, and pages hear of that too.
+    ASSERT_EQ(vecChanges.size(), 2u);
+    EXPECT_EQ(vecChanges[0].kind, "values");
+    EXPECT_EQ(vecChanges[1].kind, "flush");
+    std::vector<std::pair<uint32_t, int32_t>> vecKeys;
+    for (const sensorctl::KeyValue& stValue : vecChanges[0].params) {
+        vecKeys.emplace_back(stValue.id, stValue.value);
+        EXPECT_FALSE(stValue.name.empty()) << stValue.id;
+    }
+    EXPECT_EQ(vecKeys, (std::vector<std::pair<uint32_t, int32_t>>{{34, 80}, {2337, 30}}))
+        << "contrast held 50 already";
+}
+
 // The module refusing the second of two keys leaves the first as it was.
 TEST_F(OnvifServiceTest, AFailedApplyPutsBackWhatItChanged) {
     isp_sim::failCommand(2353, 0, -1);
@@ -272,6 +310,22 @@ TEST_F(OnvifServiceTest, FocusMovesThroughTheLensAndReportsThePtzState) {
                    "<tt:Continuous><tt:Speed>1</tt:Speed></tt:Continuous>")
                   .status,
               400);
+}
+
+// The file as it stands decides: an edit by anyone counts from the next
+// request, and a file that no longer reads lets no one in.
+TEST_F(OnvifServiceTest, AUserTakenOutOfTheFileIsRefusedAtItsNextRequest) {
+    std::string strError;
+    ASSERT_TRUE(onvif::saveUsers(root.dir(), {{"admin", "secret"}}, strError)) << strError;
+    onvif::LiveUsers objUsers(root.dir(), {{"admin", "secret"}});
+    service->followUsers([&objUsers] { return objUsers.current(); });
+    const std::string strRequest = imaging("GetImagingSettings");
+    EXPECT_EQ(post(kImaging, envelope(strRequest, Token())).status, 200);
+    ASSERT_TRUE(onvif::saveUsers(root.dir(), {{"viewer", "other"}}, strError)) << strError;
+    EXPECT_NE(post(kImaging, envelope(strRequest, Token())).status, 200);
+    EXPECT_EQ(post(kImaging, envelope(strRequest, Token("viewer", "other"))).status, 200);
+    chmod(onvif::usersPath(root.dir()).c_str(), 0644);
+    EXPECT_NE(post(kImaging, envelope(strRequest, Token("viewer", "other"))).status, 200);
 }
 
 TEST(OnvifUsersTest, TheFilesAreTheOwnersAndNoUserOrABadFileMeansNoStart) {

@@ -39,8 +39,8 @@ class ImportCampaignTest : public ImportCutFixture {
             start();
             if (write(nReady[1], "r", 1) != 1) _exit(2);
             for (;;) {
-                presets::importPreset(*ctrl, m_stPreset, {});
-                presets::importPreset(*ctrl, m_stSecond, {});
+                presets::importPreset(*ctrl, style(), m_stPreset, {});
+                presets::importPreset(*ctrl, style(), m_stSecond, {});
             }
         }
         close(nReady[1]);
@@ -77,7 +77,7 @@ class ImportCampaignTest : public ImportCutFixture {
         start();
         host_sim::injectFileFault(root->dir() + kFolder, p_nCall, host_sim::FileFault::FromThenOn,
                                   ENOSPC);
-        presets::importPreset(*ctrl, m_stPreset, {});
+        presets::importPreset(*ctrl, style(), m_stPreset, {});
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         ctrl->setParamScheme(1);
         std::string strWhy;

@@ -29,7 +29,7 @@ class ImportCutFixture : public PresetsTest {
              {std::pair{&m_stPreset, &m_mapNew}, std::pair{&m_stSecond, &m_mapSecond}}) {
             putFlash(m_mapOld);
             start();
-            ASSERT_TRUE(presets::importPreset(*ctrl, *pPreset, {}).ok);
+            ASSERT_TRUE(presets::importPreset(*ctrl, style(), *pPreset, {}).ok);
             stop();
             *pFiles = flash();
         }
@@ -56,7 +56,7 @@ class ImportCutFixture : public PresetsTest {
         if (0 == nChild) {
             start();
             host_sim::injectFileFault(root->dir() + kFolder, p_nCall, host_sim::FileFault::Kill);
-            _exit(presets::importPreset(*ctrl, m_stPreset, {}).ok ? 0 : 1);
+            _exit(presets::importPreset(*ctrl, style(), m_stPreset, {}).ok ? 0 : 1);
         }
         int nStatus = 0;
         if (nChild < 0 || waitpid(nChild, &nStatus, 0) != nChild) ADD_FAILURE() << "no child";

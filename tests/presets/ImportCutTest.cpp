@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "CameraRows.h"
+#include "FlashRow.h"
 #include "ImportCutFixture.h"
 
 namespace {
@@ -51,7 +52,8 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
         start();
         const presets::Preset stBefore = exported();
         host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::Once);
-        const presets::ImportResult stResult = presets::importPreset(*ctrl, m_stPreset, {});
+        const presets::ImportResult stResult =
+            presets::importPreset(*ctrl, style(), m_stPreset, {});
         const bool bHit = host_sim::fileFaultHit();
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         if (!bHit) {
@@ -93,7 +95,8 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             start();
             host_sim::injectFileFault(root->dir() + kFolder, n, host_sim::FileFault::FromThenOn,
                                       ENOSPC);
-            const presets::ImportResult stResult = presets::importPreset(*ctrl, m_stPreset, {});
+            const presets::ImportResult stResult =
+                presets::importPreset(*ctrl, style(), m_stPreset, {});
             const bool bHit = host_sim::fileFaultHit();
             std::string strWhy;
             // Still full: a scheme the journal covers is not written over it.
@@ -122,7 +125,7 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
                     break;
                 case FollowUp::Import: {
                     const presets::ImportResult stAgain =
-                        presets::importPreset(*ctrl, m_stSecond, {});
+                        presets::importPreset(*ctrl, style(), m_stSecond, {});
                     ASSERT_TRUE(stAgain.ok) << stAgain.why;
                     break;
                 }
@@ -136,7 +139,7 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             stop();
             EXPECT_EQ(mapAcknowledged, stored()) << "a start undid an acknowledged write";
             if (FollowUp::Flush == stFollow.follow) {
-                EXPECT_EQ(99u, presets::valueOf(*presets::SchemeHold::flashRow(1), 34).value_or(0));
+                EXPECT_EQ(99u, presets::valueOf(*sensorctl::flashRow(1), 34).value_or(0));
             }
         }
         EXPECT_LT(20, nFull);

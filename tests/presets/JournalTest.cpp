@@ -124,7 +124,7 @@ TEST_P(JournalNameTest, ImportsAndStartsGoOnOrRefuseNamingIt) {
     for (bool bDryRun : {true, false}) {
         SCOPED_TRACE(bDryRun ? "dry run" : "import");
         const presets::ImportResult stResult =
-            presets::importPreset(*ctrl, stPreset, {bDryRun, false, {}});
+            presets::importPreset(*ctrl, style(), stPreset, {bDryRun, false, {}});
         EXPECT_EQ(!row.refuses, stResult.ok) << stResult.why;
         if (row.refuses) {
             EXPECT_TRUE(stResult.refused);

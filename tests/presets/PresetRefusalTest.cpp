@@ -155,7 +155,7 @@ TEST_F(PresetRefusalTest, EachIsRefusedWithItsReasonAndChangesNoByte) {
         if (presets::readPresetText(strPath, strText, strWhy) &&
             presets::readPreset(strText, stPreset, strWhy)) {
             const presets::ImportResult stResult =
-                presets::importPreset(*ctrl, stPreset, stCase.options);
+                presets::importPreset(*ctrl, style(), stPreset, stCase.options);
             EXPECT_FALSE(stResult.ok);
             EXPECT_TRUE(stResult.written.empty());
             strWhy = stResult.why;
@@ -173,12 +173,12 @@ TEST_F(PresetRefusalTest, ForceTakesAnotherDeviceTypeAndDryRunChangesNothing) {
     stPreset.schemes[3].values[0].value = 77;
     const Files mapBefore = everything();
     presets::ImportOptions stDry{true, true, {{3}}};
-    const presets::ImportResult stDryRun = presets::importPreset(*ctrl, stPreset, stDry);
+    const presets::ImportResult stDryRun = presets::importPreset(*ctrl, style(), stPreset, stDry);
     ASSERT_TRUE(stDryRun.ok) << stDryRun.why;
     EXPECT_EQ(std::vector<std::string>{"scheme 3 brightness (34): 43 -> 77"}, stDryRun.changes);
     EXPECT_TRUE(mapBefore == everything()) << "a dry run changed a file";
     const presets::ImportResult stForced =
-        presets::importPreset(*ctrl, stPreset, {false, true, {{3}}});
+        presets::importPreset(*ctrl, style(), stPreset, {false, true, {{3}}});
     ASSERT_TRUE(stForced.ok) << stForced.why;
     EXPECT_EQ(std::vector<uint32_t>{3}, stForced.written);
 }
@@ -222,9 +222,9 @@ TEST_F(PresetRefusalTest, DryRunAndImportGiveOneVerdict) {
         std::string strWhy;
         if (!presets::readPreset(strText, stPreset, strWhy)) continue;
         const presets::ImportResult stDry =
-            presets::importPreset(*ctrl, stPreset, {true, false, {}});
+            presets::importPreset(*ctrl, style(), stPreset, {true, false, {}});
         const presets::ImportResult stReal =
-            presets::importPreset(*ctrl, stPreset, {false, false, {}});
+            presets::importPreset(*ctrl, style(), stPreset, {false, false, {}});
         EXPECT_EQ(stDry.ok, stReal.ok) << stDry.why << " / " << stReal.why;
         EXPECT_EQ(stDry.why, stReal.why);
         if (!stReal.ok) continue;

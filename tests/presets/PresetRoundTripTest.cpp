@@ -26,7 +26,7 @@ TEST_F(PresetRoundTripTest, AFreshCameraGetsTheSameSchemeFilesByteForByte) {
     presets::Preset stRead;
     std::string strWhy;
     ASSERT_TRUE(presets::readPreset(strText, stRead, strWhy)) << strWhy;
-    const presets::ImportResult stResult = presets::importPreset(*ctrl, stRead, {});
+    const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), stRead, {});
     ASSERT_TRUE(stResult.ok) << stResult.why;
     EXPECT_TRUE(stResult.skipped.empty());
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3}), stResult.written);
@@ -36,7 +36,7 @@ TEST_F(PresetRoundTripTest, AFreshCameraGetsTheSameSchemeFilesByteForByte) {
     stDiff.source = presets::DiffSource::File;
     stDiff.preset = &stRead;
     stDiff.all = true;
-    const presets::DiffResult stNone = presets::diffPreset(*ctrl, stDiff);
+    const presets::DiffResult stNone = presets::diffPreset(*ctrl, style(), stDiff);
     ASSERT_TRUE(stNone.ok) << stNone.why;
     EXPECT_TRUE(stNone.lines.empty()) << stNone.lines.front();
     int nScheme = -1;
@@ -55,14 +55,14 @@ TEST_F(PresetRoundTripTest, UnsavedChangesAreMarkedAndDiffShowsThem) {
     EXPECT_EQ(std::vector<uint32_t>{2}, stMemory.unsaved);
     presets::Preset stSaved;
     std::string strWhy;
-    ASSERT_TRUE(presets::exportPreset(*ctrl, {true}, stSaved, strWhy)) << strWhy;
+    ASSERT_TRUE(presets::exportPreset(*ctrl, style(), {true}, stSaved, strWhy)) << strWhy;
     EXPECT_TRUE(matchesSchema(presets::writePreset(stSaved), scratch("saved.json")));
     EXPECT_EQ(90u, stMemory.schemes[2].values[0].value);
     EXPECT_EQ(42u, stSaved.schemes[2].values[0].value);
 
     presets::DiffOptions stFlash;
     stFlash.source = presets::DiffSource::Flash;
-    const presets::DiffResult stResult = presets::diffPreset(*ctrl, stFlash);
+    const presets::DiffResult stResult = presets::diffPreset(*ctrl, style(), stFlash);
     ASSERT_TRUE(stResult.ok) << stResult.why;
     EXPECT_EQ(
         (std::vector<std::string>{"scheme 2 brightness (34): camera 90, flash 42",
@@ -70,7 +70,8 @@ TEST_F(PresetRoundTripTest, UnsavedChangesAreMarkedAndDiffShowsThem) {
         stResult.lines);
     presets::DiffOptions stFactory;
     stFactory.all = true;
-    const std::vector<std::string> vecFactory = presets::diffPreset(*ctrl, stFactory).lines;
+    const std::vector<std::string> vecFactory =
+        presets::diffPreset(*ctrl, style(), stFactory).lines;
     for (const char* szLine : {"scheme 1 end_hour (8003): camera 18, factory 24",
                                "scheme 3 contrast (2353): camera 57, factory 50"})
         EXPECT_NE(vecFactory.end(), std::find(vecFactory.begin(), vecFactory.end(), szLine))
@@ -82,7 +83,7 @@ TEST_F(PresetRoundTripTest, TheSamplePresetIsInTheSchemaAndImports) {
     std::string strText, strWhy;
     ASSERT_TRUE(presets::readPresetText(PRESET_SAMPLE, strText, strWhy)) << strWhy;
     ASSERT_TRUE(presets::readPreset(strText, stPreset, strWhy)) << strWhy;
-    const presets::ImportResult stResult = presets::importPreset(*ctrl, stPreset, {});
+    const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), stPreset, {});
     ASSERT_TRUE(stResult.ok) << stResult.why;
     EXPECT_TRUE(matchesSchema(strText, scratch("sample.json")));
 }
@@ -97,14 +98,14 @@ TEST_F(PresetRoundTripTest, DiffReadsAChoiceAsImportAppliesIt) {
     stDiff.source = presets::DiffSource::File;
     stDiff.preset = &stPreset;
     EXPECT_EQ(std::vector<std::string>{"scheme 0 mirror (2384): camera 0 (off), file 3 (both)"},
-              presets::diffPreset(*ctrl, stDiff).lines);
+              presets::diffPreset(*ctrl, style(), stDiff).lines);
     const presets::ImportResult stImport =
-        presets::importPreset(*ctrl, stPreset, {true, false, {}});
+        presets::importPreset(*ctrl, style(), stPreset, {true, false, {}});
     EXPECT_EQ(std::vector<std::string>{"scheme 0 mirror (2384): 0 (off) -> 3 (both)"},
               stImport.changes);
     for (presets::PresetValue& stValue : stPreset.schemes[0].values)
         if (2384 == stValue.id) stValue.choice = "sideways";
-    const presets::DiffResult stBad = presets::diffPreset(*ctrl, stDiff);
+    const presets::DiffResult stBad = presets::diffPreset(*ctrl, style(), stDiff);
     EXPECT_FALSE(stBad.ok);
     EXPECT_NE(std::string::npos, stBad.why.find("scheme 0 mirror (2384): \"sideways\""))
         << stBad.why;

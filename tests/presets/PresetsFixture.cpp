@@ -45,6 +45,12 @@ void PresetsTest::freshCamera() {
     start();
 }
 
+const sensorctl::StyleModel& PresetsTest::style() {
+    std::string strWhy;
+    EXPECT_TRUE(m_objStyle.load(ctrl->getUIStyleFile(), strWhy)) << strWhy;
+    return m_objStyle;
+}
+
 void PresetsTest::tuneSchemes() {
     for (int i = 0; i < 4; ++i) {
         ctrl->setParamScheme(i);
@@ -62,7 +68,7 @@ void PresetsTest::tuneSchemes() {
 presets::Preset PresetsTest::exported() {
     presets::Preset stPreset;
     std::string strWhy;
-    EXPECT_TRUE(presets::exportPreset(*ctrl, {}, stPreset, strWhy)) << strWhy;
+    EXPECT_TRUE(presets::exportPreset(*ctrl, style(), {}, stPreset, strWhy)) << strWhy;
     return stPreset;
 }
 

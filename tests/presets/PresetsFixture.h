@@ -28,6 +28,8 @@ class PresetsTest : public SensorTest {
     // Every scheme changed and flushed: values, and a day window for scheme 1.
     void tuneSchemes();
     presets::Preset exported();
+    // The style of the controller as it is now.
+    const sensorctl::StyleModel& style();
 
     // The scheme files (and anything else in their folder) by name.
     Files flash() const;
@@ -37,6 +39,9 @@ class PresetsTest : public SensorTest {
     std::string scratch(const std::string& p_strName) const;
 
     std::unique_ptr<ISensorController> ctrl;
+
+  private:
+    sensorctl::StyleModel m_objStyle;
 };
 
 #endif

@@ -29,7 +29,8 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     const std::string strFile = download();
     sensorctl::presets::Preset stExported;
     std::string strWhy;
-    ASSERT_TRUE(sensorctl::presets::exportPreset(session.controller(), {}, stExported, strWhy));
+    ASSERT_TRUE(sensorctl::presets::exportPreset(session.controller(), *session.style(), {},
+                                                 stExported, strWhy));
     EXPECT_EQ(sensorctl::presets::writePreset(stExported), strFile) << "not the export's text";
 
     setPair("brightness", 70);
@@ -52,7 +53,7 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     EXPECT_EQ(50, value("brightness"));
     EXPECT_EQ(strFile, download());
     api->unsubscribe(nId);
-    EXPECT_EQ(3, nReloads) << "the check, the import and the download each tell the pages";
+    EXPECT_EQ(1, nReloads) << "the import alone changes values: the check and download are reads";
 
     const std::string strRoot = session.root();
     close();

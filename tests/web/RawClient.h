@@ -14,11 +14,20 @@
 
 class RawClient {
   public:
-    explicit RawClient(int p_nPort) : m_nSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // From p_szSource when given: any 127.x.y.z is a client of its own to the
+    // server's per-address limit.
+    explicit RawClient(int p_nPort, const char* p_szSource = nullptr,
+                       const char* p_szTo = "127.0.0.1")
+        : m_nSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in stAddr = {};
+        if (p_szSource) {
+            stAddr.sin_family = AF_INET;
+            inet_pton(AF_INET, p_szSource, &stAddr.sin_addr);
+            if (bind(m_nSocket, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) != 0) return;
+        }
         stAddr.sin_family = AF_INET;
         stAddr.sin_port = htons((uint16_t)p_nPort);
-        stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, p_szTo, &stAddr.sin_addr);
         m_bConnected =
             connect(m_nSocket, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) == 0;
     }

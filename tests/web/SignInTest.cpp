@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "RawClient.h"
 #include "SignInGate.h"
 #include "TestNetwork.h"
 #include "TlsFiles.h"
@@ -237,8 +238,7 @@ TEST_F(SignInTest, OverTlsTheCookieIsSecureAndOnlyThePagesOwnOriginIsServed) {
 // that never starts it holds its connection no longer than that.
 TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
     ServerLimits stLimits;
-    stLimits.read = std::chrono::milliseconds(100);
-    stLimits.request = std::chrono::milliseconds(200);
+    stLimits.head = std::chrono::seconds(1);
     start(true, stLimits);
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in stAddr = {};
@@ -246,12 +246,29 @@ TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
     stAddr.sin_port = htons((uint16_t)server->port());
     inet_pton(AF_INET, kTestAddress, &stAddr.sin_addr);
     ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&stAddr), sizeof stAddr));
+    // A TLS alert may come first; then the end.
     pollfd stPoll = {fd, POLLIN, 0};
-    char c;
-    const bool bClosed = poll(&stPoll, 1, 10000) == 1 && recv(fd, &c, 1, 0) <= 0;
+    char achAlert[64];
+    bool bClosed = false;
+    for (int i = 0; i < 8 && !bClosed && poll(&stPoll, 1, 10000) == 1; ++i)
+        bClosed = recv(fd, achAlert, sizeof achAlert, 0) <= 0;
     close(fd);
     EXPECT_TRUE(bClosed) << "a silent client still holds its connection";
     EXPECT_EQ(401, statusWith("")) << "the server no longer answers";
+}
+
+// Past its address's share, a TLS client is closed before any byte: never a
+// plain-text answer on a TLS port, which the client would take for a broken handshake.
+TEST_F(SignInTest, OverTlsAConnectionPastTheAddressLimitGetsNoPlainText) {
+    ServerLimits stLimits;
+    stLimits.perAddress = 2;
+    start(true, stLimits);
+    std::vector<std::unique_ptr<RawClient>> vecHeld;
+    for (int i = 0; i < 3; ++i)
+        vecHeld.push_back(std::make_unique<RawClient>(server->port(), "192.0.2.2", kTestAddress));
+    EXPECT_TRUE(vecHeld.back()->closedWithin(std::chrono::seconds(5)));
+    EXPECT_EQ("", vecHeld.back()->text());
+    EXPECT_FALSE(vecHeld.front()->closedWithin(std::chrono::milliseconds(200)));
 }
 
 // The failures of one address make no other wait; the longest wait holds.
@@ -274,6 +291,27 @@ TEST(SignInsTest, WaitsArePerAddressAndBounded) {
     EXPECT_EQ((std::vector<int64_t>{1, 2, 4, 8, 8, 8}), vecWaits);
     EXPECT_EQ(SignIns::Attempt::Refused,
               objSignIns.signIn("192.0.2.7", "nobody", kPassword).result);
+}
+
+// A session lasts while its user is in the file and it is younger than its
+// age, however often it is used; other users' sessions are not touched.
+TEST(SignInsTest, ASessionEndsWithItsUserAndAtItsAge) {
+    SignIns::Limits stLimits;
+    stLimits.idle = seconds(60);
+    stLimits.age = seconds(300);
+    int64_t nNow = 0;
+    SignIns::Users mapUsers = {{kUser, kPassword}, {"viewer", "other"}};
+    SignIns objSignIns([&mapUsers] { return mapUsers; }, stLimits,
+                       [&nNow] { return SignIns::Clock::time_point() + seconds(nNow); });
+    const std::string strOwn = objSignIns.signIn("192.0.2.7", kUser, kPassword).session;
+    const std::string strViewer = objSignIns.signIn("192.0.2.8", "viewer", "other").session;
+    mapUsers.erase("viewer");
+    EXPECT_FALSE(objSignIns.userOf(strViewer)) << "a removed user's session lives on";
+    mapUsers["viewer"] = "other";
+    EXPECT_FALSE(objSignIns.userOf(strViewer)) << "adding the user again revived the session";
+    EXPECT_EQ(SignIns::Attempt::Refused, objSignIns.signIn("192.0.2.9", "nobody", "x").result);
+    for (nNow = 50; nNow < 300; nNow += 50) EXPECT_TRUE(objSignIns.userOf(strOwn)) << nNow;
+    EXPECT_FALSE(objSignIns.userOf(strOwn)) << "a session used often outlived its age";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <stdio.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <string.h>
@@ -16,6 +17,8 @@
 #include <string>
 
 constexpr const char* kTestAddress = "192.0.2.1";
+// 192.0.2.1 to 192.0.2.kTestAddresses are on the namespace's loopback device.
+constexpr int kTestAddresses = 64;
 
 namespace testnet {
 
@@ -42,13 +45,16 @@ inline std::string enter() {
     bool bOk = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &stLo) == 0;
     stLo.ifr_flags |= IFF_UP;
     bOk = bOk && ioctl(fd, SIOCSIFFLAGS, &stLo) == 0;
-    ifreq stAlias = {};
-    strcpy(stAlias.ifr_name, "lo:1");
-    sockaddr_in stAddr = {};
-    stAddr.sin_family = AF_INET;
-    inet_pton(AF_INET, kTestAddress, &stAddr.sin_addr);
-    memcpy(&stAlias.ifr_addr, &stAddr, sizeof stAddr);
-    bOk = bOk && ioctl(fd, SIOCSIFADDR, &stAlias) == 0;
+    // 192.0.2.1 serves; the further ones are clients of their own.
+    for (int n = 1; n <= kTestAddresses && bOk; ++n) {
+        ifreq stAlias = {};
+        snprintf(stAlias.ifr_name, sizeof stAlias.ifr_name, "lo:%d", n);
+        sockaddr_in stAddr = {};
+        stAddr.sin_family = AF_INET;
+        inet_pton(AF_INET, ("192.0.2." + std::to_string(n)).c_str(), &stAddr.sin_addr);
+        memcpy(&stAlias.ifr_addr, &stAddr, sizeof stAddr);
+        bOk = ioctl(fd, SIOCSIFADDR, &stAlias) == 0;
+    }
     const std::string strWhy = bOk ? "" : std::string("cannot add the address: ") + strerror(errno);
     if (fd >= 0) close(fd);
     return strWhy;

@@ -1,6 +1,8 @@
 // The settings page's JSON API, served in this process over a fresh camera:
 // every endpoint's answers, and bad requests that must change nothing.
 #include <gtest/gtest.h>
+
+#include <mutex>
 #include <httplib.h>
 #include <tinyxml.h>
 
@@ -49,6 +51,35 @@ TEST_F(WebApiTest, StyleTreeHoldsEveryParameterOfTheModulesStyle) {
     EXPECT_EQ((Json{{"min", 0}, {"max", 100}}), brightness["range"]);
     EXPECT_EQ("combo", mapByName["mirror"]["type"]);
     EXPECT_EQ(4u, mapByName["mirror"]["choices"].size());
+}
+
+// The page's reads tell no open page anything; a set tells them its keys.
+TEST_F(WebApiTest, ThePagesReadsPublishNothingAndASetItsKeys) {
+    std::vector<sensorctl::Change> vecChanges;
+    std::mutex mtx;
+    api->subscribe([&](const sensorctl::Change& p_stChange) {
+        std::lock_guard<std::mutex> guard(mtx);
+        vecChanges.push_back(p_stChange);
+    });
+    for (const char* szRead :
+         {"/api/style", "/api/params", "/api/params?keys=34,contrast", "/api/schemes",
+          "/api/status", "/api/mode", "/api/scheme", "/api/isp-log?after=0"})
+        get(szRead);
+    post("/api/params",
+         {{"pairs", {{{"key", 34}, {"value", 70}}, {{"key", "contrast"}, {"value", 20}}}}});
+    std::lock_guard<std::mutex> guard(mtx);
+    ASSERT_EQ(1u, vecChanges.size()) << vecChanges.front().kind;
+    EXPECT_EQ("values", vecChanges[0].kind);
+    std::vector<uint32_t> vecKeys;
+    for (const sensorctl::KeyValue& stValue : vecChanges[0].params) vecKeys.push_back(stValue.id);
+    EXPECT_EQ((std::vector<uint32_t>{34, 2353}), vecKeys);
+}
+
+// The page checks a window as it is typed by the camera's rule, not its own.
+TEST_F(WebApiTest, TheStyleCarriesTheWindowRule) {
+    EXPECT_EQ(Json::parse(R"({"enable":8000,"keys":[8001,8002,8003,8004],"dayEnd":2400,
+                              "lastMinute":59})"),
+              get("/api/style")["window"]);
 }
 
 TEST_F(WebApiTest, SetKeepsPreviewDoesNotAndRestorePutsTheKeptValueBack) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,10 +38,18 @@ const std::string kGet = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
 class WebServerTest : public ::testing::Test {
   protected:
-    void TearDown() override { stop(); }
+    void TearDown() override {
+        releaseSlow();
+        stop();
+    }
 
     void start(const ServerLimits& p_stLimits = ServerLimits()) {
         std::vector<ApiRoute> vecRoutes = valueRoutes(value);
+        vecRoutes.push_back({"GET", "/api/slow", [this](const ApiRequest&) -> Json {
+                                 std::unique_lock<std::mutex> lock(slowMutex);
+                                 slowCond.wait(lock, [this] { return slowDone; });
+                                 return Json::object();
+                             }});
         vecRoutes.push_back({"GET", "/api/fail", [](const ApiRequest&) -> Json {
                                  throw std::runtime_error("vector::_M_range_check");
                              }});
@@ -92,7 +102,18 @@ class WebServerTest : public ::testing::Test {
         return vecSeconds[vecSeconds.size() / 2];
     }
 
+    void releaseSlow() {
+        {
+            std::lock_guard<std::mutex> guard(slowMutex);
+            slowDone = true;
+        }
+        slowCond.notify_all();
+    }
+
     std::atomic<int> value{0};
+    std::mutex slowMutex;
+    std::condition_variable slowCond;
+    bool slowDone = false;  // /api/slow answers once this is set
     std::unique_ptr<WebServer> server;
     std::thread thread;
 };
@@ -128,24 +149,32 @@ class WebServerCrowdTest : public WebServerTest, public ::testing::WithParamInte
 
 TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
     const Crowd& crowd = GetParam();
-    start();
-    servedFresh(0);  // the first connection starts a thread; later ones find it idle
-    const double dUnloaded = medianServed(1);
+    ServerLimits stLimits;
+    stLimits.workerIdle = milliseconds(200);
+    start(stLimits);
     const size_t nBaseThreads = threadCount();
+    const double dUnloaded = medianServed(1);
 
     std::vector<std::unique_ptr<RawClient>> vecCrowd;
     for (size_t i = 0; i < crowd.count; ++i) {
-        vecCrowd.push_back(std::make_unique<RawClient>(server->port()));
+        // Eight from each address, under the per-address limit.
+        const std::string strSource = "127.0.1." + std::to_string(1 + i / 8);
+        vecCrowd.push_back(std::make_unique<RawClient>(server->port(), strSource.c_str()));
         ASSERT_TRUE(vecCrowd.back()->connected()) << crowd.what;
         crowd.open(*vecCrowd.back());
     }
     const double dLoaded = medianServed(10);
-    // A thread for each connection: the crowd's, the fresh client's, and the one
-    // its last connection may still be closing on.
-    EXPECT_LE(threadCount(), nBaseThreads + crowd.count + 2) << crowd.what;
+    // Not a thread for each connection: the loop's serve them all, and the
+    // handlers' threads are bounded.
+    EXPECT_LE(threadCount(), nBaseThreads + stLimits.workers) << crowd.what;
     RecordProperty("loaded_to_unloaded", std::to_string(dLoaded / dUnloaded));
     std::cout << crowd.what << ": a fresh read and set took " << dLoaded / dUnloaded
               << "x the unloaded time" << std::endl;
+
+    // Once idle, the handlers' threads end.
+    for (int i = 0; i < 50 && threadCount() > nBaseThreads; ++i)
+        std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(threadCount(), nBaseThreads) << crowd.what;
 
     if (!crowd.cut) return;
     for (auto& pClient : vecCrowd)
@@ -154,9 +183,23 @@ TEST_P(WebServerCrowdTest, LeavesAFreshClientServedOnBoundedThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Each, WebServerCrowdTest, ::testing::ValuesIn(kCrowds), caseName);
 
-TEST_F(WebServerTest, AHeadTrickledFasterThanTheReadWaitIsCutAtTheRequestDeadline) {
+// Even with a single loop thread, a handler that takes its time (a flush to
+// flash) leaves the other connections served.
+TEST_F(WebServerTest, ASlowHandlerHoldsUpNoOtherClient) {
     ServerLimits stLimits;
-    stLimits.request = milliseconds(300);
+    stLimits.threads = 1;
+    start(stLimits);
+    RawClient objSlow(server->port());
+    objSlow.send("GET /api/slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    servedFresh(5);
+    EXPECT_FALSE(objSlow.readUntil("200 OK", milliseconds(50))) << "the slow one was not slow";
+    releaseSlow();
+    EXPECT_TRUE(objSlow.readUntil("200 OK")) << objSlow.text();
+}
+
+TEST_F(WebServerTest, AHeadTrickledFasterThanTheIdleTimeoutIsCutAtTheHeadDeadline) {
+    ServerLimits stLimits;
+    stLimits.head = std::chrono::seconds(1);
     start(stLimits);
     RawClient objSlow(server->port());
     bool bClosed = false;
@@ -168,7 +211,7 @@ TEST_F(WebServerTest, AHeadTrickledFasterThanTheReadWaitIsCutAtTheRequestDeadlin
     EXPECT_TRUE(bClosed) << "the whole head came in: " << objSlow.text();
 }
 
-TEST_F(WebServerTest, ConnectionsPastTheBoundAreRefusedAtOnceAndServedAgainWhenOneCloses) {
+TEST_F(WebServerTest, AtTheBoundTheConnectionIdleLongestMakesRoomForANewClient) {
     ServerLimits stLimits;
     stLimits.connections = 4;
     start(stLimits);
@@ -178,17 +221,85 @@ TEST_F(WebServerTest, ConnectionsPastTheBoundAreRefusedAtOnceAndServedAgainWhenO
         vecHeld.back()->send(kGet);
         ASSERT_TRUE(vecHeld.back()->readUntil("}")) << vecHeld.back()->text();
     }
-    RawClient objExcess(server->port());
-    objExcess.send(kGet);
-    EXPECT_TRUE(objExcess.closedWithin(std::chrono::seconds(10)));
-    EXPECT_NE(std::string::npos, objExcess.text().find("503")) << objExcess.text();
-    EXPECT_NE(std::string::npos, objExcess.text().find("4 connections at most"))
-        << objExcess.text();
-
-    vecHeld.pop_back();
-    // The freed thread takes the next client once it has seen the close.
     EXPECT_TRUE(servedOnceThereIsRoom());
+    EXPECT_TRUE(vecHeld.front()->closedWithin(std::chrono::seconds(5)));
+    EXPECT_FALSE(vecHeld.back()->closedWithin(milliseconds(100))) << "the newest went first";
 }
+
+struct AddressCrowd {
+    const char* what;
+    std::function<void(RawClient&)> open;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const AddressCrowd& p_case) {
+    return p_os << p_case.what;
+}
+
+class WebServerAddressTest : public WebServerTest,
+                             public ::testing::WithParamInterface<AddressCrowd> {};
+
+// One address holding more connections than its share loses the surplus at
+// once, whatever they send, and another address is served meanwhile.
+TEST_P(WebServerAddressTest, ConnectionsPastTheAddressLimitCloseAndOthersAreServed) {
+    ServerLimits stLimits;
+    stLimits.perAddress = 4;
+    start(stLimits);
+    std::vector<std::unique_ptr<RawClient>> vecCrowd;
+    for (int i = 0; i < 12; ++i) {
+        vecCrowd.push_back(std::make_unique<RawClient>(server->port(), "127.0.2.1"));
+        GetParam().open(*vecCrowd.back());
+    }
+    size_t nClosed = 0;
+    for (auto& pClient : vecCrowd) nClosed += pClient->closedWithin(milliseconds(200));
+    EXPECT_GE(nClosed, 8u) << GetParam().what;
+    servedFresh(7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WebServerAddressTest,
+                         ::testing::Values(AddressCrowd{"silent", [](RawClient&) {}},
+                                           AddressCrowd{"kept alive",
+                                                        [](RawClient& c) {
+                                                            c.send(kGet);
+                                                            c.readUntil("}", milliseconds(500));
+                                                        }}),
+                         caseName);
+
+struct Refusal {
+    const char* what;
+    std::string request;
+    const char* expect;     // in the answer
+    const char* notExpect;  // never in it
+    bool closes;
+};
+
+std::ostream& operator<<(std::ostream& p_os, const Refusal& p_case) { return p_os << p_case.what; }
+
+class WebServerProtocolTest : public WebServerTest,
+                              public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(WebServerProtocolTest, AnswersInTheClientsProtocol) {
+    const Refusal& c = GetParam();
+    start();
+    RawClient objClient(server->port());
+    objClient.send(c.request);
+    EXPECT_EQ(c.closes, objClient.closedWithin(std::chrono::seconds(1))) << c.what;
+    EXPECT_NE(std::string::npos, objClient.text().find(c.expect)) << c.what << objClient.text();
+    EXPECT_EQ(std::string::npos, objClient.text().find(c.notExpect)) << c.what << objClient.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, WebServerProtocolTest,
+    ::testing::Values(
+        Refusal{"Connection close in capitals",
+                "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: CLOSE\r\n\r\n",
+                "200 OK", "Keep-Alive", true},
+        Refusal{"kept alive without a promise it does not keep", kGet, "200 OK", "Keep-Alive",
+                false},
+        Refusal{"a body refused by its length before 100 Continue",
+                "POST /api/params HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                "application/json\r\nContent-Length: 10485760\r\nExpect: 100-continue\r\n\r\n",
+                "413", "100 Continue", true}),
+    caseName);
 
 // A listener as the HTTP library's defaults made one, willing to share its port.
 int sharingListener(int p_nSocket) {

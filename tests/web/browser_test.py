@@ -508,6 +508,28 @@ class PageTest(unittest.TestCase):
         self.until(lambda: self.number(8003).get_attribute('value') == '24', 'the end sprang back')
         self.assertEqual(24, camera.value('8003'))
 
+    def test_a_minute_past_59_is_refused_as_it_is_typed(self):
+        camera = self.start(clock='12:00')
+        camera.api('POST', 'mode', {'mode': 'fixed'})
+        self.open(camera)
+        before = camera.value('8002')
+        self.type_number(8002, 75)
+        message = self.row(8002).find_element('css selector', '.message')
+        self.until(lambda: '00 and 59' in message.text,
+                   lambda: 'the minute was refused with its reason, not %r' % message.text)
+        self.assertEqual(before, camera.value('8002'))
+
+    def test_another_clients_set_shows_without_reading_the_page_again(self):
+        camera = self.start(clock='12:00')
+        self.open(camera)
+        self.driver.execute_script(
+            'window.reads = []; const plain = window.fetch;'
+            'window.fetch = (url, options) => { window.reads.push(String(url)); return plain(url, options); };')
+        camera.api('POST', 'params', {'pairs': [{'key': 34, 'value': 70}]})
+        self.until(lambda: self.number(34).get_attribute('value') == '70', 'the page showed the new brightness')
+        reads = self.driver.execute_script('return window.reads')
+        self.assertFalse([r for r in reads if '/api/params' in r or '/api/style' in r or '/api/schemes' in r], reads)
+
     def test_a_scheme_chosen_in_automatic_mode_fixes_the_mode_and_says_so(self):
         camera = self.start(clock='12:00')
         self.open(camera)

@@ -10,6 +10,7 @@ searched for the passwords and session ids used.
 import argparse
 import base64
 import hashlib
+import json
 import os
 import re
 import select
@@ -21,6 +22,8 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.error
+import urllib.request
 
 from browser_test import CHROMEDRIVER, CHROMIUM, missing_browser
 
@@ -95,6 +98,7 @@ class ServeTest(unittest.TestCase):
         refused = self.sensorctl('serve', '--listen', ADDRESS, '--port', '0', '--tls')
         self.assertEqual(1, refused.returncode)
         self.assertIn('sensorctl user NAME', refused.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.root, 'web_cert.pem')), 'a refused start made a certificate')
         self.add_users()
         plain = self.sensorctl('serve', '--listen', ADDRESS, '--port', '0')
         self.assertEqual(1, plain.returncode)
@@ -118,6 +122,50 @@ class ServeTest(unittest.TestCase):
             der = ssl.PEM_cert_to_DER_cert(f.read())
         self.assertEqual(hashlib.sha256(der).hexdigest().upper(), prints[0].replace(':', ''))
         self.assertEqual(0o600, stat.S_IMODE(os.stat(os.path.join(self.root, 'web_key.pem')).st_mode))
+        self.assert_no_secret()
+
+    def onvif_status(self, server, user, password):
+        """GetImagingSettings with a UsernameToken digest of the user's password."""
+        nonce = base64.b64encode(os.urandom(16)).decode()
+        created = time.strftime('%Y-%m-%dT%H:%M:%SZ', time.gmtime())
+        digest = base64.b64encode(hashlib.sha1(base64.b64decode(nonce) + created.encode() +
+                                               password.encode()).digest()).decode()
+        wss = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-'
+        body = ('<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope" '
+                'xmlns:timg="http://www.onvif.org/ver20/imaging/wsdl"><s:Header>'
+                '<wsse:Security xmlns:wsse="%swssecurity-secext-1.0.xsd" xmlns:wsu="%swssecurity-utility-1.0.xsd">'
+                '<wsse:UsernameToken><wsse:Username>%s</wsse:Username>'
+                '<wsse:Password Type="%susername-token-profile-1.0#PasswordDigest">%s</wsse:Password>'
+                '<wsse:Nonce>%s</wsse:Nonce><wsu:Created>%s</wsu:Created></wsse:UsernameToken>'
+                '</wsse:Security></s:Header><s:Body><timg:GetImagingSettings>'
+                '<timg:VideoSourceToken>video_source_1</timg:VideoSourceToken>'
+                '</timg:GetImagingSettings></s:Body></s:Envelope>') % (wss, wss, user, wss, digest, nonce, created)
+        return self.status(server, '/onvif/imaging_service', body.encode(),
+                           {'Content-Type': 'application/soap+xml; charset=utf-8'})
+
+    def status(self, server, path, body=None, headers=None):
+        request = urllib.request.Request(server['url'].rstrip('/') + path, data=body, headers=headers or {})
+        try:
+            with urllib.request.urlopen(request, timeout=WAIT) as answer:
+                return answer.status
+        except urllib.error.HTTPError as error:
+            return error.code
+
+    def test_a_removed_user_is_refused_at_its_next_page_and_onvif_request(self):
+        self.add_users()
+        server = self.serve('--insecure', '--onvif')
+        signin = urllib.request.Request(server['url'] + 'api/signin', headers={'Content-Type': 'application/json'},
+                                        data=json.dumps({'user': 'alice', 'password': self.secrets[0]}).encode())
+        with urllib.request.urlopen(signin, timeout=WAIT) as answer:
+            cookie = answer.headers['Set-Cookie'].split(';')[0]
+        self.assertEqual(200, self.status(server, '/api/status', headers={'Cookie': cookie}))
+        self.assertEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))
+        # Through the running owner's file: no restart.
+        self.assertEqual(0, self.sensorctl('user', '--remove', 'alice').returncode)
+        self.assertEqual(401, self.status(server, '/api/status', headers={'Cookie': cookie}))
+        self.assertNotEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))
+        self.assertEqual(200, self.onvif_status(server, 'bob', self.secrets[1]))
+        self.stop(server)
         self.assert_no_secret()
 
     def test_chromium_signs_in_over_tls_and_out_again(self):

@@ -29,4 +29,24 @@ bool parseGiven(const Given& p_stGiven, int64_t p_nMin, int64_t p_nMax, int64_t&
     return true;
 }
 
+Change valuesChange(std::vector<KeyValue> p_vecValues, bool p_bKept) {
+    Change stChange;
+    stChange.kind = "values";
+    stChange.params = std::move(p_vecValues);
+    stChange.kept = p_bKept;
+    return stChange;
+}
+
+Change reloadChange(const std::string& p_strWhy) {
+    Change stChange;
+    stChange.kind = "reload";
+    stChange.why = p_strWhy;
+    return stChange;
+}
+
+std::vector<Change> reloadWhen(bool p_bChanged, const std::string& p_strWhy) {
+    if (!p_bChanged) return {};
+    return {reloadChange(p_strWhy)};
+}
+
 }  // namespace sensorctl

@@ -134,15 +134,17 @@ struct DebugState {
     bool abort = false;
 };
 
-// A change pushed to subscribers. `kind` names the event, `data` its fields
-// (its JSON form is changeData in ApiWire.h):
+// A change pushed to subscribers: a call publishes what it changed, and one
+// that changed nothing (a read among them) publishes nothing. `kind` names the
+// event, `data` its fields (its JSON form is changeData in ApiWire.h):
 //   "values"  {"params":[{"id","name","value","shown"}...], "kept":bool}  set, preview, restore
-//   "reload"  {"why":"last"|"reset"|"switch"|"session"}  many values changed: read them again
-//   "scheme"  {"scheme":N, "previous":M, "automatic":bool}  a client selected a scheme (or a
-//             reset did); "automatic" true when the sensor thread switched by the time of day
+//   "reload"  {"why":"last"|"switch"|"import"}  a whole set of values changed: read them again
+//   "scheme"  {"scheme":N, "previous":M, "automatic":bool}  the scheme in force changed (a
+//             client's selection or a reset); "automatic" true when the sensor thread switched
+//             by the time of day
 //   "mode"    {"mode":"auto"|"fixed"}
 //   "flush"   {"scheme":N, "factory":bool}
-//   "reset"   {}
+//   "reset"   {}  the module started again: its style, texts and values may all differ
 //   "clock"   {"time":"HH:MM:SS", "simulated":bool}
 struct Change {
     std::string kind;
@@ -196,6 +198,11 @@ struct PresetDiffRequest {
     std::string text;               // the preset, for "file"
     bool all = false;               // every scheme instead of the one in force
 };
+// The values a call changed; the API fills in their names and shown forms.
+Change valuesChange(std::vector<KeyValue> p_vecValues, bool p_bKept);
+Change reloadChange(const std::string& p_strWhy);
+// The reload, when the call changed whole sets; else nothing.
+std::vector<Change> reloadWhen(bool p_bChanged, const std::string& p_strWhy);
 
 class Session;
 
@@ -248,9 +255,10 @@ class Api {
     virtual Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) = 0;
 
     // Runs p_fn on this process's own session, held as every operation holds
-    // it, and tells subscribers that the values may all have changed (a preset
-    // import); false, without running it, in a client of another owner.
-    virtual bool onSession(const std::function<void(Session&)>& p_fn) {
+    // it, and publishes the changes p_fn says it made (none for a read);
+    // false, without running it, in a client of another owner.
+    using SessionCall = std::function<std::vector<Change>(Session&)>;
+    virtual bool onSession(const SessionCall& p_fn) {
         (void)p_fn;
         return false;
     }

@@ -54,12 +54,12 @@ Outcome Commands::schemes(Call& p_call) {
     }
     for (const SchemeWindow& stWin : stRep.windows) {
         char szLine[128];
-        snprintf(szLine, sizeof szLine, "scheme %d: %s %02d:%02d-%02d:%02d%s%s%s", stWin.scheme,
+        snprintf(szLine, sizeof szLine, "scheme %d: %s %02d:%02d-%02d:%02d", stWin.scheme,
                  stWin.enabled ? "enabled " : "disabled", stWin.startHour, stWin.startMinute,
-                 stWin.endHour, stWin.endMinute, stWin.valid ? "" : " (window never holds a time)",
-                 stWin.covers ? " (holds the time)" : "",
-                 stWin.scheme == stRep.current ? " <- in force" : "");
-        p_call.out << szLine << "\n";
+                 stWin.endHour, stWin.endMinute);
+        p_call.out << szLine << (stWin.valid ? "" : " (" + stWin.fault + ")")
+                   << (stWin.covers ? " (holds the time)" : "")
+                   << (stWin.scheme == stRep.current ? " <- in force" : "") << "\n";
     }
     p_call.out << "factory set: scheme " << stRep.schemeSum
                << ((uint32_t)stRep.current == stRep.schemeSum ? " <- in force" : "") << "\n";

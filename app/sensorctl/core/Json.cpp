@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include "SchemeWindow.h"
+
 namespace sensorctl {
 
 using nlohmann::json;
@@ -28,6 +30,7 @@ json toJson(const SchemeReport& p_stReport) {
                            {"start", {stWin.startHour, stWin.startMinute}},
                            {"end", {stWin.endHour, stWin.endMinute}},
                            {"valid", stWin.valid},
+                           {"fault", stWin.fault},
                            {"covers", stWin.covers}});
     return {{"mode", p_stReport.automatic ? "auto" : "fixed"},
             {"current", p_stReport.current},
@@ -52,6 +55,13 @@ json toJson(const StatusReport& p_stReport) {
         {"zoom", {{"position", p_stReport.zoomPosition}, {"ratio", p_stReport.zoomRatio / 1000.0}}},
         {"owner", {{"pid", p_stReport.ownerPid}, {"role", p_stReport.ownerRole}}},
         {"schemes", toJson(p_stReport.schemes)}};
+}
+
+json windowRuleJson() {
+    return {{"enable", kSchemeKeys[0]},
+            {"keys", {kSchemeKeys[1], kSchemeKeys[2], kSchemeKeys[3], kSchemeKeys[4]}},
+            {"dayEnd", kDayEnd},
+            {"lastMinute", kLastMinute}};
 }
 
 }  // namespace sensorctl

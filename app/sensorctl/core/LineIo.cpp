@@ -1,6 +1,7 @@
 #include "LineIo.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,13 +13,24 @@ constexpr int kMaxDepth = 16;
 
 }  // namespace
 
-bool LineIo::read(nlohmann::json& p_json, std::string& p_strWhy) {
+bool LineIo::read(nlohmann::json& p_json, std::string& p_strWhy, int p_nWaitMs) {
     p_strWhy.clear();
+    m_bTimedOut = false;
     size_t nEnd;
     while ((nEnd = m_strBuffer.find('\n')) == std::string::npos) {
         if (m_strBuffer.size() > m_nMaxLine) {
             p_strWhy = "a line longer than " + std::to_string(m_nMaxLine) + " bytes";
             return false;
+        }
+        if (p_nWaitMs >= 0) {
+            pollfd stPoll = {m_nFd, POLLIN, 0};
+            const int nReady = poll(&stPoll, 1, p_nWaitMs);
+            if (nReady < 0 && errno == EINTR) continue;
+            if (nReady == 0) {
+                m_bTimedOut = true;
+                p_strWhy = "no sign of life within " + std::to_string(p_nWaitMs / 1000) + " s";
+                return false;
+            }
         }
         char szChunk[16384];
         const ssize_t nRead = ::read(m_nFd, szChunk, sizeof szChunk);

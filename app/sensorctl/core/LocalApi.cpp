@@ -33,12 +33,10 @@ LocalApi::~LocalApi() {
 
 // The style is read at once, so that its ISP queries come before anything a person asks for.
 void LocalApi::refresh() {
-    if (m_bFresh) return;
-    std::string strError;
-    if (!m_objStyle.load(m_objSession.controller().getUIStyleFile(), strError))
-        m_objStyle = StyleModel();
-    m_objNames.build(m_objStyle);
-    m_bFresh = true;
+    std::shared_ptr<const StyleModel> pStyle = m_objSession.style();
+    if (pStyle == m_pStyle) return;
+    m_pStyle = std::move(pStyle);
+    m_objNames.build(*m_pStyle);
 }
 
 int LocalApi::subscribe(Subscriber p_fnSubscriber) {
@@ -68,12 +66,7 @@ void LocalApi::noteScheme(bool p_bAutomatic) {
     stChange.automatic = p_bAutomatic;
     m_nScheme = nScheme;
     publish(stChange);
-    if (p_bAutomatic) {
-        Change stReload;
-        stReload.kind = "reload";
-        stReload.why = "switch";
-        publish(stReload);
-    }
+    publish(reloadChange("switch"));
 }
 
 // The module has no notice of its own switches: a host operation in progress
@@ -117,9 +110,14 @@ std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
     return std::nullopt;
 }
 
+bool LocalApi::styleParsed(std::string& p_strWhy) const {
+    p_strWhy = m_objSession.styleWhy();
+    return p_strWhy.empty();
+}
+
 KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
     return KeyValue{p_nKey, m_objNames.nameOf(p_nKey), p_nValue,
-                    describeValue(m_objStyle.find(p_nKey), p_nValue)};
+                    describeValue(m_pStyle->find(p_nKey), p_nValue)};
 }
 
 Result<std::vector<std::string>> LocalApi::keyNames() {
@@ -132,7 +130,7 @@ Result<std::vector<std::string>> LocalApi::choiceNames(const Given& p_stKey) {
     std::vector<std::string> vecOut;
     const std::optional<uint32_t> optKey = keyOf(p_stKey);
     // Asked at each Tab: a key not known (yet) is not worth a look for the nearest names.
-    const StyleParam* pParam = optKey ? m_objStyle.find(*optKey) : nullptr;
+    const StyleParam* pParam = optKey ? m_pStyle->find(*optKey) : nullptr;
     if (pParam)
         for (const Choice& stChoice : pParam->choices)
             if (!stChoice.name.empty()) vecOut.push_back(stChoice.name);

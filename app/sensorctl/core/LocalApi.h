@@ -55,7 +55,7 @@ class LocalApi : public Api {
     Result<PresetExport> exportPreset(bool p_bSaved) override;
     Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
     Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
-    bool onSession(const std::function<void(Session&)>& p_fn) override;
+    bool onSession(const SessionCall& p_fn) override;
     // For the host's layers that drive the module beside the API (language
     // texts, ONVIF): they hold session().mutex() as the API does.
     Session& session() { return m_objSession; }
@@ -72,28 +72,34 @@ class LocalApi : public Api {
     void refresh();
     void publish(const Change& p_stChange);
     void publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept);
-    // Publishes a change of the scheme in force since the last look.
+    // Publishes a change of the scheme in force since the last look: the
+    // scheme, and a reload of its whole set of values.
     void noteScheme(bool p_bAutomatic);
     void watchSwitches();
     std::optional<uint32_t> keyOf(const Given& p_stKey) const;
     // The key, or the refusal with the nearest names.
     std::optional<Error> findKey(const std::string& p_strOp, const Given& p_stKey,
                                  uint32_t& p_nKey);
-    // Every key, or the first that names none.
     // Every pair's key and value, or the first refusal.
     std::optional<Error> checkPairs(const std::string& p_strOp, const std::vector<Pair>& p_vecPairs,
                                     std::vector<std::pair<uint32_t, uint32_t>>& p_vecOut);
+    // Whether the scheme's cache holds that value for the key already.
+    bool heldAlready(int p_nScheme, uint32_t p_nKey, uint32_t p_nValue);
+    // The event of a flush of that scheme.
+    static Change flushed(int p_nScheme);
+    // Every key, or the first that names none.
     std::optional<Error> findKeys(const std::string& p_strOp, const std::vector<Given>& p_vecKeys,
                                   std::vector<uint32_t>& p_vecOut);
     KeyValue keyValue(uint32_t p_nKey, int32_t p_nValue);
+    // Whether the session's style parsed; false with the reason.
+    bool styleParsed(std::string& p_strWhy) const;
     SchemeState schemeState();
     void collectLogs();
 
     Session& m_objSession;
     std::string m_strRole;
-    StyleModel m_objStyle;
+    std::shared_ptr<const StyleModel> m_pStyle;
     KeyNames m_objNames;
-    bool m_bFresh = false;
     NumberedLog m_objIspLog, m_objVideoLog;
     int m_nScheme = -1;
 

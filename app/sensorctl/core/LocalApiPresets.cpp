@@ -1,6 +1,6 @@
 // The owner's operations on presets: export, import and diff on its own
 // controller, the document given and taken as text.
-#include "LocalApi.h"
+#include "LocalApiHeld.h"
 #include "Presets.h"
 
 namespace sensorctl {
@@ -28,11 +28,12 @@ PresetImport importOf(const presets::Preset& p_stPreset, const presets::ImportRe
 Result<PresetExport> LocalApi::exportPreset(bool p_bSaved) {
     presets::Preset stPreset;
     std::string strWhy;
-    bool bExported = false;
-    onSession([&](Session& p_objSession) {
-        bExported = presets::exportPreset(p_objSession.controller(), {p_bSaved}, stPreset, strWhy);
-    });
-    if (!bExported) return refusal<PresetExport>(failure("export", strWhy));
+    {
+        Held held(*this);
+        if (!styleParsed(strWhy) || !presets::exportPreset(m_objSession.controller(), *m_pStyle,
+                                                           {p_bSaved}, stPreset, strWhy))
+            return refusal<PresetExport>(failure("export", strWhy));
+    }
     return success(PresetExport{presets::writePreset(stPreset), stPreset.product, stPreset.unsaved,
                                 (uint32_t)stPreset.schemes.size()});
 }
@@ -48,9 +49,14 @@ Result<PresetImport> LocalApi::importPreset(const PresetImportRequest& p_stReque
     presets::ImportResult stResult;
     const presets::ImportOptions stOptions{p_stRequest.dryRun, p_stRequest.force,
                                            p_stRequest.schemes};
-    onSession([&](Session& p_objSession) {
-        stResult = presets::importPreset(p_objSession.controller(), stPreset, stOptions);
-    });
+    {
+        Held held(*this);
+        if (!styleParsed(stResult.why))
+            return refusal<PresetImport>(failure("import", stResult.why));
+        stResult = presets::importPreset(m_objSession.controller(), *m_pStyle, stPreset, stOptions);
+        // The schemes written changed whole sets of values at once.
+        if (!stResult.written.empty()) publish(reloadChange("import"));
+    }
     Result<PresetImport> res = success(importOf(stPreset, stResult));
     if (!stResult.ok) res.error = failure("import", stResult.why);
     return res;
@@ -75,9 +81,12 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
             failure("diff", "\"" + p_stRequest.against + "\" is none of flash, factory, file"));
     }
     presets::DiffResult stResult;
-    onSession([&](Session& p_objSession) {
-        stResult = presets::diffPreset(p_objSession.controller(), stOptions);
-    });
+    {
+        Held held(*this);
+        if (!styleParsed(stResult.why))
+            return refusal<std::vector<std::string>>(failure("diff", stResult.why));
+        stResult = presets::diffPreset(m_objSession.controller(), *m_pStyle, stOptions);
+    }
     if (!stResult.ok) return refusal<std::vector<std::string>>(failure("diff", stResult.why));
     return success(stResult.lines);
 }

@@ -5,7 +5,7 @@
 
 #include "Journal.h"
 #include "LocalApiHeld.h"
-#include "SensorFlushResult.h"
+#include "SchemeWindow.h"
 #include "host_sim.h"
 #include "sensor.h"
 
@@ -20,17 +20,11 @@ const double kFastScale = 0.002;
 
 std::string flushRefusal(int p_nResult, int p_nScheme) {
     const std::string strScheme = "scheme " + std::to_string(p_nScheme);
-    switch (p_nResult) {
-        case SNS_FLUSH_START_PAST_DAY:
-            return strScheme + "'s start time lies past 24:00; nothing written";
-        case SNS_FLUSH_END_PAST_DAY:
-            return strScheme + "'s end time lies past 24:00; nothing written";
-        case SNS_FLUSH_START_NOT_BEFORE_END:
-            return strScheme + "'s start is not before its end; nothing written";
-        default:
-            return "the parameter file of " + strScheme + " was not written (result " +
-                   std::to_string(p_nResult) + ")";
-    }
+    const WindowFault eFault = faultOfFlushResult(p_nResult);
+    if (eFault != WindowFault::None)
+        return strScheme + "'s window: " + faultText(eFault) + "; nothing written";
+    return "the parameter file of " + strScheme + " was not written (result " +
+           std::to_string(p_nResult) + ")";
 }
 
 }  // namespace
@@ -56,34 +50,34 @@ Result<FlushOutcome> LocalApi::flush() {
     if (nResult != 0)
         return refusal<FlushOutcome>(
             failure("flush", flushRefusal(nResult, stOut.scheme), nResult));
-    stOut.factory = stOut.scheme < 0 || (u32)stOut.scheme >= g_stSysConf.nSchemeSum;
-    Change stChange;
-    stChange.kind = "flush";
-    stChange.scheme = stOut.scheme;
-    stChange.factory = stOut.factory;
+    const Change stChange = flushed(stOut.scheme);
+    stOut.factory = stChange.factory;
     publish(stChange);
     return success(stOut);
+}
+
+Change LocalApi::flushed(int p_nScheme) {
+    Change stChange;
+    stChange.kind = "flush";
+    stChange.scheme = p_nScheme;
+    stChange.factory = p_nScheme < 0 || (u32)p_nScheme >= g_stSysConf.nSchemeSum;
+    return stChange;
 }
 
 Result<Done> LocalApi::last() {
     Held held(*this);
     if (!m_objSession.controller().resetToLastParameters())
         return refusal<Done>(failure("last", "the stored values could not be put back"));
-    Change stChange;
-    stChange.kind = "reload";
-    stChange.why = "last";
-    publish(stChange);
+    publish(reloadChange("last"));
     return success(Done{});
 }
 
-bool LocalApi::onSession(const std::function<void(Session&)>& p_fn) {
+bool LocalApi::onSession(const SessionCall& p_fn) {
     Held held(*this);
-    p_fn(m_objSession);
-    m_bFresh = false;
-    Change stChange;
-    stChange.kind = "reload";
-    stChange.why = "session";
-    publish(stChange);
+    for (Change& stChange : p_fn(m_objSession)) {
+        for (KeyValue& stValue : stChange.params) stValue = keyValue(stValue.id, stValue.value);
+        publish(stChange);
+    }
     noteScheme(false);
     return true;
 }
@@ -92,14 +86,11 @@ Result<Done> LocalApi::reset() {
     Held held(*this);
     std::string strWhy;
     if (!presets::clearForWrite({}, strWhy)) return refusal<Done>(failure("reset", strWhy));
-    m_bFresh = false;
     const bool bDone = m_objSession.controller().resetParameters();
+    m_objSession.styleChanged();
     refresh();
     Change stChange;
     stChange.kind = "reset";
-    publish(stChange);
-    stChange.kind = "reload";
-    stChange.why = "reset";
     publish(stChange);
     noteScheme(false);
     if (!bDone) return refusal<Done>(failure("reset", "the factory reset failed"));
@@ -120,7 +111,9 @@ Result<SchemeState> LocalApi::setMode(const Given& p_stMode) {
     if (nMode < 0)
         return refusal<SchemeState>(
             failure("mode", "\"" + strMode + "\" is not a mode (fixed or auto)"));
+    const bool bWasAuto = schemeState().automatic;
     m_objSession.controller().setParamMode(nMode);
+    if (bWasAuto == (nMode != 0)) return success(schemeState());
     Change stChange;
     stChange.kind = "mode";
     stChange.mode = nMode ? "auto" : "fixed";
@@ -163,6 +156,7 @@ Result<ClockState> LocalApi::clock() {
 
 Result<ClockState> LocalApi::setClock(const std::optional<ClockTime>& p_optTime) {
     Held held(*this);
+    const std::optional<ClockTime> optBefore = m_objSession.clock();
     if (p_optTime)
         m_objSession.setClock(*p_optTime);
     else
@@ -170,7 +164,11 @@ Result<ClockState> LocalApi::setClock(const std::optional<ClockTime>& p_optTime)
     Change stChange;
     stChange.kind = "clock";
     stChange.clock = ClockState{m_objSession.now(), m_objSession.clock().has_value()};
-    publish(stChange);
+    const std::optional<ClockTime> optAfter = m_objSession.clock();
+    // The machine's clock for the machine's clock, or a simulated time for the same one.
+    const bool bSame = optBefore.has_value() == optAfter.has_value() &&
+                       (!optAfter || formatClock(*optBefore) == formatClock(*optAfter));
+    if (!bSame) publish(stChange);
     return success(stChange.clock);
 }
 

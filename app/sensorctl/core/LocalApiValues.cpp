@@ -5,18 +5,20 @@
 namespace sensorctl {
 
 void LocalApi::publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept) {
-    if (p_vecValues.empty()) return;
-    Change stChange;
-    stChange.kind = "values";
-    stChange.params = p_vecValues;
-    stChange.kept = p_bKept;
-    publish(stChange);
+    if (!p_vecValues.empty()) publish(valuesChange(p_vecValues, p_bKept));
+}
+
+bool LocalApi::heldAlready(int p_nScheme, uint32_t p_nKey, uint32_t p_nValue) {
+    // A kept value the scheme holds already changes nothing: the module skips it.
+    u32 nOld = 0;
+    return p_nScheme >= 0 &&
+           m_objSession.controller().getKeyValFromCache(p_nScheme, p_nKey, nOld) >= 0 &&
+           nOld == p_nValue;
 }
 
 Result<std::vector<StyleParam>> LocalApi::list() {
     Held held(*this);
-    m_objStyle.readValues(m_objSession.controller());
-    std::vector<StyleParam> vecParams = m_objStyle.params();
+    std::vector<StyleParam> vecParams = withValues(*m_pStyle, m_objSession.controller());
     for (StyleParam& stParam : vecParams) stParam.shownName = m_objNames.nameOf(stParam.id);
     return success(vecParams);
 }
@@ -44,7 +46,7 @@ std::optional<Error> LocalApi::checkPairs(const std::string& p_strOp,
     for (const Pair& stPair : p_vecPairs) {
         uint32_t nKey = 0;
         if (std::optional<Error> optError = findKey(p_strOp, stPair.key, nKey)) return optError;
-        const StyleParam* pParam = m_objStyle.find(nKey);
+        const StyleParam* pParam = m_pStyle->find(nKey);
         uint32_t nValue = 0;
         std::string strWhy;
         const bool bValid = stPair.value.number
@@ -64,7 +66,11 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
     if (std::optional<Error> optError = checkPairs(strOp, p_vecPairs, vecPairs))
         return refusal<SetOutcome>(*optError);
     SetOutcome stOut;
+    std::vector<KeyValue> vecChanged;
+    int nScheme = -1;
+    m_objSession.controller().getParamScheme(nScheme);
     for (const auto& pair : vecPairs) {
+        const bool bSame = p_bKeep && heldAlready(nScheme, pair.first, pair.second);
         const int nResult =
             m_objSession.controller().setParameter((int)pair.first, (int)pair.second, p_bKeep);
         if (nResult != 0) {
@@ -75,8 +81,9 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
             break;
         }
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
+        if (!bSame) vecChanged.push_back(stOut.applied.back());
     }
-    publishValues(stOut.applied, p_bKeep);
+    publishValues(vecChanged, p_bKeep);
     return success(stOut);
 }
 
@@ -86,10 +93,10 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
     if (std::optional<Error> optError = checkPairs("apply", p_vecPairs, vecPairs))
         return refusal<SetOutcome>(*optError);
     ISensorController& objCtrl = m_objSession.controller();
+    int nScheme = -1;
+    objCtrl.getParamScheme(nScheme);
     if (p_bPersist) {
         // Refused before anything is applied, so that nothing is left half done.
-        int nScheme = -1;
-        objCtrl.getParamScheme(nScheme);
         std::string strWhy;
         if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, strWhy))
             return refusal<SetOutcome>(failure("apply", strWhy));
@@ -100,7 +107,9 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
             objCtrl.setParameter((int)it->first, it->second, true);
     };
     SetOutcome stOut;
+    std::vector<KeyValue> vecChanged;
     for (const auto& pair : vecPairs) {
+        const bool bSame = heldAlready(nScheme, pair.first, pair.second);
         int nOld = 0;
         const bool bHadOld = objCtrl.getParameter((int)pair.first, nOld);
         const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
@@ -115,6 +124,7 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
         // A key the ISP gave no old value for cannot be put back; it still counts as set.
         if (bHadOld) vecOld.emplace_back(pair.first, nOld);
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
+        if (!bSame) vecChanged.push_back(stOut.applied.back());
     }
     if (p_bPersist) {
         const int nResult = objCtrl.flush();
@@ -127,7 +137,8 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
                                                nResult));
         }
     }
-    publishValues(stOut.applied, true);
+    publishValues(vecChanged, true);
+    if (p_bPersist) publish(flushed(nScheme));
     return success(stOut);
 }
 

@@ -48,7 +48,29 @@ bool OwnerServer::listen(const std::string& p_strRoot, std::string& p_strError) 
         return false;
     }
     m_thrAccept = std::thread([this] { acceptLoop(); });
+    m_thrBeat = std::thread([this] { beatLoop(); });
     return true;
+}
+
+bool OwnerServer::isSignOfLife(const nlohmann::json& p_json) {
+    return p_json.is_object() && p_json.size() == 1 && p_json.contains("alive");
+}
+
+// One thread for all clients: a client that does not read never holds it up.
+void OwnerServer::beatLoop() {
+    static const std::string kLine = "{\"alive\":true}\n";
+    std::unique_lock<std::mutex> lock(m_mtx);
+    while (!m_cvStop.wait_for(lock, kBeat, [this] { return m_bStopping; }))
+        for (const auto& client : m_mapClients) {
+            Client& stClient = *client.second;
+            if (!stClient.busy || !stClient.write.try_lock()) continue;
+            const ssize_t nSent =
+                send(stClient.fd, kLine.data(), kLine.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            // Half a line would spoil the answer after it: a client that takes
+            // so little is cut off.
+            if (nSent > 0 && (size_t)nSent < kLine.size()) shutdown(stClient.fd, SHUT_RDWR);
+            stClient.write.unlock();
+        }
 }
 
 void OwnerServer::acceptLoop() {
@@ -75,8 +97,10 @@ void OwnerServer::acceptLoop() {
             continue;
         }
         const int nId = ++m_nNextId;
-        m_mapClients.emplace(nId, nFd);
-        m_mapThreads.emplace(nId, std::thread([this, nId, nFd] { serve(nId, nFd); }));
+        auto pClient = std::make_shared<Client>();
+        pClient->fd = nFd;
+        m_mapClients.emplace(nId, pClient);
+        m_mapThreads.emplace(nId, std::thread([this, nId, pClient] { serve(nId, pClient); }));
         lock.unlock();
         reap();
     }
@@ -95,16 +119,37 @@ void OwnerServer::reap() {
     for (std::thread& thr : vecDone) thr.join();
 }
 
-void OwnerServer::serve(int p_nId, int p_nFd) {
-    LineIo io(p_nFd, kMaxRequest);
+void OwnerServer::serve(int p_nId, const std::shared_ptr<Client>& p_pClient) {
+    const int nFd = p_pClient->fd;
+    LineIo io(nFd, kMaxRequest);
     nlohmann::json request;
     std::string strWhy;
-    while (io.read(request, strWhy))
-        if (!io.write(dispatch(m_objApi, request))) break;
-    if (!strWhy.empty())
-        io.write(nlohmann::json(refusal<Done>(failure("attach", "refused " + strWhy))));
+    // A shell at its prompt keeps its connection; one that never asks anything does not.
+    bool bFirst = true;
+    while (io.read(request, strWhy, bFirst ? (int)kAlive.count() : -1)) {
+        bFirst = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mtx);
+            p_pClient->busy = true;
+        }
+        const nlohmann::json answer = dispatch(m_objApi, request);
+        {
+            std::lock_guard<std::mutex> lock(m_mtx);
+            p_pClient->busy = false;
+        }
+        std::lock_guard<std::mutex> write(p_pClient->write);
+        if (!io.write(answer)) break;
+    }
+    if (!strWhy.empty()) {
+        const std::string strReason = io.timedOut() ? "no request came within " +
+                                                          std::to_string(kAlive.count() / 1000) +
+                                                          " s; the connection is closed"
+                                                    : "refused " + strWhy;
+        std::lock_guard<std::mutex> write(p_pClient->write);
+        io.write(nlohmann::json(refusal<Done>(failure("attach", strReason))));
+    }
     std::lock_guard<std::mutex> lock(m_mtx);
-    close(p_nFd);
+    close(nFd);
     m_mapClients.erase(p_nId);
     m_vecLeft.push_back(p_nId);
     m_cvIdle.notify_all();
@@ -117,13 +162,19 @@ void OwnerServer::stop(bool p_bWait) {
         }
         m_thrAccept.join();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        m_bStopping = true;
+    }
+    m_cvStop.notify_all();
+    if (m_thrBeat.joinable()) m_thrBeat.join();
     // The path goes first, so a later client waits for the lock instead of this socket.
     unlink(m_strPath.c_str());
     close(m_nListen);
     m_nListen = -1;
     std::unique_lock<std::mutex> lock(m_mtx);
     if (!p_bWait)
-        for (const auto& client : m_mapClients) shutdown(client.second, SHUT_RDWR);
+        for (const auto& client : m_mapClients) shutdown(client.second->fd, SHUT_RDWR);
     m_cvIdle.wait(lock, [this] { return m_mapClients.empty(); });
     lock.unlock();
     reap();

@@ -1,15 +1,21 @@
 // The owner's side of attaching: a Unix socket in the root (0600, peers of
 // other users refused) on which later sensorctl processes run the typed API
-// as JSON lines, each client on a thread of its own.
+// as JSON lines, each client on a thread of its own. While a request runs,
+// its client gets a sign of life each second, so a client can tell a long
+// command from an owner that hangs.
 #ifndef SENSORCTL_OWNERSERVER_H
 #define SENSORCTL_OWNERSERVER_H
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "Api.h"
 
@@ -23,6 +29,12 @@ class OwnerServer {
     // An answer may hold the whole style.
     static constexpr size_t kMaxAnswer = 16 * 1024 * 1024;
     static constexpr size_t kMaxClients = 32;
+    static constexpr std::chrono::milliseconds kBeat{1000};
+    // A client that saw nothing for this long gives the owner up; a new
+    // connection must send its first request within it too.
+    static constexpr std::chrono::milliseconds kAlive{5000};
+    // The line sent between a request and its answer, never an answer itself.
+    static bool isSignOfLife(const nlohmann::json& p_json);
 
     explicit OwnerServer(Api& p_objApi) : m_objApi(p_objApi) {}
     ~OwnerServer() { stop(false); }
@@ -39,8 +51,14 @@ class OwnerServer {
     void stop(bool p_bWait);
 
   private:
+    struct Client {
+        int fd;
+        std::mutex write;  // an answer and a sign of life never interleave
+        bool busy = false;
+    };
     void acceptLoop();
-    void serve(int p_nId, int p_nFd);
+    void beatLoop();
+    void serve(int p_nId, const std::shared_ptr<Client>& p_pClient);
     // Joins the threads of clients that left.
     void reap();
 
@@ -49,9 +67,12 @@ class OwnerServer {
     int m_nListen = -1;
     int m_nWake[2] = {-1, -1};
     std::thread m_thrAccept;
+    std::thread m_thrBeat;
+    bool m_bStopping = false;
+    std::condition_variable m_cvStop;
     std::mutex m_mtx;
     std::condition_variable m_cvIdle;
-    std::map<int, int> m_mapClients;  // id -> descriptor, while attached
+    std::map<int, std::shared_ptr<Client>> m_mapClients;  // while attached
     std::map<int, std::thread> m_mapThreads;
     std::vector<int> m_vecLeft;
     int m_nNextId = 0;

@@ -45,27 +45,49 @@ RemoteApi::Attach RemoteApi::attach(const std::string& p_strRoot, int p_nOwner,
     m_nFd = nFd;
     m_nOwner = stPeer.pid ? stPeer.pid : p_nOwner;
     m_pIo = std::make_unique<LineIo>(nFd, OwnerServer::kMaxAnswer);
-    // An owner that is just ending, or has no room, answers nothing here:
-    // nothing ran yet, so the caller may try the lock again.
-    if (root().ok()) return Attach::Attached;
+    // An owner that is just ending answers nothing here: nothing ran yet, so
+    // the caller may try the lock again. A refusal or a hung owner is final.
+    const Result<std::string> res = root();
+    if (res.ok()) return Attach::Attached;
     close(m_nFd);
     m_nFd = -1;
-    return Attach::NotYet;
+    if (!m_bAnswered && !m_bSilent) return Attach::NotYet;
+    p_strWhy = res.error->message;
+    return Attach::Refused;
 }
 
 template <class T, class... A>
 Result<T> RemoteApi::call(const char* p_szOp, const A&... p_args) {
     nlohmann::json answer;
     std::string strWhy;
-    if (m_pIo && m_pIo->write({{"op", p_szOp}, {"args", nlohmann::json::array({p_args...})}}) &&
-        m_pIo->read(answer, strWhy)) {
+    m_bAnswered = m_bSilent = false;
+    bool bRead =
+        m_pIo && m_pIo->write({{"op", p_szOp}, {"args", nlohmann::json::array({p_args...})}});
+    // Signs of life come while a long request runs; a silence past the deadline is a hung owner.
+    while (bRead && (bRead = m_pIo->read(answer, strWhy, (int)OwnerServer::kAlive.count())) &&
+           OwnerServer::isSignOfLife(answer)) {
+    }
+    if (bRead) {
         try {
-            return answer.get<Result<T>>();
+            Result<T> res = answer.get<Result<T>>();
+            m_bAnswered = true;
+            return res;
         } catch (const nlohmann::json::exception&) {
             strWhy = "an answer that does not fit the operation";
         }
+        // A refusal of the connection itself answers whatever was asked.
+        if (answer.is_object() && answer.contains("error")) try {
+                Result<T> res = refusal<T>(answer["error"].get<Error>());
+                m_bAnswered = true;
+                return res;
+            } catch (const nlohmann::json::exception&) {
+            }
     }
+    m_bSilent = m_pIo && m_pIo->timedOut();
     m_pIo.reset();
+    if (m_bSilent)
+        return refusal<T>(failure(p_szOp, "the owner of the root (process " +
+                                              std::to_string(m_nOwner) + ") showed " + strWhy));
     return refusal<T>(
         failure(p_szOp, "the owner of the root (process " + std::to_string(m_nOwner) + ") " +
                             (strWhy.empty() ? "ended before answering" : "sent " + strWhy)));

@@ -24,7 +24,8 @@ class RemoteApi : public Api {
     // root. NotYet: no socket answers (the owner is starting, ending or full;
     // take the lock again).
     // Refused with the reason: what stands at the socket's path may not be
-    // used (not a socket, another user's).
+    // used (not a socket, another user's), the owner refused the client (its
+    // own reason), or it showed no sign of life in time.
     Attach attach(const std::string& p_strRoot, int p_nOwner, std::string& p_strWhy);
     int owner() const { return m_nOwner; }
 
@@ -66,6 +67,8 @@ class RemoteApi : public Api {
     int m_nFd = -1;
     int m_nOwner = 0;
     std::unique_ptr<LineIo> m_pIo;
+    bool m_bAnswered = false;  // the last call got an answer, not an end or a silence
+    bool m_bSilent = false;    // the last call found the owner silent past the deadline
 };
 
 }  // namespace sensorctl

@@ -2,21 +2,16 @@
 
 #include <unistd.h>
 
+#include "SchemeWindow.h"
 #include "sensor.h"
 
 namespace sensorctl {
 
 namespace {
 
-std::string hhmm(int p_nHour, int p_nMinute) {
-    char szText[16];
-    snprintf(szText, sizeof szText, "%02d:%02d", p_nHour, p_nMinute);
-    return szText;
-}
-
-std::string windowText(const SchemeWindow& p_stWin) {
-    return hhmm(p_stWin.startHour, p_stWin.startMinute) + "-" +
-           hhmm(p_stWin.endHour, p_stWin.endMinute);
+WindowTimes timesOf(const SchemeWindow& p_stWin) {
+    return {(uint32_t)p_stWin.startHour, (uint32_t)p_stWin.startMinute, (uint32_t)p_stWin.endHour,
+            (uint32_t)p_stWin.endMinute};
 }
 
 std::string schemeName(int p_nScheme, uint32_t p_nSum) {
@@ -26,13 +21,14 @@ std::string schemeName(int p_nScheme, uint32_t p_nSum) {
 }
 
 std::string reasonOf(const SchemeReport& p_stRep) {
-    const std::string strNow = hhmm(p_stRep.time.hour, p_stRep.time.minute);
+    const std::string strNow = hhmm((uint32_t)p_stRep.time.hour, (uint32_t)p_stRep.time.minute);
     const std::string strCurrent = schemeName(p_stRep.current, p_stRep.schemeSum);
     if (!p_stRep.automatic) return "fixed mode: " + strCurrent + " stays as selected";
     std::string strJudged;
     if ((uint32_t)p_stRep.judged < p_stRep.windows.size())
-        strJudged = strNow + " lies in the window " + windowText(p_stRep.windows[p_stRep.judged]) +
-                    " of scheme " + std::to_string(p_stRep.judged);
+        strJudged = strNow + " lies in the window " +
+                    windowText(timesOf(p_stRep.windows[p_stRep.judged])) + " of scheme " +
+                    std::to_string(p_stRep.judged);
     else
         strJudged = "no enabled window holds " + strNow + ", so the factory set";
     if (p_stRep.judged == p_stRep.current) return "by time of day: " + strJudged;
@@ -64,8 +60,11 @@ SchemeReport schemeReport(Session& p_objSession) {
         stWin.startMinute = (int)nWords[2];
         stWin.endHour = (int)nWords[3];
         stWin.endMinute = (int)nWords[4];
+        const WindowFault eFault = windowFault({nWords[1], nWords[2], nWords[3], nWords[4]});
+        stWin.valid = eFault == WindowFault::None;
+        stWin.fault = faultText(eFault);
+        // As the module judges the time of day, a window it would not flush included.
         const u32 nStart = nWords[1] * 100 + nWords[2], nEnd = nWords[3] * 100 + nWords[4];
-        stWin.valid = nStart <= 2400 && nEnd <= 2400 && nStart < nEnd;
         stWin.covers = stWin.enabled && nStart <= (u32)nNow && (u32)nNow < nEnd;
         stRep.windows.push_back(stWin);
     }

@@ -16,7 +16,8 @@ struct SchemeWindow {
     int scheme = 0;
     bool enabled = false;
     int startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
-    bool valid = false;   // start before end, both within the day
+    bool valid = false;   // the host's window rule holds
+    std::string fault;    // why it does not, for people
     bool covers = false;  // takes part and holds the time of day now
 };
 

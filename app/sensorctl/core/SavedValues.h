@@ -6,12 +6,13 @@
 #include <stdint.h>
 
 #include <map>
+#include <vector>
+
+#include "StyleModel.h"
 
 class ISensorController;
 
 namespace sensorctl {
-
-class StyleModel;
 
 struct SavedValues {
     int scheme = -1;
@@ -21,7 +22,9 @@ struct SavedValues {
     std::map<uint32_t, int64_t> values;
 };
 
-SavedValues readSavedValues(ISensorController& p_objCtrl, const StyleModel& p_objStyle);
+// p_vecParams: the style with its values (withValues).
+SavedValues readSavedValues(ISensorController& p_objCtrl,
+                            const std::vector<StyleParam>& p_vecParams);
 
 }  // namespace sensorctl
 

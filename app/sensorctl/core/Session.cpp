@@ -142,6 +142,7 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
         return false;
     }
     m_pCtrl->setVideoStreamModule(&m_objVideo);
+    m_objStyle.forget();
     // init leaves the table empty; the host fills it, as a camera's application does.
     m_objLanguages.load(sns_path(kLanguageDir), p_vecNotes);
     m_objLanguages.install();

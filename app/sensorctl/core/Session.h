@@ -14,6 +14,7 @@
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
 #include "RootLayout.h"
+#include "StyleModel.h"
 #include "UiLanguages.h"
 #include "VideoStreamModule.h"
 
@@ -78,6 +79,21 @@ class Session {
     // The language texts this host handed to the module.
     UiLanguages& languages() { return m_objLanguages; }
 
+    // The controller's style, parsed once and shared by every layer; held
+    // under mutex() like the controller. styleChanged() after anything that
+    // may build another style (a reset).
+    std::shared_ptr<const StyleModel> style() { return m_objStyle.of(*m_pCtrl); }
+    void styleChanged() { m_objStyle.forget(); }
+    // Why style() is empty: the style did not parse. Empty when it did.
+    const std::string& styleWhy() const { return m_objStyle.why(); }
+    // The style for a layer that cannot do without one: null, with the reason,
+    // when it did not parse.
+    std::shared_ptr<const StyleModel> parsedStyle(std::string& p_strWhy) {
+        std::shared_ptr<const StyleModel> pStyle = style();
+        p_strWhy = styleWhy();
+        return p_strWhy.empty() ? pStyle : nullptr;
+    }
+
     // The typed API (LocalApi) holds this around each operation, whichever
     // client's thread runs it.
     std::mutex& mutex() { return m_mtx; }
@@ -92,6 +108,7 @@ class Session {
     VideoStreamModule m_objVideo;
     std::unique_ptr<ISensorController> m_pCtrl;
     UiLanguages m_objLanguages;
+    SharedStyle m_objStyle;
     std::mutex m_mtx;
 };
 

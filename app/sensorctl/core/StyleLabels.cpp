@@ -1,9 +1,5 @@
 #include "StyleLabels.h"
 
-#include <tinyxml.h>
-
-#include "StyleModel.h"
-
 namespace sensorctl {
 
 namespace {
@@ -19,22 +15,16 @@ Label labelOf(const LangText& p_stText, const std::string& p_strKey, const std::
 
 }  // namespace
 
-bool labelStyle(const std::string& p_strStyle, const LangText& p_stText, StyleLabels& p_stOut,
-                std::string& p_strWhy) {
-    StyleModel objModel;
-    if (!objModel.load(p_strStyle, p_strWhy)) return false;
+StyleLabels labelStyle(const StyleModel& p_objStyle, const LangText& p_stText) {
     StyleLabels stLabels;
-    TiXmlDocument objDoc;
-    objDoc.Parse(p_strStyle.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    for (const TiXmlElement* pTab = objDoc.RootElement()->FirstChildElement(); pTab;
-         pTab = pTab->NextSiblingElement()) {
+    for (const StyleTab& stStyleTab : p_objStyle.tabs()) {
         TabLabel stTab;
-        stTab.key = pTab->Attribute("key") ? pTab->Attribute("key") : "";
-        stTab.name = pTab->Attribute("name") ? pTab->Attribute("name") : stTab.key;
+        stTab.key = stStyleTab.key;
+        stTab.name = stStyleTab.name;
         stTab.label = labelOf(p_stText, "tab." + stTab.name, stTab.name, stLabels.missing);
         stLabels.tabs.push_back(std::move(stTab));
     }
-    for (const StyleParam& stParam : objModel.params()) {
+    for (const StyleParam& stParam : p_objStyle.params()) {
         ParamLabel stLabel;
         stLabel.id = stParam.id;
         stLabel.name = stParam.name.empty() ? std::to_string(stParam.id) : stParam.name;
@@ -51,8 +41,7 @@ bool labelStyle(const std::string& p_strStyle, const LangText& p_stText, StyleLa
         }
         stLabels.params.push_back(std::move(stLabel));
     }
-    p_stOut = std::move(stLabels);
-    return true;
+    return stLabels;
 }
 
 }  // namespace sensorctl

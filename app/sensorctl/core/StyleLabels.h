@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LangText.h"
+#include "StyleModel.h"
 
 namespace sensorctl {
 
@@ -45,10 +46,8 @@ struct StyleLabels {
     std::vector<std::string> missing;
 };
 
-// The labels of every tab, parameter and choice of the style text. False
-// with the reason when the text is not a style.
-bool labelStyle(const std::string& p_strStyle, const LangText& p_stText, StyleLabels& p_stOut,
-                std::string& p_strWhy);
+// The labels of every tab, parameter and choice of the style.
+StyleLabels labelStyle(const StyleModel& p_objStyle, const LangText& p_stText);
 
 }  // namespace sensorctl
 

@@ -108,10 +108,11 @@ OnvifService::OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap, Users 
 std::optional<HttpAnswer> OnvifService::refusal(
     const std::string& p_strPath, const std::map<std::string, std::string>& p_mapHeaders,
     const SoapRequest& p_stRequest, int64_t p_nNow) {
+    const Users mapUsers = m_fnUsers ? m_fnUsers() : m_mapUsers;
     // A token that comes is the credentials, whatever else does.
     if (p_stRequest.token) {
         if (std::optional<SoapFault> optFault =
-                m_objTokens.check(p_stRequest.token, m_mapUsers, p_nNow))
+                m_objTokens.check(p_stRequest.token, mapUsers, p_nNow))
             return faultAnswer(*optFault);
         return {};
     }
@@ -119,7 +120,7 @@ std::optional<HttpAnswer> OnvifService::refusal(
     DigestVerdict stVerdict;
     stVerdict.reason = "sign in by HTTP Digest or with a WS-Security UsernameToken";
     if (!strAuthorization.empty())
-        stVerdict = m_objDigest.check(strAuthorization, "POST", p_strPath, m_mapUsers, p_nNow);
+        stVerdict = m_objDigest.check(strAuthorization, "POST", p_strPath, mapUsers, p_nNow);
     if (stVerdict.ok) return {};
     HttpAnswer stAnswer = faultAnswer(senderFault("ter:NotAuthorized", "", stVerdict.reason));
     stAnswer.status = 401;

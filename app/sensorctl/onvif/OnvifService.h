@@ -6,8 +6,10 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,9 @@ class OnvifService {
     HttpAnswer handle(const std::string& p_strPath,
                       const std::map<std::string, std::string>& p_mapHeaders,
                       const std::string& p_strBody);
+    // Before requests: the users are then asked for at each request, so a
+    // removed user's next request is refused.
+    void followUsers(std::function<Users()> p_fnUsers) { m_fnUsers = std::move(p_fnUsers); }
 
   private:
     // The fault (with its challenge) for a request without good credentials, or none.
@@ -66,6 +71,7 @@ class OnvifService {
     Users m_mapUsers;
     DeviceSettings& m_objSettings;
     Listener m_stListener;
+    std::function<Users()> m_fnUsers;
     std::mutex m_mutex;  // one request at a time, as the camera itself is
     TokenChecker m_objTokens;
     HttpDigest m_objDigest;

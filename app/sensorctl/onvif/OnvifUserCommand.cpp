@@ -6,7 +6,6 @@
 
 #include <iostream>
 
-#include "LocalApi.h"
 #include "OnvifUsers.h"
 
 namespace {
@@ -31,7 +30,7 @@ bool readPassword(std::string& p_strPassword) {
 
 }  // namespace
 
-int runOnvifUser(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
+int runOnvifUser(const std::string& p_strRoot, const std::vector<std::string>& p_vecArgs,
                  std::ostream& p_out) {
     const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
     if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
@@ -44,7 +43,7 @@ int runOnvifUser(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& 
         fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
         return 2;
     }
-    const std::string& strRoot = p_objApi.session().root();
+    const std::string& strRoot = p_strRoot;
     onvif::Users mapUsers;
     if (!onvif::loadUsers(strRoot, mapUsers, strError)) {
         fprintf(stderr, "sensorctl user: %s\n", strError.c_str());

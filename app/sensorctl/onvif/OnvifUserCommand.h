@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace sensorctl {
-class LocalApi;
-}
-
 // Reads the password from standard input (one line). Gives 0 when done, 1 when
 // the file cannot be read or written, 2 for a usage error.
-int runOnvifUser(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
+int runOnvifUser(const std::string& p_strRoot, const std::vector<std::string>& p_vecArgs,
                  std::ostream& p_out);
 
 #endif

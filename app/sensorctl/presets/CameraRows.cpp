@@ -1,11 +1,7 @@
 #include "CameraRows.h"
 
-#include <unistd.h>
-
 #include "ISensorController.h"
-#include "SensorFile.h"
 #include "SensorKeyVal.h"
-#include "DeviceRootPath.h"
 #include "sensor.h"
 
 namespace sensorctl::presets {
@@ -43,24 +39,6 @@ Row SchemeHold::row(int p_nScheme) {
     u32 nCount = 0;
     keyval_str2st(strPairs.c_str(), vecRow.data(), &nCount, (u32)vecRow.size());
     vecRow.resize(nCount);
-    return vecRow;
-}
-
-std::string SchemeHold::schemePath(uint32_t p_nScheme) {
-    return sns_path(
-        ("/mnt/mtd/code/config_file/sensor" + std::to_string(p_nScheme) + ".cfg").c_str());
-}
-
-INT64 SchemeHold::savedLength(const std::string& p_strPath) {
-    return 0 == access(p_strPath.c_str(), F_OK) ? getFileLen(p_strPath.c_str()) : 0;
-}
-
-std::optional<Row> SchemeHold::flashRow(uint32_t p_nScheme) {
-    std::string strPath = schemePath(p_nScheme);
-    const INT64 nLen = savedLength(strPath);
-    if (nLen <= 0 || nLen % (INT64)sizeof(KeyVal) != 0) return {};
-    Row vecRow((size_t)(nLen / (INT64)sizeof(KeyVal)));
-    if (keyValFromFile(strPath.data(), vecRow.data(), (u32)vecRow.size()) != 0) return {};
     return vecRow;
 }
 

@@ -34,12 +34,6 @@ class SchemeHold {
     // Every parameter of a scheme (the factory set is number schemeSum()) as
     // the module holds it now, unsaved changes included.
     Row row(int p_nScheme);
-    // A scheme's file on flash, by its records; nothing when it cannot be read.
-    static std::optional<Row> flashRow(uint32_t p_nScheme);
-    static std::string schemePath(uint32_t p_nScheme);
-    // The length of a scheme's file, 0 when there is none: a scheme never
-    // flushed is no failure, and the module's getFileLen reports it as one.
-    static INT64 savedLength(const std::string& p_strPath);
 
   private:
     ISensorController& m_objCtrl;

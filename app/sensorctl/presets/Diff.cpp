@@ -1,3 +1,4 @@
+#include "FlashRow.h"
 #include "ISensorController.h"
 #include "Presets.h"
 #include "StyleText.h"
@@ -43,10 +44,9 @@ bool presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset, uint32_t 
 
 }  // namespace
 
-DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptions) {
+DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                      const DiffOptions& p_stOptions) {
     DiffResult stResult;
-    StyleModel objStyle;
-    if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
     if (p_stOptions.source == DiffSource::File && !p_stOptions.preset) {
         stResult.why = "no preset to compare with";
         return stResult;
@@ -72,9 +72,9 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
                                                              : "scheme " + std::to_string(nScheme);
         std::optional<Row> optOther;
         if (p_stOptions.source == DiffSource::Factory) optOther = vecFactory;
-        if (p_stOptions.source == DiffSource::Flash) optOther = SchemeHold::flashRow(nScheme);
+        if (p_stOptions.source == DiffSource::Flash) optOther = flashRow(nScheme);
         if (p_stOptions.source == DiffSource::File &&
-            !presetRow(objStyle, *p_stOptions.preset, nScheme, optOther, stResult.why))
+            !presetRow(p_objStyle, *p_stOptions.preset, nScheme, optOther, stResult.why))
             return stResult;
         if (!optOther) {
             stResult.lines.push_back(strScheme + ": not in the " + szOther);
@@ -83,10 +83,10 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptio
         for (const KeyVal& stPair : vecRow) {
             const std::optional<uint32_t> optValue = valueOf(*optOther, stPair.key);
             if (!optValue || *optValue == stPair.value) continue;
-            stResult.lines.push_back(strScheme + " " + keyLabel(objStyle, stPair.key) +
-                                     ": camera " + valueText(objStyle, stPair.key, stPair.value) +
+            stResult.lines.push_back(strScheme + " " + keyLabel(p_objStyle, stPair.key) +
+                                     ": camera " + valueText(p_objStyle, stPair.key, stPair.value) +
                                      ", " + szOther + " " +
-                                     valueText(objStyle, stPair.key, *optValue));
+                                     valueText(p_objStyle, stPair.key, *optValue));
         }
     }
     stResult.ok = true;

@@ -1,3 +1,4 @@
+#include "FlashRow.h"
 #include "ISensorController.h"
 #include "Presets.h"
 #include "StyleText.h"
@@ -35,10 +36,8 @@ PresetScheme schemeOf(const StyleModel& p_objStyle, uint32_t p_nScheme, const Ro
 
 }  // namespace
 
-bool exportPreset(ISensorController& p_objCtrl, const ExportOptions& p_stOptions,
-                  Preset& p_stPreset, std::string& p_strWhy) {
-    StyleModel objStyle;
-    if (!objStyle.load(p_objCtrl.getUIStyleFile(), p_strWhy)) return false;
+bool exportPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                  const ExportOptions& p_stOptions, Preset& p_stPreset, std::string& p_strWhy) {
     Preset stPreset;
     stPreset.deviceType = g_stSysConf.nDeviceType;
     MachineInfo objInfo;
@@ -47,8 +46,8 @@ bool exportPreset(ISensorController& p_objCtrl, const ExportOptions& p_stOptions
         stPreset.product = objInfo.getHardwareModel();
     p_objCtrl.getCameraVerInf(stPreset.module);
     stPreset.saved = p_stOptions.saved;
-    for (const StyleParam& stParam : objStyle.params())
-        if (objStyle.find(stParam.id) == &stParam)
+    for (const StyleParam& stParam : p_objStyle.params())
+        if (p_objStyle.find(stParam.id) == &stParam)
             stPreset.layout.push_back({stParam.id, stParam.name});
 
     SchemeHold objHold(p_objCtrl);
@@ -56,14 +55,14 @@ bool exportPreset(ISensorController& p_objCtrl, const ExportOptions& p_stOptions
     stPreset.current = objHold.scheme();
     for (uint32_t i = 0; i < schemeSum(); ++i) {
         const Row vecMemory = objHold.row((int)i);
-        const std::optional<Row> optFlash = SchemeHold::flashRow(i);
+        const std::optional<Row> optFlash = flashRow(i);
         if (!optFlash || differs(vecMemory, *optFlash)) stPreset.unsaved.push_back(i);
         if (p_stOptions.saved && !optFlash) {
             p_strWhy = "scheme " + std::to_string(i) + " has no readable file on flash";
             return false;
         }
         stPreset.schemes.push_back(
-            schemeOf(objStyle, i, p_stOptions.saved ? *optFlash : vecMemory));
+            schemeOf(p_objStyle, i, p_stOptions.saved ? *optFlash : vecMemory));
     }
     p_stPreset = std::move(stPreset);
     return true;

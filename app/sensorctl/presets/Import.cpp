@@ -2,7 +2,7 @@
 
 #include "ISensorController.h"
 #include "Presets.h"
-#include "SensorKeyVal.h"
+#include "SchemeWindow.h"
 #include "StyleText.h"
 #include "sensor.h"
 
@@ -15,18 +15,23 @@ struct Plan {
     Row pairs;
 };
 
-std::string pairText(const Row& p_vecRow) {
-    std::string strText;
-    keyval_st2str(strText, p_vecRow.data(), (u32)p_vecRow.size());
-    return strText;
+// Applies a row through the module's typed single-key operation; 0, or the
+// key the module refused, negated, as its text list operation answers.
+int applyRow(ISensorController& p_objCtrl, const Row& p_vecRow) {
+    for (const KeyVal& stPair : p_vecRow) {
+        const int nResult = p_objCtrl.setParameter((int)stPair.key, (int)stPair.value, true);
+        if (nResult != 0) return nResult;
+    }
+    return 0;
 }
 
-// The window as flush checks it; the reader has kept both ends within the day.
+// The window by the host's rule: flush's check, and minutes within their hour.
 bool checkWindow(const Window& p_stWin, std::string& p_strWhy) {
-    if (p_stWin.startHour * 100 + p_stWin.startMinute < p_stWin.endHour * 100 + p_stWin.endMinute)
-        return true;
-    p_strWhy = "window " + formatTime(p_stWin.startHour, p_stWin.startMinute) + "-" +
-               formatTime(p_stWin.endHour, p_stWin.endMinute) + ": its start is not before its end";
+    const WindowTimes stTimes{p_stWin.startHour, p_stWin.startMinute, p_stWin.endHour,
+                              p_stWin.endMinute};
+    const WindowFault eFault = windowFault(stTimes);
+    if (eFault == WindowFault::None) return true;
+    p_strWhy = "window " + windowText(stTimes) + ": " + faultText(eFault);
     return false;
 }
 
@@ -113,7 +118,7 @@ bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
     for (const Plan& stPlan : p_vecPlans) {
         const std::string strScheme = "scheme " + std::to_string(stPlan.scheme);
         p_objCtrl.setParamScheme((int)stPlan.scheme);
-        const int nApplied = p_objCtrl.setParameters(pairText(stPlan.pairs), true);
+        const int nApplied = applyRow(p_objCtrl, stPlan.pairs);
         if (nApplied != 0) {
             p_stResult.why = strScheme + ": the module refused key " + std::to_string(-nApplied);
             return false;
@@ -147,13 +152,11 @@ bool parseSchemeList(const std::string& p_strText, std::vector<uint32_t>& p_vecS
     return true;
 }
 
-ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset,
-                          const ImportOptions& p_stOptions) {
+ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                          const Preset& p_stPreset, const ImportOptions& p_stOptions) {
     ImportResult stResult;
-    StyleModel objStyle;
-    if (!objStyle.load(p_objCtrl.getUIStyleFile(), stResult.why)) return stResult;
     std::vector<Plan> vecPlans;
-    if (!plan(objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) {
+    if (!plan(p_objStyle, p_stPreset, p_stOptions, vecPlans, stResult)) {
         stResult.refused = true;
         return stResult;
     }
@@ -169,9 +172,9 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
             if (optOld == stPair.value) continue;
             stResult.changed.push_back({stPlan.scheme, stPair.key, optOld, stPair.value});
             stResult.changes.push_back(
-                "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(objStyle, stPair.key) +
-                ": " + (optOld ? valueText(objStyle, stPair.key, *optOld) : std::string("-")) +
-                " -> " + valueText(objStyle, stPair.key, stPair.value));
+                "scheme " + std::to_string(stPlan.scheme) + " " + keyLabel(p_objStyle, stPair.key) +
+                ": " + (optOld ? valueText(p_objStyle, stPair.key, *optOld) : std::string("-")) +
+                " -> " + valueText(p_objStyle, stPair.key, stPair.value));
         }
     }
     // What stands at the journal's name refuses a dry run as it refuses the import.
@@ -210,7 +213,7 @@ ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset
     stResult.written.clear();
     for (size_t i = 0; i < vecPlans.size(); ++i) {
         p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
-        p_objCtrl.setParameters(pairText(vecOld[i]), true);
+        applyRow(p_objCtrl, vecOld[i]);
     }
     const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
     if (bRestored && removeJournal())

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "CameraRows.h"
+#include "FlashRow.h"
 #include "Hex.h"
 #include "SensorFile.h"
 #include "TXFile.h"
@@ -85,7 +86,7 @@ std::vector<uint32_t> schemesOf(const std::vector<SavedFile>& p_vecFiles) {
 bool saveSchemeFiles(const std::vector<uint32_t>& p_vecSchemes,
                      std::vector<SavedFile>& p_vecFiles) {
     for (uint32_t nScheme : p_vecSchemes) {
-        const std::string strPath = SchemeHold::schemePath(nScheme);
+        const std::string strPath = schemePath(nScheme);
         p_vecFiles.push_back({nScheme, readWhole(strPath)});
         if (!p_vecFiles.back().bytes && !kindAt(strPath).empty()) return false;
     }
@@ -178,7 +179,7 @@ bool removeJournal() {
 
 bool restoreSchemeFiles(const std::vector<SavedFile>& p_vecFiles, std::string& p_strWhy) {
     for (const SavedFile& stFile : p_vecFiles) {
-        const std::string strPath = SchemeHold::schemePath(stFile.scheme);
+        const std::string strPath = schemePath(stFile.scheme);
         const bool bDone = stFile.bytes ? writeAtomic(strPath, *stFile.bytes) : removeFile(strPath);
         if (bDone) continue;
         const std::string strKind = kindAt(strPath);

@@ -12,9 +12,11 @@
 
 #include "Journal.h"
 #include "Preset.h"
+#include "StyleModel.h"
 
 class ISensorController;
 
+// Each operation takes the camera's style as the host parsed it.
 namespace sensorctl::presets {
 
 struct ExportOptions {
@@ -23,8 +25,8 @@ struct ExportOptions {
 
 // Every scheme of the camera; the mode and the scheme in force are put back.
 // False with the reason when a scheme's file cannot be read for `saved`.
-bool exportPreset(ISensorController& p_objCtrl, const ExportOptions& p_stOptions,
-                  Preset& p_stPreset, std::string& p_strWhy);
+bool exportPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                  const ExportOptions& p_stOptions, Preset& p_stPreset, std::string& p_strWhy);
 
 struct ImportOptions {
     bool dryRun = false;
@@ -55,8 +57,8 @@ struct ImportResult {
 // unless a dry run, applies and flushes every scheme named under a journal,
 // and puts the mode and the scheme in force back. A failure on the way
 // puts every scheme back as it was.
-ImportResult importPreset(ISensorController& p_objCtrl, const Preset& p_stPreset,
-                          const ImportOptions& p_stOptions);
+ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                          const Preset& p_stPreset, const ImportOptions& p_stOptions);
 
 // "0,2" to scheme numbers; false for anything else.
 bool parseSchemeList(const std::string& p_strText, std::vector<uint32_t>& p_vecSchemes);
@@ -75,7 +77,8 @@ struct DiffResult {
     std::vector<std::string> lines;  // one per key that differs
 };
 
-DiffResult diffPreset(ISensorController& p_objCtrl, const DiffOptions& p_stOptions);
+DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle,
+                      const DiffOptions& p_stOptions);
 
 }  // namespace sensorctl::presets
 

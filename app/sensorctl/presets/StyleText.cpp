@@ -27,11 +27,10 @@ bool readValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32
                std::string& p_strWhy) {
     if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
     // The module prints values signed; a range above INT32_MAX reads them unsigned.
-    if (parseValue(&p_stParam, std::to_string((int32_t)p_stValue.value), p_nValue, p_strWhy))
-        return true;
+    if (checkValue(&p_stParam, (int32_t)p_stValue.value, p_nValue, p_strWhy)) return true;
     std::string strUnsigned;
     return p_stValue.value > INT32_MAX &&
-           parseValue(&p_stParam, std::to_string(p_stValue.value), p_nValue, strUnsigned);
+           checkValue(&p_stParam, p_stValue.value, p_nValue, strUnsigned);
 }
 
 std::string deviceTypeName(int p_nType) {
@@ -42,10 +41,6 @@ std::string deviceTypeName(int p_nType) {
 
 bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue) {
     return p_stValue.name.empty() || p_stParam.name.empty() || p_stValue.name == p_stParam.name;
-}
-
-bool isSchemeKey(uint32_t p_nKey) {
-    return p_nKey >= KEY_SCHEME_ENABLE && p_nKey <= KEY_SCHEME_END_MIN;
 }
 
 Row schemeKeys(const PresetScheme& p_stScheme) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CameraRows.h"
+#include "SensorSchemeKeys.h"
 #include "Preset.h"
 #include "StyleModel.h"
 
@@ -35,7 +36,6 @@ bool sameKey(const StyleParam& p_stParam, const PresetValue& p_stValue);
 
 // The five scheme keys (enable, window) of a preset's scheme, in row order.
 Row schemeKeys(const PresetScheme& p_stScheme);
-bool isSchemeKey(uint32_t p_nKey);
 
 }  // namespace sensorctl::presets
 

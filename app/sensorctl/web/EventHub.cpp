@@ -24,6 +24,7 @@ void EventHub::publish(const std::string& p_strEvent, const nlohmann::json& p_da
         if (m_deqEvents.size() > kBacklog) m_deqEvents.pop_front();
     }
     m_cond.notify_all();
+    if (m_fnListener) m_fnListener();
 }
 
 uint64_t EventHub::last() const {

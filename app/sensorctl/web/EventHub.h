@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,6 +28,8 @@ class EventHub {
     std::string next(uint64_t& p_nSeen, std::chrono::milliseconds p_tWait);
     // Ends every wait now (the server stops).
     void wake();
+    // Called after each publish, on the publisher's thread; set before any publish.
+    void onPublish(std::function<void()> p_fnListener) { m_fnListener = std::move(p_fnListener); }
 
   private:
     struct Event {
@@ -38,6 +41,7 @@ class EventHub {
     std::deque<Event> m_deqEvents;
     uint64_t m_nLast = 0;
     uint64_t m_nWakes = 0;
+    std::function<void()> m_fnListener;
 };
 
 #endif

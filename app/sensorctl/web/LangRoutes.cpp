@@ -59,10 +59,10 @@ struct LangApi {
         ISensorController& objCtrl = session.controller();
         const LangText stText = parsed(objCtrl.getUILanguageFile(nId));
         const LangText stCommon = parsed(objCtrl.getUICommonFile(nId));
-        sensorctl::StyleLabels stLabels;
         std::string strWhy;
-        if (!sensorctl::labelStyle(objCtrl.getUIStyleFile(), stText, stLabels, strWhy))
-            throw ApiError(500, strWhy);
+        const std::shared_ptr<const sensorctl::StyleModel> pStyle = session.parsedStyle(strWhy);
+        if (!pStyle) throw ApiError(500, strWhy);
+        const sensorctl::StyleLabels stLabels = sensorctl::labelStyle(*pStyle, stText);
         Json language = nullptr;
         if (std::optional<std::string> optId = stText.find("language.id"))
             language = {{"id", *optId},

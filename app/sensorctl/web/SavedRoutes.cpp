@@ -11,11 +11,12 @@ std::vector<ApiRoute> savedRoutes(sensorctl::Session& p_objSession) {
          [&p_objSession](const ApiRequest&) {
              std::lock_guard<std::mutex> guard(p_objSession.mutex());
              ISensorController& objCtrl = p_objSession.controller();
-             sensorctl::StyleModel objStyle;
              std::string strWhy;
-             if (!objStyle.load(objCtrl.getUIStyleFile(), strWhy)) throw ApiError(500, strWhy);
-             objStyle.readValues(objCtrl);
-             const sensorctl::SavedValues stSaved = sensorctl::readSavedValues(objCtrl, objStyle);
+             const std::shared_ptr<const sensorctl::StyleModel> pStyle =
+                 p_objSession.parsedStyle(strWhy);
+             if (!pStyle) throw ApiError(500, strWhy);
+             const sensorctl::SavedValues stSaved =
+                 sensorctl::readSavedValues(objCtrl, sensorctl::withValues(*pStyle, objCtrl));
              Json values = Json::object();
              for (const auto& entry : stSaved.values)
                  values[std::to_string(entry.first)] = entry.second;

@@ -3,7 +3,9 @@
 #include <getopt.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <chrono>
@@ -22,7 +24,8 @@ namespace {
 
 const char kServeUsage[] =
     "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE] [--no-discovery]] "
-    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS]";
+    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--session-age SECONDS] "
+    "[--per-address N]";
 
 volatile sig_atomic_t g_bStop = 0;
 
@@ -36,17 +39,26 @@ struct ServeOptions {
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
     std::string lang;  // empty: the first language
     AccessOptions access;
+    ServerLimits limits;
 };
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
                        std::string& p_strError) {
     static const option kLong[] = {
-        {"port", required_argument, nullptr, 'p'},   {"listen", required_argument, nullptr, 'l'},
-        {"onvif", no_argument, nullptr, 'o'},        {"onvif-map", required_argument, nullptr, 'm'},
-        {"no-discovery", no_argument, nullptr, 'D'}, {"lang", required_argument, nullptr, 'L'},
-        {"tls", no_argument, nullptr, 't'},          {"cert", required_argument, nullptr, 'c'},
-        {"key", required_argument, nullptr, 'k'},    {"insecure", no_argument, nullptr, 'i'},
-        {"idle", required_argument, nullptr, 'I'},   {nullptr, 0, nullptr, 0},
+        {"port", required_argument, nullptr, 'p'},
+        {"listen", required_argument, nullptr, 'l'},
+        {"onvif", no_argument, nullptr, 'o'},
+        {"onvif-map", required_argument, nullptr, 'm'},
+        {"no-discovery", no_argument, nullptr, 'D'},
+        {"lang", required_argument, nullptr, 'L'},
+        {"tls", no_argument, nullptr, 't'},
+        {"cert", required_argument, nullptr, 'c'},
+        {"key", required_argument, nullptr, 'k'},
+        {"insecure", no_argument, nullptr, 'i'},
+        {"idle", required_argument, nullptr, 'I'},
+        {"session-age", required_argument, nullptr, 'A'},
+        {"per-address", required_argument, nullptr, 'P'},
+        {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
     vecWords.insert(vecWords.end(), p_vecArgs.begin(), p_vecArgs.end());
@@ -73,6 +85,20 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                     return false;
                 }
                 p_stOptions.access.idle = std::chrono::seconds(nNumber);
+                break;
+            case 'A':
+                if (!sensorctl::parseNumber(optarg, 60, 30 * 24 * 3600, nNumber, p_strError)) {
+                    p_strError = "--session-age: " + p_strError;
+                    return false;
+                }
+                p_stOptions.access.sessionAge = std::chrono::seconds(nNumber);
+                break;
+            case 'P':
+                if (!sensorctl::parseNumber(optarg, 1, 1000, nNumber, p_strError)) {
+                    p_strError = "--per-address: " + p_strError;
+                    return false;
+                }
+                p_stOptions.limits.perAddress = (size_t)nNumber;
                 break;
             case 't':
                 p_stOptions.access.tls = true;
@@ -147,12 +173,19 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     sigaction(SIGINT, &stAction, nullptr);
     sigaction(SIGTERM, &stAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // The server's connections besides the program's own files.
+    struct rlimit stFiles;
+    const rlim_t nWanted = (rlim_t)stOptions.limits.connections + 256;
+    if (getrlimit(RLIMIT_NOFILE, &stFiles) == 0 && stFiles.rlim_cur < nWanted) {
+        stFiles.rlim_cur = std::min(stFiles.rlim_max, nWanted);
+        setrlimit(RLIMIT_NOFILE, &stFiles);
+    }
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
     for (auto& vecMore :
          {langRoutes(objSession, stOptions.lang), savedRoutes(objSession), presetRoutes(p_objApi)})
         vecRoutes.insert(vecRoutes.end(), vecMore.begin(), vecMore.end());
-    WebServer objServer(vecRoutes);
+    WebServer objServer(vecRoutes, stOptions.limits);
     if (!prepareAccess(stOptions.access, stOptions.address, objSession.root(), vecRoutes, objServer,
                        strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());

@@ -8,6 +8,7 @@
 #include "OnvifUsers.h"
 #include "SignInGate.h"
 #include "TlsFiles.h"
+#include "LiveUsers.h"
 #include "WebServer.h"
 
 namespace {
@@ -70,30 +71,35 @@ bool prepareAccess(const AccessOptions& p_stOptions, const std::string& p_strAdd
         p_strError = "--tls and --insecure contradict each other";
         return false;
     }
-    if (p_stOptions.tls &&
-        !prepareTls(p_stOptions, p_strAddress, p_strRoot, p_objServer, p_strError))
-        return false;
-    if (isLoopbackAddress(p_strAddress)) return true;
-    if (!p_stOptions.tls && !p_stOptions.insecure) {
+    const bool bLoopback = isLoopbackAddress(p_strAddress);
+    if (!bLoopback && !p_stOptions.tls && !p_stOptions.insecure) {
         p_strError =
             "beyond loopback the page is served over TLS: add --tls (a self-signed "
             "certificate is made in the root), --tls --cert FILE --key FILE, or "
             "--insecure for plain HTTP";
         return false;
     }
+    // Users are looked at before TLS: a start that is refused makes nothing.
     onvif::Users mapUsers;
-    if (!onvif::loadUsers(p_strRoot, mapUsers, p_strError)) return false;
-    if (mapUsers.empty()) {
+    if (!bLoopback && !onvif::loadUsers(p_strRoot, mapUsers, p_strError)) return false;
+    if (!bLoopback && mapUsers.empty()) {
         p_strError =
             "beyond loopback the page needs a user to sign in, and there is no "
             "built-in one: add one with `sensorctl user NAME` (the password on "
             "standard input)";
         return false;
     }
+    if (p_stOptions.tls &&
+        !prepareTls(p_stOptions, p_strAddress, p_strRoot, p_objServer, p_strError))
+        return false;
+    if (bLoopback) return true;
     SignIns::Limits stLimits;
     stLimits.idle = p_stOptions.idle;
-    p_objServer.requireSignIn({std::make_shared<SignIns>(std::move(mapUsers), stLimits),
-                               p_stOptions.tls, signInWords(p_vecRoutes)});
+    stLimits.age = p_stOptions.sessionAge;
+    auto pUsers = std::make_shared<onvif::LiveUsers>(p_strRoot, std::move(mapUsers));
+    p_objServer.requireSignIn(
+        {std::make_shared<SignIns>([pUsers] { return pUsers->current(); }, stLimits),
+         p_stOptions.tls, signInWords(p_vecRoutes)});
     if (p_stOptions.insecure)
         fprintf(stderr,
                 "sensorctl serve: warning: plain HTTP on %s (--insecure): passwords and "

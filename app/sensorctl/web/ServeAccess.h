@@ -16,6 +16,7 @@ struct AccessOptions {
     std::string cert, key;  // both or neither; neither: the root's self-signed pair
     bool insecure = false;  // plain HTTP beyond loopback
     std::chrono::seconds idle{15 * 60};
+    std::chrono::seconds sessionAge{12 * 3600};
 };
 
 // Sets the server up for p_strAddress before it binds: TLS, and beyond

@@ -6,11 +6,11 @@ namespace {
 
 const char kCookie[] = "sensorctl_session";
 
-void sendJson(httplib::Response& p_res, int p_nStatus, const Json& p_json) {
+void sendJson(RawResponse& p_res, int p_nStatus, const Json& p_json) {
     p_res.status = p_nStatus;
-    p_res.set_content(p_json.dump(-1, ' ', false, Json::error_handler_t::replace),
-                      "application/json");
-    p_res.set_header("Cache-Control", "no-store");
+    p_res.body = p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    p_res.contentType = "application/json";
+    p_res.headers["Cache-Control"] = "no-store";
 }
 
 const PageFile* pageFile(const std::string& p_strPath) {
@@ -19,8 +19,9 @@ const PageFile* pageFile(const std::string& p_strPath) {
     return nullptr;
 }
 
-std::string sessionOf(const httplib::Request& p_req) {
-    const std::string strCookies = p_req.get_header_value("Cookie");
+std::string sessionOf(const RawRequest& p_req) {
+    const auto itCookies = p_req.headers.find("cookie");
+    const std::string strCookies = itCookies == p_req.headers.end() ? "" : itCookies->second;
     const std::string strName = std::string(kCookie) + "=";
     for (size_t nAt = 0; nAt < strCookies.size();) {
         while (nAt < strCookies.size() && (strCookies[nAt] == ' ' || strCookies[nAt] == ';')) ++nAt;
@@ -32,21 +33,21 @@ std::string sessionOf(const httplib::Request& p_req) {
     return "";
 }
 
-void setCookie(const SignInGate& p_stGate, httplib::Response& p_res, const std::string& p_strId,
+void setCookie(const SignInGate& p_stGate, RawResponse& p_res, const std::string& p_strId,
                bool p_bClear) {
     std::string strCookie = std::string(kCookie) + "=" + p_strId +
                             "; Path=/; HttpOnly; SameSite=Strict" +
                             (p_stGate.tls ? "; Secure" : "");
     if (p_bClear) strCookie += "; Max-Age=0";
-    p_res.set_header("Set-Cookie", strCookie);
+    p_res.headers["Set-Cookie"] = strCookie;
 }
 
 }  // namespace
 
 // Only JSON (which another site's page cannot send without asking first) signs in.
-void answerSignIn(const SignInGate& p_stGate, const httplib::Request& p_req,
-                  httplib::Response& p_res) {
-    const std::string strType = p_req.get_header_value("Content-Type");
+void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
+    const auto itType = p_req.headers.find("content-type");
+    const std::string strType = itType == p_req.headers.end() ? "" : itType->second;
     const Json body = strType.compare(0, 16, "application/json") == 0
                           ? Json::parse(p_req.body, nullptr, false)
                           : Json();
@@ -58,14 +59,14 @@ void answerSignIn(const SignInGate& p_stGate, const httplib::Request& p_req,
         return;
     }
     const SignIns::Attempt stAttempt = p_stGate.signIns->signIn(
-        p_req.remote_addr, body["user"].get<std::string>(), body["password"].get<std::string>());
+        p_req.remoteAddress, body["user"].get<std::string>(), body["password"].get<std::string>());
     if (stAttempt.result == SignIns::Attempt::SignedIn) {
         setCookie(p_stGate, p_res, stAttempt.session, false);
         sendJson(p_res, 200, {{"user", body["user"]}});
         return;
     }
     const long nWait = (long)stAttempt.retryAfter.count();
-    p_res.set_header("Retry-After", std::to_string(nWait));
+    p_res.headers["Retry-After"] = std::to_string(nWait);
     if (stAttempt.result == SignIns::Attempt::Refused)
         sendJson(p_res, 401, {{"error", "wrong user name or password"}, {"retryAfter", nWait}});
     else
@@ -75,16 +76,14 @@ void answerSignIn(const SignInGate& p_stGate, const httplib::Request& p_req,
                   {"retryAfter", nWait}});
 }
 
-void answerSignOut(const SignInGate& p_stGate, const httplib::Request& p_req,
-                   httplib::Response& p_res) {
+void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
     const std::string strSession = sessionOf(p_req);
     if (!strSession.empty()) p_stGate.signIns->signOut(strSession);
     setCookie(p_stGate, p_res, "", true);
     sendJson(p_res, 200, {{"signedOut", true}});
 }
 
-bool answerAtGate(const SignInGate& p_stGate, const httplib::Request& p_req,
-                  httplib::Response& p_res) {
+bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
     const std::string& strPath = p_req.path;
     const bool bGet = p_req.method == "GET";
     if (strPath.compare(0, 7, "/onvif/") == 0) return false;
@@ -108,8 +107,9 @@ bool answerAtGate(const SignInGate& p_stGate, const httplib::Request& p_req,
     const PageFile* pLogin = pageFile("/signin.html");
     if (bGet && strPath.compare(0, 5, "/api/") != 0 && pLogin) {
         p_res.status = 401;
-        p_res.set_content(reinterpret_cast<const char*>(pLogin->data), pLogin->size, pLogin->type);
-        p_res.set_header("Cache-Control", "no-store");
+        p_res.body.assign(reinterpret_cast<const char*>(pLogin->data), pLogin->size);
+        p_res.contentType = pLogin->type;
+        p_res.headers["Cache-Control"] = "no-store";
     } else {
         sendJson(p_res, 401, {{"error", "sign in first"}});
     }

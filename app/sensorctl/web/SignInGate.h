@@ -4,14 +4,13 @@
 #ifndef SIGNINGATE_H
 #define SIGNINGATE_H
 
-#include <httplib.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "SignIns.h"
 #include "WebApi.h"
+#include "WebServer.h"
 
 struct SignInGate {
     std::shared_ptr<SignIns> signIns;
@@ -21,13 +20,10 @@ struct SignInGate {
 };
 
 // Before routing: true when the request was answered here; false lets it through.
-bool answerAtGate(const SignInGate& p_stGate, const httplib::Request& p_req,
-                  httplib::Response& p_res);
+bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res);
 
 // POST /api/signin and POST /api/signout, routes of their own.
-void answerSignIn(const SignInGate& p_stGate, const httplib::Request& p_req,
-                  httplib::Response& p_res);
-void answerSignOut(const SignInGate& p_stGate, const httplib::Request& p_req,
-                   httplib::Response& p_res);
+void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res);
+void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res);
 
 #endif

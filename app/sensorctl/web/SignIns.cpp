@@ -32,17 +32,23 @@ std::string randomId() {
 
 SignIns::SignIns(Users p_mapUsers, const Limits& p_stLimits,
                  std::function<Clock::time_point()> p_fnNow)
-    : m_mapUsers(std::move(p_mapUsers)), m_stLimits(p_stLimits), m_fnNow(std::move(p_fnNow)) {}
+    : SignIns([mapUsers = std::move(p_mapUsers)] { return mapUsers; }, p_stLimits,
+              std::move(p_fnNow)) {}
+
+SignIns::SignIns(std::function<Users()> p_fnUsers, const Limits& p_stLimits,
+                 std::function<Clock::time_point()> p_fnNow)
+    : m_fnUsers(std::move(p_fnUsers)), m_stLimits(p_stLimits), m_fnNow(std::move(p_fnNow)) {}
 
 // Both sides are hashed first, so the comparison takes the same time whatever
 // the lengths, and an unknown name costs as much as a known one.
 bool SignIns::passwordMatches(const std::string& p_strUser,
                               const std::string& p_strPassword) const {
-    const auto it = m_mapUsers.find(p_strUser);
-    const std::string strKnown = sha256(it == m_mapUsers.end() ? std::string() : it->second);
+    const Users mapUsers = m_fnUsers();
+    const auto it = mapUsers.find(p_strUser);
+    const std::string strKnown = sha256(it == mapUsers.end() ? std::string() : it->second);
     const std::string strGiven = sha256(p_strPassword);
     const bool bSame = CRYPTO_memcmp(strKnown.data(), strGiven.data(), strKnown.size()) == 0;
-    return bSame && it != m_mapUsers.end();
+    return bSame && it != mapUsers.end();
 }
 
 std::chrono::seconds SignIns::waitAfter(unsigned p_nFailures) const {
@@ -51,9 +57,14 @@ std::chrono::seconds SignIns::waitAfter(unsigned p_nFailures) const {
     return std::min(tWait, m_stLimits.longestWait);
 }
 
+bool SignIns::lapsed(const Session& p_stSession, Clock::time_point p_tNow) const {
+    return p_tNow - p_stSession.used >= m_stLimits.idle ||
+           p_tNow - p_stSession.started >= m_stLimits.age;
+}
+
 void SignIns::dropIdle(Clock::time_point p_tNow) {
     for (auto it = m_mapSessions.begin(); it != m_mapSessions.end();)
-        it = p_tNow - it->second.used >= m_stLimits.idle ? m_mapSessions.erase(it) : std::next(it);
+        it = lapsed(it->second, p_tNow) ? m_mapSessions.erase(it) : std::next(it);
 }
 
 SignIns::Attempt SignIns::signIn(const std::string& p_strClient, const std::string& p_strUser,
@@ -88,7 +99,7 @@ SignIns::Attempt SignIns::signIn(const std::string& p_strClient, const std::stri
             m_mapSessions.begin(), m_mapSessions.end(),
             [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
     const std::string strId = randomId();
-    m_mapSessions[sha256(strId)] = {p_strUser, tNow};
+    m_mapSessions[sha256(strId)] = {p_strUser, tNow, tNow};
     return {Attempt::SignedIn, strId, {}};
 }
 
@@ -97,7 +108,7 @@ std::optional<std::string> SignIns::userOf(const std::string& p_strSession) {
     const auto it = m_mapSessions.find(sha256(p_strSession));
     if (it == m_mapSessions.end()) return std::nullopt;
     const Clock::time_point tNow = m_fnNow();
-    if (tNow - it->second.used >= m_stLimits.idle) {
+    if (lapsed(it->second, tNow) || !m_fnUsers().count(it->second.user)) {
         m_mapSessions.erase(it);
         return std::nullopt;
     }

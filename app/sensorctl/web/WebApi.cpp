@@ -83,7 +83,10 @@ Json style(Api& p_objApi) {
         tabs.back()["params"].push_back(toJson(stParam));
     }
     const StatusReport stStatus = valueOf(p_objApi.status());
-    return {{"device", stStatus.device}, {"detail", stStatus.detail}, {"tabs", tabs}};
+    return {{"device", stStatus.device},
+            {"detail", stStatus.detail},
+            {"tabs", tabs},
+            {"window", windowRuleJson()}};
 }
 
 Json params(Api& p_objApi, const ApiRequest& p_req) {

@@ -1,15 +1,11 @@
 #include "WebServer.h"
 
 #include <arpa/inet.h>
-#include <errno.h>
-#include <string.h>
-
-#include <httplib.h>
 
 #include <iostream>
 #include <set>
 
-#include "BoundedServer.h"
+#include "HttpDaemon.h"
 #include "PageFiles.h"
 #include "SignInGate.h"
 
@@ -24,9 +20,15 @@ std::string dumpJson(const Json& p_json) {
     return p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void sendError(httplib::Response& p_res, int p_nStatus, const std::string& p_strReason) {
+void sendError(RawResponse& p_res, int p_nStatus, const std::string& p_strReason) {
     p_res.status = p_nStatus;
-    p_res.set_content(dumpJson(Json{{"error", p_strReason}}), "application/json");
+    p_res.body = dumpJson(Json{{"error", p_strReason}});
+    p_res.contentType = "application/json";
+}
+
+std::string headerOf(const RawRequest& p_req, const std::string& p_strName) {
+    const auto it = p_req.headers.find(p_strName);
+    return it == p_req.headers.end() ? "" : it->second;
 }
 
 std::string hostName(const std::string& p_strHost) {
@@ -39,33 +41,26 @@ std::string hostName(const std::string& p_strHost) {
 // only a JSON POST (which browsers send cross-site only after asking) from the
 // page's own origin may change anything, and a server on the loopback
 // address answers only names of the loopback, so a rebound DNS name gets nothing.
-std::string refusal(const httplib::Request& p_req, bool p_bLoopback, bool p_bTls) {
-    const std::string strHost = p_req.get_header_value("Host");
+std::string refusal(const RawRequest& p_req, bool p_bLoopback, bool p_bTls) {
+    const std::string strHost = headerOf(p_req, "host");
     if (p_bLoopback) {
         static const std::set<std::string> kLocal = {"localhost", "127.0.0.1", "[::1]"};
         if (!kLocal.count(hostName(strHost)))
             return "this server answers only on the loopback address";
     }
     const std::string strOrigin = (p_bTls ? "https://" : "http://") + strHost;
-    if (p_req.has_header("Origin") && p_req.get_header_value("Origin") != strOrigin)
+    if (p_req.headers.count("origin") && headerOf(p_req, "origin") != strOrigin)
         return "requests from another site are refused";
     return "";
 }
 
-// Route paths are patterns to the library; a file name's dot means a dot.
-std::string escapeDots(const std::string& p_strPath) {
-    std::string strOut;
-    for (char c : p_strPath) strOut += c == '.' ? std::string("\\.") : std::string(1, c);
-    return strOut;
-}
-
-bool isJsonType(const httplib::Request& p_req) {
-    const std::string strType = p_req.get_header_value("Content-Type");
+bool isJsonType(const RawRequest& p_req) {
+    const std::string strType = headerOf(p_req, "content-type");
     return strType.compare(0, 16, "application/json") == 0 &&
            (strType.size() == 16 || strType[16] == ';');
 }
 
-Json parseBody(const httplib::Request& p_req) {
+Json parseBody(const RawRequest& p_req) {
     if (!isJsonType(p_req))
         throw ApiError(415, "a request body must be JSON (Content-Type: application/json)");
     if (p_req.body.empty()) return Json::object();
@@ -91,12 +86,13 @@ Json parseBody(const httplib::Request& p_req) {
     return body;
 }
 
-void answer(const ApiRoute& p_route, const httplib::Request& p_req, httplib::Response& p_res) {
+void answer(const ApiRoute& p_route, const RawRequest& p_req, RawResponse& p_res) {
     try {
         ApiRequest objReq;
         objReq.body = p_route.method == "POST" ? parseBody(p_req) : Json::object();
-        for (const auto& param : p_req.params) objReq.query.emplace(param.first, param.second);
-        p_res.set_content(dumpJson(p_route.handler(objReq)), "application/json");
+        objReq.query = p_req.query;
+        p_res.body = dumpJson(p_route.handler(objReq));
+        p_res.contentType = "application/json";
     } catch (const ApiError& e) {
         sendError(p_res, e.status, e.what());
     } catch (const Json::exception&) {
@@ -105,37 +101,24 @@ void answer(const ApiRoute& p_route, const httplib::Request& p_req, httplib::Res
     }
 }
 
-// Every event of the hub to one page, as long as it stays open.
-void streamEvents(EventHub& p_hub, const BoundedServer& p_server, httplib::Response& p_res) {
-    p_res.set_header("Cache-Control", "no-store");
-    const auto tBeat = p_server.limits().eventBeat;
-    // A peer that hung up is looked for at least once a second, between beats.
-    const auto tSlice = std::min(tBeat, std::chrono::milliseconds(1000));
-    struct Position {
-        uint64_t seen;
-        std::chrono::steady_clock::time_point written;
-        bool started = false;
-    };
-    auto pAt = std::make_shared<Position>(Position{p_hub.last(), {}});
-    // Without a length the stream ends with its connection. Not chunked: the
-    // library's chunked writer shares a static buffer between its threads, a
-    // race that ThreadSanitizer shows with two streams open.
-    p_res.set_content_provider("text/event-stream", [&p_hub, &p_server, pAt, tBeat, tSlice](
-                                                        size_t, httplib::DataSink& p_sink) {
+// Every event of the hub to one page, as long as it stays open, from the
+// server's loop: the stream is parked between events.
+std::shared_ptr<StreamBody> eventStream(EventHub& p_hub) {
+    auto pBody = std::make_shared<StreamBody>();
+    bool bStarted = false;
+    uint64_t nSeen = p_hub.last();
+    pBody->pull = [&p_hub, bStarted, nSeen](std::string& p_strOut, bool p_bBeat) mutable {
         // The page waits this long before it opens a lost stream again.
-        std::string strText = pAt->started ? p_hub.next(pAt->seen, tSlice) : "retry: 2000\n\n";
-        pAt->started = true;
-        if (p_server.stopping()) {
-            p_sink.done();
-            return true;
-        }
-        const auto tNow = std::chrono::steady_clock::now();
-        if (strText.empty() && tNow - pAt->written >= tBeat) strText = ": keep-alive\n\n";
-        if (strText.empty()) return true;
-        pAt->written = tNow;
-        return p_sink.write(strText.data(), strText.size());
-    });
+        if (!bStarted) p_strOut = "retry: 2000\n\n";
+        bStarted = true;
+        p_strOut += p_hub.next(nSeen, std::chrono::milliseconds(0));
+        if (p_strOut.empty() && p_bBeat) p_strOut = ": keep-alive\n\n";
+        return true;
+    };
+    return pBody;
 }
+
+using Handler = std::function<void(const RawRequest&, RawResponse&)>;
 
 }  // namespace
 
@@ -148,130 +131,111 @@ bool isLoopbackAddress(const std::string& p_strAddress) {
 }
 
 struct WebServer::Impl {
-    explicit Impl(const ServerLimits& p_stLimits) : server(p_stLimits) {}
-    BoundedServer server;
+    explicit Impl(const ServerLimits& p_stLimits);
+    void serve(const RawRequest& p_req, RawResponse& p_res) const;
+    // The server's own refusal, in the protocol of the path's prefix if one has its own.
+    void refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
+                const std::string& p_strReason) const;
+    void route(const std::string& p_strMethod, const std::string& p_strPath, Handler p_fn) {
+        routes[p_strPath][p_strMethod] = std::move(p_fn);
+    }
+
+    HttpDaemon daemon;
     EventHub events;
-    std::vector<ApiRoute> routes;
+    std::vector<ApiRoute> apiRoutes;
+    // By path, then method; filled before run() and only read after.
+    std::map<std::string, std::map<std::string, Handler>> routes;
     std::unique_ptr<SignInGate> gate;
     bool bLoopback = true;
-    int nPort = -1;
     std::string rawErrorPrefix;
     RawErrors rawErrors;
 };
 
+WebServer::Impl::Impl(const ServerLimits& p_stLimits)
+    : daemon(
+          p_stLimits, [this](const RawRequest& p_req, RawResponse& p_res) { serve(p_req, p_res); },
+          kMaxBodyBytes,
+          [this](const RawRequest& p_req) {
+              RawResponse stRes;
+              refuse(p_req, stRes, 413,
+                     "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+              stRes.headers["Connection"] = "close";
+              return stRes;
+          }) {}
+
+void WebServer::Impl::refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
+                             const std::string& p_strReason) const {
+    if (rawErrors && !rawErrorPrefix.empty() &&
+        p_req.path.compare(0, rawErrorPrefix.size(), rawErrorPrefix) == 0) {
+        rawErrors(p_nStatus, p_strReason, p_res);
+        return;
+    }
+    sendError(p_res, p_nStatus, p_strReason);
+}
+
+void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
+    try {
+        const std::string strWhy = refusal(p_req, bLoopback, daemon.tls());
+        if (!strWhy.empty()) {
+            sendError(p_res, 403, strWhy);
+            return;
+        }
+        if (gate && answerAtGate(*gate, p_req, p_res)) return;
+        const auto itPath = routes.find(p_req.path);
+        if (itPath == routes.end()) {
+            refuse(p_req, p_res, 404, "no such page: " + p_req.path);
+            return;
+        }
+        // HEAD is GET without the body, which the loop leaves out.
+        const std::string strMethod = p_req.method == "HEAD" ? "GET" : p_req.method;
+        const auto itMethod = itPath->second.find(strMethod);
+        if (itMethod != itPath->second.end()) {
+            itMethod->second(p_req, p_res);
+            return;
+        }
+        // A known path asked with another method is told which ones it takes.
+        std::string strAllow;
+        for (const auto& entry : itPath->second)
+            strAllow += (strAllow.empty() ? "" : ", ") + entry.first;
+        refuse(p_req, p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
+        p_res.headers["Allow"] = strAllow;
+    } catch (const std::exception& e) {
+        // A library's text is for the log, not for the page.
+        std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
+        p_res = RawResponse();
+        sendError(p_res, 500, "internal error; the server's log says more");
+    }
+}
+
 WebServer::WebServer(std::vector<ApiRoute> p_vecRoutes, const ServerLimits& p_stLimits)
     : m_pImpl(new Impl(p_stLimits)) {
     Impl& impl = *m_pImpl;
-    impl.routes = std::move(p_vecRoutes);
-    BoundedServer& server = impl.server;
-    server.set_payload_max_length(kMaxBodyBytes);
-
-    server.set_pre_routing_handler(
-        [&impl](const httplib::Request& p_req, httplib::Response& p_res) {
-            const std::string strWhy = refusal(p_req, impl.bLoopback, impl.server.tls());
-            if (!strWhy.empty())
-                sendError(p_res, 403, strWhy);
-            else if (!impl.gate || !answerAtGate(*impl.gate, p_req, p_res))
-                return httplib::Server::HandlerResponse::Unhandled;
-            return httplib::Server::HandlerResponse::Handled;
-        });
-
-    std::map<std::string, std::set<std::string>> mapMethods;
-    for (const ApiRoute& route : impl.routes) {
-        auto fn = [&route](const httplib::Request& p_req, httplib::Response& p_res) {
+    impl.apiRoutes = std::move(p_vecRoutes);
+    for (const ApiRoute& route : impl.apiRoutes)
+        impl.route(route.method, route.path, [&route](const RawRequest& p_req, RawResponse& p_res) {
             answer(route, p_req, p_res);
-        };
-        if (route.method == "GET")
-            server.Get(escapeDots(route.path), fn);
-        else
-            server.Post(escapeDots(route.path), fn);
-        mapMethods[route.path].insert(route.method);
-    }
-    server.Get("/api/events", [&impl](const httplib::Request&, httplib::Response& p_res) {
-        streamEvents(impl.events, impl.server, p_res);
+        });
+    impl.route("GET", "/api/events", [&impl](const RawRequest&, RawResponse& p_res) {
+        p_res.contentType = "text/event-stream";
+        p_res.headers["Cache-Control"] = "no-store";
+        p_res.stream = eventStream(impl.events);
     });
-    mapMethods["/api/events"].insert("GET");
+    impl.events.onPublish([&impl] { impl.daemon.wake(); });
     for (size_t i = 0; i < kPageFileCount; ++i) {
         const PageFile& file = kPageFiles[i];
         const std::string strPath = file.path == std::string("/index.html") ? "/" : file.path;
-        server.Get(escapeDots(strPath), [&file](const httplib::Request&, httplib::Response& p_res) {
-            p_res.set_content(reinterpret_cast<const char*>(file.data), file.size, file.type);
-            p_res.set_header("Cache-Control", "no-store");
+        impl.route("GET", strPath, [&file](const RawRequest&, RawResponse& p_res) {
+            p_res.body.assign(reinterpret_cast<const char*>(file.data), file.size);
+            p_res.contentType = file.type;
+            p_res.headers["Cache-Control"] = "no-store";
         });
-        mapMethods[strPath].insert("GET");
     }
-    // A known path asked with the other method is told which one it takes.
-    for (const auto& entry : mapMethods) {
-        std::string strAllow;
-        for (const std::string& strMethod : entry.second)
-            strAllow += (strAllow.empty() ? "" : ", ") + strMethod;
-        auto fnWrong = [strAllow](const httplib::Request& p_req, httplib::Response& p_res) {
-            sendError(p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
-            p_res.set_header("Allow", strAllow);
-        };
-        const std::string strPattern = escapeDots(entry.first);
-        if (!entry.second.count("GET")) server.Get(strPattern, fnWrong);
-        if (!entry.second.count("POST")) server.Post(strPattern, fnWrong);
-        server.Put(strPattern, fnWrong);
-        server.Delete(strPattern, fnWrong);
-        server.Patch(strPattern, fnWrong);
-    }
-
-    server.set_error_handler([&impl](const httplib::Request& p_req, httplib::Response& p_res) {
-        if (!p_res.body.empty()) return;
-        std::string strReason;
-        if (p_res.status == 404)
-            strReason = "no such page: " + p_req.path;
-        else if (p_res.status == 413)
-            strReason = "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes";
-        else if (p_res.status == 400)
-            strReason = "malformed HTTP request (a POST needs a JSON body, {} at least)";
-        else
-            strReason = "request refused (HTTP " + std::to_string(p_res.status) + ")";
-        if (impl.rawErrors && !impl.rawErrorPrefix.empty() &&
-            p_req.path.compare(0, impl.rawErrorPrefix.size(), impl.rawErrorPrefix) == 0) {
-            RawResponse stRes;
-            impl.rawErrors(p_res.status, strReason, stRes);
-            p_res.status = stRes.status;
-            p_res.set_content(stRes.body, stRes.contentType);
-            return;
-        }
-        sendError(p_res, p_res.status, strReason);
-    });
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& p_res, const std::exception_ptr& p_ptr) {
-            // A library's text is for the log, not for the page.
-            try {
-                std::rethrow_exception(p_ptr);
-            } catch (const std::exception& e) {
-                std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
-            } catch (...) {
-            }
-            sendError(p_res, 500, "internal error; the server's log says more");
-        });
 }
 
 WebServer::~WebServer() = default;
 
 void WebServer::addRawRoute(RawRoute p_stRoute) {
-    auto fnHandler = std::move(p_stRoute.handler);
-    auto fnServe = [fnHandler](const httplib::Request& p_req, httplib::Response& p_res) {
-        RawRequest stReq{p_req.path, {}, p_req.body};
-        for (const auto& header : p_req.headers) {
-            std::string strName = header.first;
-            for (char& c : strName) c = (char)tolower((unsigned char)c);
-            stReq.headers.emplace(strName, header.second);
-        }
-        RawResponse stRes;
-        fnHandler(stReq, stRes);
-        p_res.status = stRes.status;
-        p_res.set_content(stRes.body, stRes.contentType);
-        for (const auto& header : stRes.headers) p_res.set_header(header.first, header.second);
-    };
-    if (p_stRoute.method == "GET")
-        m_pImpl->server.Get(escapeDots(p_stRoute.path), fnServe);
-    else
-        m_pImpl->server.Post(escapeDots(p_stRoute.path), fnServe);
+    m_pImpl->route(p_stRoute.method, p_stRoute.path, std::move(p_stRoute.handler));
 }
 
 void WebServer::answerErrorsUnder(const std::string& p_strPrefix, RawErrors p_fnErrors) {
@@ -282,45 +246,32 @@ void WebServer::answerErrorsUnder(const std::string& p_strPrefix, RawErrors p_fn
 void WebServer::requireSignIn(const SignInGate& p_stGate) {
     m_pImpl->gate = std::make_unique<SignInGate>(p_stGate);
     const SignInGate& stGate = *m_pImpl->gate;
-    m_pImpl->server.Post("/api/signin",
-                         [&stGate](const httplib::Request& p_req, httplib::Response& p_res) {
-                             answerSignIn(stGate, p_req, p_res);
-                         });
-    m_pImpl->server.Post("/api/signout",
-                         [&stGate](const httplib::Request& p_req, httplib::Response& p_res) {
-                             answerSignOut(stGate, p_req, p_res);
-                         });
+    m_pImpl->route("POST", "/api/signin", [&stGate](const RawRequest& p_req, RawResponse& p_res) {
+        answerSignIn(stGate, p_req, p_res);
+    });
+    m_pImpl->route("POST", "/api/signout", [&stGate](const RawRequest& p_req, RawResponse& p_res) {
+        answerSignOut(stGate, p_req, p_res);
+    });
 }
 
 bool WebServer::useTls(const std::string& p_strCertFile, const std::string& p_strKeyFile,
                        std::string& p_strError) {
-    return m_pImpl->server.useTls(p_strCertFile, p_strKeyFile, p_strError);
+    return m_pImpl->daemon.useTls(p_strCertFile, p_strKeyFile, p_strError);
 }
 
 bool WebServer::bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError) {
     m_pImpl->bLoopback = isLoopbackAddress(p_strAddress);
-    BoundedServer& server = m_pImpl->server;
-    int nPort = p_nPort == 0 ? server.bind_to_any_port(p_strAddress)
-                             : (server.bind_to_port(p_strAddress, p_nPort) ? p_nPort : -1);
-    if (nPort < 0) {
-        p_strError = "cannot listen on " + p_strAddress + " port " + std::to_string(p_nPort) +
-                     ": " + strerror(errno);
-        return false;
-    }
-    server.widenBacklog();
-    m_pImpl->nPort = nPort;
-    return true;
+    return m_pImpl->daemon.bind(p_strAddress, p_nPort, p_strError);
 }
 
-int WebServer::port() const { return m_pImpl->nPort; }
+int WebServer::port() const { return m_pImpl->daemon.port(); }
 
-bool WebServer::run() { return m_pImpl->server.listen_after_bind(); }
+bool WebServer::run() { return m_pImpl->daemon.run(); }
 
-bool WebServer::isRunning() const { return m_pImpl->server.is_running(); }
+bool WebServer::isRunning() const { return m_pImpl->daemon.isRunning(); }
 
-void WebServer::stop() {
-    m_pImpl->server.stop();
-    m_pImpl->events.wake();
-}
+void WebServer::stop() { m_pImpl->daemon.stop(); }
 
 EventHub& WebServer::events() { return m_pImpl->events; }
+
+void WebServer::wake() { m_pImpl->daemon.wake(); }

@@ -16,33 +16,59 @@
 
 struct SignInGate;
 
-// How long a client may take, and how many may be served at once. A kept-alive
-// connection and an event stream each hold a thread of their own.
+// Room for every client. The server is event-driven (libmicrohttpd over epoll):
+// an idle connection costs memory only, and a few threads serve them all.
 struct ServerLimits {
-    size_t connections = 128;  // more are answered 503 and closed at once
-    // The longest wait for a request's next bytes: shorter than a slow client's
-    // pace of a byte every 2 s, longer than a busy machine's hiccup.
-    std::chrono::milliseconds read{1500};
-    std::chrono::milliseconds request{5000};    // a request's head and body, all of it
-    std::chrono::milliseconds write{5000};      // the longest wait until the client takes bytes
-    std::chrono::milliseconds keepAlive{5000};  // an idle connection is closed after this
-    // An event stream writes a comment when idle this long, so a dead peer is found.
+    // All connections at once. Before it is reached, the kept-alive connections
+    // idle longest are closed, so that a new client always gets one.
+    size_t connections = 1000;
+    // From one address, loopback included: a local viewer is one client too.
+    size_t perAddress = 16;
+    // To finish the TLS handshake and send a whole request head: a client that
+    // trickles a byte every 2 s or never speaks holds its slot no longer.
+    std::chrono::seconds head{2};
+    std::chrono::seconds keepAlive{5};  // an idle kept-alive connection is closed after this
+    // A stream sends a beat when it has been quiet this long, so a gone peer is found.
     std::chrono::milliseconds eventBeat{10000};
+    unsigned threads = 2;  // the loop's, reading and writing every connection
+    // The handlers' threads, started as requests come and ended when idle, so
+    // a slow handler (a flush to flash) holds up no other connection.
+    unsigned workers = 8;
+    std::chrono::milliseconds workerIdle{5000};
+    size_t threadStack = 512 * 1024;  // bytes each; the camera has little address space
 };
 
-// A route outside the JSON API: the handler gets the request's body and
-// headers (names in lower case) and sets the status, content type, body and
-// any further headers.
+// A body written while the connection stays open (an event stream, a
+// multipart picture stream). The server calls pull() on its own loop, never
+// on a thread of the stream's: when the stream starts, after WebServer::wake(),
+// and when it has been quiet for ServerLimits::eventBeat (p_bBeat then true).
+// pull() appends what is ready now to p_strOut and never waits; nothing
+// appended parks the connection (no thread, no timer) until the next wake or
+// beat. False ends the stream. pull() is called again only once the client has
+// taken what it wrote before, so a slow client is asked less often and skips
+// what it missed instead of a queue growing for it. A client that left is
+// found at the next write, a beat at the latest.
+struct StreamBody {
+    std::function<bool(std::string& p_strOut, bool p_bBeat)> pull;
+};
+
+// A route outside the JSON API: the handler gets the request (header names in
+// lower case) and sets the status, content type, body and any further headers;
+// with a stream set, the body is that stream's instead.
 struct RawRequest {
     std::string path;
     std::map<std::string, std::string> headers;
     std::string body;
+    std::string method = "GET";
+    std::map<std::string, std::string> query = {};
+    std::string remoteAddress = "";
 };
 struct RawResponse {
     int status = 200;
     std::string contentType;
     std::string body;
     std::map<std::string, std::string> headers;
+    std::shared_ptr<StreamBody> stream = nullptr;
 };
 struct RawRoute {
     std::string path;
@@ -90,6 +116,8 @@ class WebServer {
     void stop();
     // What GET /api/events streams to every open page.
     EventHub& events();
+    // Safe from any thread: every parked stream is pulled again soon.
+    void wake();
 
   private:
     struct Impl;

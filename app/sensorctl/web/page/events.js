@@ -1,6 +1,6 @@
 'use strict';
-// Changes pushed by the camera over Server-Sent Events. Each event refreshes
-// the page at once; a lost stream is shown, opened again, and polled slowly
+// Changes pushed by the camera over Server-Sent Events, each handed to the
+// page as it comes; a lost stream is shown, opened again, and polled slowly
 // meanwhile so that the page never goes stale.
 
 const EVENTS_RETRY_MS = 2000;     // opening a stream the browser gave up on

@@ -5,7 +5,6 @@
 
 const LOG_LINES = 300;
 const OFFLINE_RETRY_MS = 2000;  // looking for a camera that went away
-const WINDOW_KEYS = [8001, 8002, 8003, 8004];  // start hour and minute, end hour and minute
 
 const page = {
     controls: new Map(),  // key -> control of that parameter (the first, if listed twice)
@@ -16,6 +15,7 @@ const page = {
     lang: '',  // the language asked for; empty: the camera's default
     saved: {factory: true, values: {}},
     mode: 'auto',
+    window: null,  // the camera's window rule: its keys and limits
     offline: false,
     pollSoon: null,  // set at start: reads everything again, once at a time
 };
@@ -312,18 +312,22 @@ function queue(control, task) {
     return control.chain;
 }
 
-// The scheme window as it would be with this value: start before end, end by 24:00.
+// The scheme window as it would be with this value, by the camera's rule:
+// within the day, start before end, each minute within its hour.
 function windowFault(control, value) {
-    if (!WINDOW_KEYS.includes(control.param.id)) return '';
-    const values = WINDOW_KEYS.map(key => {
+    const rule = page.window;
+    if (!rule || !rule.keys.includes(control.param.id)) return '';
+    const [startHour, startMinute, endHour, endMinute] = rule.keys.map(key => {
         const other = page.controls.get(key);
         return key === control.param.id ? value : (other ? other.value : 0);
     });
-    const [start, end] = [values[0] * 100 + values[1], values[2] * 100 + values[3]];
-    if (start < end && end <= 2400) return '';
-    const hhmm = t =>
-        String(Math.floor(t / 100)).padStart(2, '0') + ':' + String(t % 100).padStart(2, '0');
-    return word('window_order') + ' (' + hhmm(start) + ' – ' + hhmm(end) + ')';
+    const [start, end] = [startHour * 100 + startMinute, endHour * 100 + endMinute];
+    const shown = ' (' + hhmm([startHour, startMinute]) + ' – ' + hhmm([endHour, endMinute]) + ')';
+    if (start > rule.dayEnd || end > rule.dayEnd) return word('window_day') + shown;
+    if (start >= end) return word('window_order') + shown;
+    if (startMinute > rule.lastMinute || endMinute > rule.lastMinute)
+        return word('window_minute') + shown;
+    return '';
 }
 
 // A window that would be refused is said while it is typed, before it is sent.
@@ -393,6 +397,17 @@ async function reread(controls, force) {
     }
 }
 
+// Values a client changed, this page included: shown at once, except on a
+// control the user is moving.
+function showChanged(params) {
+    const values = new Map(params.map(p => [p.id, p.value]));
+    for (const control of page.all) {
+        const idle = !control.busy() && control.pendingPreview === null;
+        if (values.has(control.param.id) && idle) show(control, values.get(control.param.id));
+    }
+    markUnsaved();
+}
+
 // What flash holds for the scheme in force, for the unsaved marks.
 async function readSaved() {
     page.saved = await api('GET', 'saved');
@@ -445,6 +460,7 @@ function onTabKey(event) {
 
 async function drawStyle() {
     const style = await api('GET', 'style');
+    page.window = style.window;
     document.getElementById('device').textContent = style.device || '';
     const tabs = document.getElementById('tabs');
     const panels = document.getElementById('panels');
@@ -663,6 +679,32 @@ function wire() {
     };
 }
 
+// Each event redraws what it changed; only a reload or a reset reads
+// everything again.
+async function onChange(name, data, pollSoon) {
+    try {
+        if (name === 'values') {
+            showChanged(data.params || []);
+            const rule = page.window;
+            const windowKeys = rule ? [rule.enable, ...rule.keys] : [];
+            if ((data.params || []).some(p => windowKeys.includes(p.id))) await drawSchemes();
+            await drawLog('isp-log');
+            await drawLog('video-log');
+        } else if (name === 'scheme' || name === 'mode' || name === 'clock') {
+            await drawSchemes();
+        } else if (name === 'flush') {
+            await readSaved();
+        } else if (name === 'reset') {
+            await drawStyle();
+            await pollSoon();
+        } else {
+            await pollSoon();  // a reload, or events missed
+        }
+    } catch (e) {
+        if (e instanceof Offline) goneOffline();
+    }
+}
+
 async function start() {
     wire();
     try {
@@ -678,19 +720,18 @@ async function start() {
     const pollSoon = coalesce(poll);
     page.pollSoon = pollSoon;
     let wasLive = false;
-    listenForChanges(
-        {
-            changed: name => (name === 'reset' ? drawStyle().then(pollSoon) : pollSoon()),
-            poll: pollSoon,
-            live: up => {
-                document.body.dataset.stream = up ? 'live' : 'lost';
-                if (!up)
-                    tell(word('stream_lost'), false);
-                else if (wasLive)
-                    tell(word('stream_back'), true);
-                wasLive = wasLive || up;
-            },
-        });
+    listenForChanges({
+        changed: (name, data) => onChange(name, data, pollSoon),
+        poll: pollSoon,
+        live: up => {
+            document.body.dataset.stream = up ? 'live' : 'lost';
+            if (!up)
+                tell(word('stream_lost'), false);
+            else if (wasLive)
+                tell(word('stream_back'), true);
+            wasLive = wasLive || up;
+        },
+    });
 }
 
 start();

@@ -77,16 +77,23 @@ bool StyleModel::load(const std::string& p_strStyle, std::string& p_strError) {
                      (objDoc.Error() ? objDoc.ErrorDesc() : "no root element");
         return false;
     }
+    std::vector<StyleTab> vecTabs;
     std::vector<StyleParam> vecParams;
     for (const TiXmlElement* pTab = pRoot->FirstChildElement(); pTab;
-         pTab = pTab->NextSiblingElement())
-        collect(*pTab, textAttribute(*pTab, "key"), vecParams);
+         pTab = pTab->NextSiblingElement()) {
+        const std::string strKey = textAttribute(*pTab, "key");
+        const char* szName = pTab->Attribute("name");
+        vecTabs.push_back({strKey, szName ? szName : strKey});
+        collect(*pTab, strKey, vecParams);
+    }
+    m_vecTabs = std::move(vecTabs);
     m_vecParams = std::move(vecParams);
     return true;
 }
 
-void StyleModel::readValues(ISensorController& p_objCtrl) {
-    for (StyleParam& stParam : m_vecParams) {
+std::vector<StyleParam> withValues(const StyleModel& p_objStyle, ISensorController& p_objCtrl) {
+    std::vector<StyleParam> vecParams = p_objStyle.params();
+    for (StyleParam& stParam : vecParams) {
         int nValue = 0;
         stParam.current.reset();
         if (p_objCtrl.getParameter((int)stParam.id, nValue)) stParam.current = nValue;
@@ -96,6 +103,20 @@ void StyleModel::readValues(ISensorController& p_objCtrl) {
         if (p_objCtrl.getKeyValFromCache(g_stSysConf.nSchemeSum, stParam.id, nFactory) >= 0)
             stParam.factory = (int32_t)nFactory;
     }
+    return vecParams;
+}
+
+std::shared_ptr<const StyleModel> SharedStyle::of(ISensorController& p_objCtrl) {
+    if (m_bFresh) return m_pModel;
+    std::string strText = p_objCtrl.getUIStyleFile();
+    m_bFresh = true;
+    if (strText == m_strText) return m_pModel;
+    auto pModel = std::make_shared<StyleModel>();
+    m_strWhy.clear();
+    if (!pModel->load(strText, m_strWhy)) pModel = std::make_shared<StyleModel>();
+    m_strText = std::move(strText);
+    m_pModel = std::move(pModel);
+    return m_pModel;
 }
 
 const StyleParam* StyleModel::find(uint32_t p_nId) const {

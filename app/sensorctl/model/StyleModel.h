@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,10 +22,10 @@ struct Choice {
 
 struct StyleParam {
     uint32_t id = 0;
-    std::string name;  // the style's "name", may be empty
+    std::string name;       // the style's "name", may be empty
     std::string shownName;  // as people call the key (the style's name or the map's)
-    std::string type;  // "slider", "combo", "switch", "hidden", ...
-    std::string tab;   // "key" of the tab that holds it
+    std::string type;       // "slider", "combo", "switch", "hidden", ...
+    std::string tab;        // "key" of the tab that holds it
     int64_t styleValue = 0;
     std::optional<int64_t> current;                    // the current scheme's value
     std::optional<int64_t> factory;                    // the factory set's value
@@ -32,20 +33,47 @@ struct StyleParam {
     std::vector<Choice> choices;                       // empty for a plain number
 };
 
+struct StyleTab {
+    std::string key;
+    std::string name;  // the style's "name", else its key
+};
+
 class StyleModel {
   public:
     // Parses the style text (the module's own print of its dynamic style).
     // False with the reason when it is not a style.
     bool load(const std::string& p_strStyle, std::string& p_strError);
-    // Fills current and factory from the controller's schemes.
-    void readValues(ISensorController& p_objCtrl);
 
+    const std::vector<StyleTab>& tabs() const { return m_vecTabs; }
     const std::vector<StyleParam>& params() const { return m_vecParams; }
     // The first parameter with that id, or null.
     const StyleParam* find(uint32_t p_nId) const;
 
   private:
+    std::vector<StyleTab> m_vecTabs;
     std::vector<StyleParam> m_vecParams;
+};
+
+// The style's parameters with current and factory filled from the
+// controller's schemes; the model itself is shared and never changes.
+std::vector<StyleParam> withValues(const StyleModel& p_objStyle, ISensorController& p_objCtrl);
+
+// The style of one controller, parsed once per style text and shared by every
+// layer that reads it. The text is asked for again only after forget(): a
+// reset or a new start may build another style.
+class SharedStyle {
+  public:
+    // The model of the controller's style; an empty one when it does not parse.
+    std::shared_ptr<const StyleModel> of(ISensorController& p_objCtrl);
+    // Why the last style read did not parse; empty when it did.
+    const std::string& why() const { return m_strWhy; }
+    void forget() { m_bFresh = false; }
+
+  private:
+    bool m_bFresh = false;
+    std::string m_strText;
+    std::string m_strWhy;
+    std::shared_ptr<const StyleModel> m_pModel = std::make_shared<StyleModel>();
 };
 
 // Reads a value typed for a key: a choice's name or index, or a number within
