@@ -213,13 +213,15 @@ def main():
         # What the HTTP server refuses itself under /onvif/ is a SOAP fault too.
         session = requests.Session()
         session.trust_env = False
-        for path, body, status, code in (('onvif/nothing', '<a/>', 404, 'ter:ActionNotSupported'),
-                                         ('onvif/device_service', 'a' * 70000, 413,
-                                          'ter:WellFormed')):
-            reply = session.post(camera.url + path, data=body, timeout=10,
-                                 headers={'Content-Type': 'text/xml'})
+        for method, path, body, status, code in (
+                ('POST', 'onvif/nothing', '<a/>', 404, 'ter:ActionNotSupported'),
+                ('POST', 'onvif/device_service', 'a' * 70000, 413, 'ter:WellFormed'),
+                ('GET', 'onvif/device_service', None, 405, 'ter:InvalidArgVal')):
+            reply = session.request(method, camera.url + path, data=body, timeout=10,
+                                    headers={'Content-Type': 'text/xml'})
             assert reply.status_code == status and code in reply.text, (path, reply.text)
             validator.check(reply.content)
+        assert reply.headers.get('Allow') == 'POST', reply.headers
 
     @step
     def digest_signs_in_at_every_service_and_reads_the_profile():
