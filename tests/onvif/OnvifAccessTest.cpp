@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "HttpDigest.h"
+#include "LiveUsers.h"
 #include "OnvifFixture.h"
 
 namespace {
@@ -57,6 +58,20 @@ class OnvifAccessTest : public OnvifServiceTest {
             .status;
     }
 };
+
+// Digest asks the users file as it stands, as the token does: a nonce handed
+// out before a user was removed lets them in no more.
+TEST_F(OnvifAccessTest, AUserTakenOutOfTheFileIsRefusedByDigestAtTheNextRequest) {
+    std::string strError;
+    ASSERT_TRUE(onvif::saveUsers(root.dir(), {{"admin", "secret"}}, strError)) << strError;
+    onvif::LiveUsers objUsers(root.dir(), {{"admin", "secret"}});
+    service->followUsers([&objUsers] { return objUsers.current(); });
+    const std::string strNonce = challengeNonce();
+    const std::string strInfo = device("GetDeviceInformation");
+    EXPECT_EQ(digestPost(kDevice, strInfo, authorization(strNonce, kDevice, "00000001")), 200);
+    ASSERT_TRUE(onvif::saveUsers(root.dir(), {{"viewer", "other"}}, strError)) << strError;
+    EXPECT_EQ(digestPost(kDevice, strInfo, authorization(strNonce, kDevice, "00000002")), 401);
+}
 
 TEST_F(OnvifAccessTest, PreAuthOperationsAnswerWithoutCredentialsAndOthersChallenge) {
     const struct {
