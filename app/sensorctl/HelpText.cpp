@@ -4,7 +4,6 @@
 
 #include "Commands.h"
 #include "Options.h"
-#include "Subcommands.h"
 
 namespace sensorctl {
 
@@ -80,12 +79,10 @@ std::string usageText() {
     for (const CommandInfo& stInfo : commandList())
         strText += item(stInfo.usage, stInfo.summary, 32);
     strText += "\n" + wrapped(kKeys, 0, 0) + "\n";
-    if (!subcommands().empty()) {
-        strText += "Subcommands:\n";
-        for (const Subcommand& stSub : subcommands())
-            strText += item(stSub.usage, stSub.summary, 32);
-        strText += "\n";
-    }
+    strText += "Subcommands:\n";
+    for (const CommandInfo& stInfo : programList())
+        strText += item(stInfo.usage, stInfo.summary, 32);
+    strText += "\n";
     strText += wrapped(kResults, 0, 0) + "\nExit status:\n";
     for (int i = 0; i < 3; ++i) strText += item(std::to_string(i), kExitStatus[i], 6);
     return strText;
@@ -114,11 +111,9 @@ std::string manPage() {
         out << ".br\nExample:\n.B " << roff(stInfo.example)
             << ".br\nChanges: " << roff(stInfo.changes);
     }
-    if (!subcommands().empty()) {
-        out << ".SH SUBCOMMANDS\n";
-        for (const Subcommand& stSub : subcommands())
-            out << ".TP\n.B " << roff(stSub.usage) << roff(stSub.summary);
-    }
+    out << ".SH SUBCOMMANDS\n";
+    for (const CommandInfo& stInfo : programList())
+        out << ".TP\n.B " << roff(stInfo.usage) << roff(stInfo.summary);
     out << ".SH OUTPUT\n" << roff(kResults) << ".SH EXIT STATUS\n";
     for (int i = 0; i < 3; ++i) out << ".TP\n.B " << i << "\n" << roff(kExitStatus[i]);
     out << ".SH ENVIRONMENT\n.TP\n.B SENSOR_ROOT\nthe device root when "

@@ -2,8 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
+#include "Commands.h"
 #include "Subcommands.h"
 
 namespace sensorctl {
@@ -82,6 +85,38 @@ std::string sampleTree() {
     }
     return SENSORCTL_DATA_DIR;
 }
+
+namespace {
+
+// The words after sensorctl's own options: a line to complete, a command's
+// --help, a program of its own, or the commands to run.
+bool takeCommand(const std::vector<std::string>& p_vecRest, Options& p_stOptions,
+                 std::string& p_strError) {
+    if (p_stOptions.complete) {
+        p_stOptions.words = p_vecRest;
+        return true;
+    }
+    const auto itEnd = std::find(p_vecRest.begin(), p_vecRest.end(), "--");
+    if (!p_vecRest.empty() && infoOf(p_vecRest[0]) &&
+        std::find(p_vecRest.begin(), itEnd, "--help") != itEnd) {
+        p_stOptions.helpOf = p_vecRest[0];
+        return true;
+    }
+    if (!p_vecRest.empty() && findSubcommand(p_vecRest[0])) {
+        p_stOptions.subcommand = p_vecRest;
+        return true;
+    }
+    p_stOptions.words = p_vecRest;
+    const int nModes = !(p_stOptions.commands.empty() && p_stOptions.words.empty()) +
+                       !p_stOptions.scriptFile.empty() + p_stOptions.interactive;
+    if (nModes > 1) {
+        p_strError = "commands, -f and -i do not go together";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string& p_strError) {
     std::vector<struct option> vecLong;
@@ -165,23 +200,8 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
                 return false;
         }
     }
-    std::vector<std::string> vecRest(p_pArgv + optind, p_pArgv + p_nArgc);
-    if (p_stOptions.complete) {
-        p_stOptions.words = vecRest;
-        return true;
-    }
-    if (!vecRest.empty() && findSubcommand(vecRest[0])) {
-        p_stOptions.subcommand = vecRest;
-        return true;
-    }
-    p_stOptions.words = vecRest;
-    const int nModes = !(p_stOptions.commands.empty() && p_stOptions.words.empty()) +
-                       !p_stOptions.scriptFile.empty() + p_stOptions.interactive;
-    if (nModes > 1) {
-        p_strError = "commands, -f and -i do not go together";
-        return false;
-    }
-    return true;
+    return takeCommand(std::vector<std::string>(p_pArgv + optind, p_pArgv + p_nArgc), p_stOptions,
+                       p_strError);
 }
 
 }  // namespace sensorctl

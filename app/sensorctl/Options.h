@@ -17,6 +17,7 @@ struct Options {
     bool interactive = false;
     bool json = false;
     bool help = false;
+    std::string helpOf;  // COMMAND --help: that command's help, no camera needed
     bool version = false;
     bool complete = false;  // the words are a line to complete (the completion script)
     std::vector<std::string> subcommand;  // a program of its own: name and its arguments

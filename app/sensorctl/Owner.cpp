@@ -13,6 +13,7 @@
 #include "Completion.h"
 #include "LocalApi.h"
 #include "OwnerServer.h"
+#include "Presets.h"
 #include "RemoteApi.h"
 #include "RootOwner.h"
 #include "Script.h"
@@ -62,11 +63,25 @@ int runCommandsOf(const Options& p_stOptions, Commands& p_objCommands, bool p_bO
         eOutcome = runScript(p_objCommands, std::cin, "stdin", p_out, std::cerr);
     }
     // Without a person to ask, the run ends as it would have and says what it loses.
-    const std::string strUnsaved = p_bOwner ? unsavedText(p_objCommands) : "";
+    const std::string strUnsaved = p_bOwner ? unsavedText(p_objCommands.unsavedSchemes()) : "";
     if (!strUnsaved.empty())
         std::cerr << "sensorctl: warning: " << strUnsaved
-                  << "; they are lost as this process ends\n";
+                  << "; they are lost as this process ends (sensorctl start keeps a camera "
+                     "running)\n";
     return (int)eOutcome;
+}
+
+// What attached clients or the page changed and nobody flushed.
+void warnUnsaved(Session& p_objSession) {
+    presets::Preset stPreset;
+    std::string strWhy;
+    if (!presets::exportPreset(p_objSession.controller(), *p_objSession.style(), {}, stPreset,
+                               strWhy))
+        return;
+    const std::string strUnsaved =
+        unsavedText(std::set<int>(stPreset.unsaved.begin(), stPreset.unsaved.end()));
+    if (!strUnsaved.empty())
+        std::cerr << "sensorctl: warning: " << strUnsaved << "; they are lost as the owner ends\n";
 }
 
 int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& p_out) {
@@ -98,6 +113,7 @@ int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& 
                                                                p_stOptions.subcommand.end()),
                                       p_out);
         objServer.stop(false);
+        warnUnsaved(objSession);
         return nStatus;
     }
     Commands objCommands(objApi);

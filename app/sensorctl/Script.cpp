@@ -44,14 +44,13 @@ Outcome runCommands(Commands& p_objCommands, const std::vector<std::string>& p_v
                                 "sensorctl: ", p_out, p_err));
 }
 
-std::string unsavedText(const Commands& p_objCommands) {
-    const std::set<int>& setSchemes = p_objCommands.unsavedSchemes();
-    if (setSchemes.empty()) return "";
+std::string unsavedText(const std::set<int>& p_setSchemes) {
+    if (p_setSchemes.empty()) return "";
     std::string strNumbers;
-    for (int nScheme : setSchemes)
+    for (int nScheme : p_setSchemes)
         strNumbers += (strNumbers.empty() ? "" : ", ") + std::to_string(nScheme);
-    return (setSchemes.size() > 1 ? "schemes " + strNumbers + " have"
-                                  : "scheme " + strNumbers + " has") +
+    return (p_setSchemes.size() > 1 ? "schemes " + strNumbers + " have"
+                                    : "scheme " + strNumbers + " has") +
            " unsaved changes (flush writes them)";
 }
 

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ Outcome runCommands(Commands& p_objCommands, const std::vector<std::string>& p_v
                     const std::vector<std::string>& p_vecWords, std::ostream& p_out,
                     std::ostream& p_err);
 // "scheme 1 has unsaved changes (flush writes them)", or empty when none.
-std::string unsavedText(const Commands& p_objCommands);
+std::string unsavedText(const std::set<int>& p_setSchemes);
 
 // Runs every line of a script, each failure reported as "NAME:LINE: ...".
 Outcome runScript(Commands& p_objCommands, std::istream& p_in, const std::string& p_strName,

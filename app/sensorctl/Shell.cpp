@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -36,6 +37,21 @@ bool takeInterrupt() {
     return bWas;
 }
 
+// A key read after a Ctrl-C means that Ctrl-C was taken where it landed (say,
+// at "Display all ... possibilities?"), so it no longer drops the line.
+int readKey(FILE* p_pIn) {
+    unsigned char c;
+    for (;;) {
+        const ssize_t nRead = read(fileno(p_pIn), &c, 1);
+        if (nRead == 1) {
+            g_bInterrupted = 0;
+            return c;
+        }
+        if (nRead < 0 && errno == EINTR && !g_bInterrupted) continue;
+        return EOF;
+    }
+}
+
 // The candidates match the text already.
 char* nextCandidate(const char*, int p_nState) {
     if (p_nState == 0) g_nNext = 0;
@@ -69,7 +85,7 @@ bool stillFollowing() {
 
 // Asks before unsaved changes are lost; Ctrl-C or anything but y stays.
 bool leaveAnyway(const Commands& p_objCommands, std::ostream& p_err) {
-    const std::string strUnsaved = unsavedText(p_objCommands);
+    const std::string strUnsaved = unsavedText(p_objCommands.unsavedSchemes());
     if (strUnsaved.empty()) return true;
     p_err << "\n";
     p_err.flush();
@@ -88,6 +104,7 @@ Outcome runShell(Commands& p_objCommands, bool p_bLosesUnsaved, std::ostream& p_
     const std::string strHistory = strRoot + "/.sensorctl_history";
     rl_readline_name = "sensorctl";
     rl_attempted_completion_function = complete;
+    rl_getc_function = readKey;
     // Words break at blanks only, so that "mirror=bo" completes as one word.
     static char szBreaks[] = " \t\n";
     rl_basic_word_break_characters = szBreaks;

@@ -11,11 +11,10 @@
 namespace sensorctl {
 
 struct Subcommand {
-    const char* name;
-    const char* usage;    // "serve [--port N]"
-    const char* summary;  // one line for --help
+    const char* name;  // its help is programList()'s row of that name
     // Runs in the owner of the root, on its API, with the words after the
     // name, its results on p_out (standard output); gives the exit status.
+    // None for stop, which runs before any root is owned.
     int (*run)(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out);
     // While another process owns the root: works on the root's files alone,
     // which that owner reads again when they change.

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "Background.h"
 #include "HelpText.h"
 #include "ModuleOutput.h"
 #include "Options.h"
@@ -28,9 +29,23 @@ int main(int argc, char** argv) {
         fprintf(stderr, "sensorctl: %s (sensorctl --help says more)\n", strError.c_str());
         return 2;
     }
+    if (!stOptions.helpOf.empty()) {
+        fputs(commandHelp(*infoOf(stOptions.helpOf)).c_str(), stdout);
+        return 0;
+    }
     if (stOptions.help || stOptions.version) {
         fputs(stOptions.help ? usageText().c_str() : (std::string(kVersion) + "\n").c_str(),
               stdout);
+        return 0;
+    }
+    // sensorctl's own options, before any command.
+    if (stOptions.complete && stOptions.words.size() == 1 &&
+        stOptions.words[0].compare(0, 1, "-") == 0) {
+        for (const OptionInfo& stOption : optionList())
+            if (std::string("--")
+                    .append(stOption.longName)
+                    .compare(0, stOptions.words[0].size(), stOptions.words[0]) == 0)
+                printf("--%s\n", stOption.longName);
         return 0;
     }
     // Key names need a camera; a root not yet laid out is not laid out for a Tab.
@@ -43,6 +58,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "sensorctl: %s\n", Session::kNoRoot);
         return 2;
     }
+    const std::string strSub = stOptions.subcommand.empty() ? "" : stOptions.subcommand[0];
+    if (strSub == "stop") return stopOwner(stOptions);
+    // Before any thread runs: the owner to be is a fork of this process.
+    int nStarted = 0;
+    if (strSub == "start" && !detachOwner(stOptions, nStarted)) return nStarted;
     // Results keep standard output to themselves.
     ModuleOutput objModule;
     const int nResults = objModule.start();

@@ -2,6 +2,7 @@
 // them; help drawn from the command table.
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 #include "AppTest.h"
@@ -51,8 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgvCase{{"list", "--raw"}, 2, "", "list: unknown option --raw"},
         ArgvCase{{"get", "brightness", "#", "contrast"}, 1, "", "unknown key \"#\""},
         ArgvCase{{"mode", "foo"}, 2, "", "\"foo\" is neither fixed nor auto"},
-        ArgvCase{{"help", "nosuch"}, 2, "", "no command \"nosuch\""},
-        ArgvCase{{"nosuch", "a"}, 2, "", "unknown command \"nosuch\""},
+        ArgvCase{{"help", "nosuch"}, 2, "", "unknown command \"nosuch\""},
+        ArgvCase{{"nosuch", "a"}, 2, "", "unknown command \"nosuch\" (help lists the commands)"},
+        ArgvCase{{"lsit"}, 2, "", "unknown command \"lsit\"; did you mean list,"},
+        ArgvCase{{"-c", "serv"}, 2, "", "did you mean serve"},
+        ArgvCase{{"-c", "serve"}, 2, "", "serve runs from the command line (sensorctl serve)"},
+        ArgvCase{{"user", "-bob"}, 2, "", "not starting with '-'"},
+        ArgvCase{{"serve", "--lang", "fr", "--port", "0"},
+                 2,
+                 "",
+                 "--lang: no language near \"fr\" in the device root; there are en (1), zh-CN (2)"},
         ArgvCase{{"-c", "mode fixed", "-c", "scheme 4", "set", "brightness=10"},
                  0,
                  "mode=fixed\nscheme=4 (factory set)\nbrightness=10\n",
@@ -62,6 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "cannot read /nonexistent/script: No such file or directory"}));
+
+// COMMAND --help, in the shell's language or on the command line, is help
+// COMMAND, for the programs too, and never runs the command.
+TEST_F(AppTest, EveryCommandsHelpOptionPrintsItsHelp) {
+    std::string strScript, strHelps;
+    for (const auto* pList : {&sensorctl::commandList(), &sensorctl::programList()}) {
+        for (const sensorctl::CommandInfo& stInfo : *pList) {
+            const std::string strHelp = sensorctl::commandHelp(stInfo);
+            AppResult r = run({stInfo.name, "--help"});
+            EXPECT_EQ(r.status, 0) << stInfo.name << " " << r;
+            EXPECT_EQ(r.out, strHelp) << stInfo.name << " " << r;
+            strScript += std::string("help ") + stInfo.name + "\n" + stInfo.name + " x --help\n";
+            strHelps += strHelp + strHelp;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(root())) << "no camera was needed for --help";
+    AppResult r = run({"-f", "-"}, strScript);
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.out, strHelps);
+}
 
 TEST_F(AppTest, ListTakesItsJsonFromTheArguments) {
     AppResult r = run({"list", "--json"});

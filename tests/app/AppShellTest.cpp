@@ -100,6 +100,20 @@ TEST_F(AppShellTest, CtrlCClearsTheLineAndEndsAFollowButNotTheShell) {
     EXPECT_TRUE(ended()) << "quit, and y to its question, ends the shell";
 }
 
+TEST_F(AppShellTest, CtrlCAtTheListingQuestionLosesNoLaterInput) {
+    ASSERT_TRUE(startShell()) << screen();
+    tmux("send-keys -t t 'get ' Tab Tab");
+    ASSERT_TRUE(shows("possibilities? (y or n)")) << screen();
+    tmux("send-keys -t t C-c");
+    tmux("send-keys -t t 'brightness' Enter");
+    ASSERT_TRUE(shows("brightness=50")) << "the line typed after Ctrl-C ran:\n" << screen();
+    tmux("send-keys -t t Up");
+    ASSERT_TRUE(shows("brightness=50\nsensor> get brightness")) << "and is in the history:\n"
+                                                                << screen();
+    tmux("send-keys -t t C-u 'quit' Enter");
+    EXPECT_TRUE(ended());
+}
+
 TEST_F(AppShellTest, LeavingWithUnsavedChangesAsksFirst) {
     ASSERT_TRUE(startShell()) << screen();
     tmux("send-keys -t t 'set brightness=61' Enter 'quit' Enter");

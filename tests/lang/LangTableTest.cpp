@@ -30,6 +30,24 @@ TEST_F(LangTableTest, HeldIdGivesItsTextsAndAnUnheldOneTheFirstRecords) {
     EXPECT_EQ(2u, g_stSysConf.nLanguageSum);
 }
 
+// --lang and the page ask by id or by language tag; a tag finds the nearest language held.
+TEST_F(LangTableTest, ATagFindsTheNearestLanguageHeld) {
+    open();
+    struct Case {
+        const char* asked;
+        const char* found;  // its tag; null for none
+    };
+    for (const Case& c : {Case{"zh-CN", "zh-CN"}, Case{"zh", "zh-CN"}, Case{"ZH-cn", "zh-CN"},
+                          Case{"zh-TW", "zh-CN"}, Case{"zh_CN", "zh-CN"}, Case{"en-US", "en"},
+                          Case{"en", "en"}, Case{"2", "zh-CN"}, Case{"1", "en"},
+                          Case{"fr", nullptr}, Case{"", nullptr}, Case{"e", nullptr}}) {
+        const sensorctl::LanguageEntry* pEntry = session.languages().match(c.asked);
+        EXPECT_EQ(pEntry ? pEntry->tag : std::string("none"), c.found ? c.found : "none")
+            << c.asked;
+    }
+    EXPECT_EQ("en (1), zh-CN (2)", session.languages().listed());
+}
+
 TEST_F(LangTableTest, NoFilesAtAllGiveEmptyTexts) {
     for (const char* szName : {"en.lang", "en.common", "zh-CN.lang", "zh-CN.common"})
         root.remove(std::string(sensorctl::kLanguageDir) + "/" + szName);

@@ -57,11 +57,12 @@ class SignInTest : public ::testing::Test {
         }
         SignIns::Limits stLimits;
         stLimits.idle = seconds(60);
-        server->requireSignIn({std::make_shared<SignIns>(SignIns::Users{{kUser, kPassword}},
-                                                         stLimits, [this] { return now(); }),
-                               p_bTls, [] {
-                                   return Json{{"sign_in", "Sign in"}};
-                               }});
+        server->requireSignIn(
+            {std::make_shared<SignIns>(SignIns::Users{{kUser, kPassword}}, stLimits,
+                                       [this] { return now(); }),
+             p_bTls, [](const std::string& p_strLang) {
+                 return Json{{"words", {{"sign_in", "Sign in"}}}, {"asked", p_strLang}};
+             }});
         ASSERT_TRUE(server->bind(kTestAddress, 0, strError)) << strError;
         thread = std::thread([this] { server->run(); });
         while (!server->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -131,6 +132,10 @@ TEST_F(SignInTest, EveryRouteWithoutASessionGetsTheSignInPageOr401) {
     ASSERT_TRUE(words);
     EXPECT_EQ(200, words->status);
     EXPECT_EQ("Sign in", Json::parse(words->body)["words"]["sign_in"]);
+    words = client->Get("/api/signin?lang=zh");
+    ASSERT_TRUE(words);
+    EXPECT_EQ("zh", Json::parse(words->body)["asked"])
+        << "the language asked for reaches the words";
     EXPECT_EQ(200, statusWith("", "/signin.js"));
 }
 

@@ -13,6 +13,7 @@ import os
 import re
 import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,7 @@ SKIPPED = 77
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
 WAIT = 10  # seconds for anything the page shows
+RESTART_WAIT = 60  # a killed camera started again, on a loaded machine
 WIDTHS = (390, 1280)  # a phone and a laptop
 LANGUAGE_DIR = 'hd1/moduleConfig/sensorConfig/language'
 
@@ -60,6 +62,17 @@ def language_text(path):
     return entries
 
 
+def port_free(port):
+    """Whether a server could listen on the loopback port now."""
+    with socket.socket() as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            probe.bind(('127.0.0.1', port))
+            return True
+        except OSError:
+            return False
+
+
 class Camera:
     """One `sensorctl serve` process on a device root."""
 
@@ -68,9 +81,12 @@ class Camera:
         if clock:
             command += ['--clock', clock]
         command += ['serve', '--port', str(port)] + (['--lang', lang] if lang else [])
-        # A port the killed server held may stay taken for a moment.
-        deadline = time.monotonic() + WAIT
+        # A port the killed server held may stay taken for a moment: each try
+        # waits until the port can be had.
+        deadline = time.monotonic() + RESTART_WAIT
         while True:
+            while port and not port_free(port) and time.monotonic() < deadline:
+                time.sleep(0.02)
             self.errors = open(os.path.join(os.path.dirname(root), 'serve-%d.err' % time.monotonic_ns()), 'w+')
             self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.errors, text=True)
             ready, _, _ = select.select([self.process.stdout], [], [], 20)
@@ -85,7 +101,6 @@ class Camera:
             self.errors.close()
             if not port or 'cannot listen' not in log or time.monotonic() > deadline:
                 raise AssertionError('sensorctl serve did not start: %r\n%s' % (line, log))
-            time.sleep(0.2)
         self.url = found.group(0)
         self.port = int(self.url.rsplit(':', 1)[1].strip('/'))
 
@@ -130,7 +145,10 @@ class Camera:
             raise AssertionError('sensorctl serve ended with %d:\n%s' % (status, log))
 
 
-class PageTest(unittest.TestCase):
+class BrowserCase(unittest.TestCase):
+    """A headless Chromium for the class, a folder and the cameras for each test."""
+    accept_languages = None  # the browser's own: en-US
+
     @classmethod
     def setUpClass(cls):
         from selenium import webdriver
@@ -142,6 +160,9 @@ class PageTest(unittest.TestCase):
                      '--no-first-run', '--disable-background-networking', '--disable-component-update',
                      '--disable-sync', '--user-data-dir=' + cls.profile, '--window-size=1280,1100'):
             options.add_argument(flag)
+        if cls.accept_languages:
+            options.add_argument('--lang=' + cls.accept_languages.split(',')[0])
+            options.add_experimental_option('prefs', {'intl.accept_languages': cls.accept_languages})
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')
         cls.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
@@ -178,12 +199,12 @@ class PageTest(unittest.TestCase):
         self.cameras.remove(camera)
         camera.kill()
 
-    def until(self, condition, what):
+    def until(self, condition, what, seconds=WAIT):
         from selenium.common.exceptions import StaleElementReferenceException
         from selenium.webdriver.support.ui import WebDriverWait
         # A reset draws the page anew, so an element may go stale between two looks.
         from selenium.common.exceptions import TimeoutException
-        wait = WebDriverWait(self.driver, WAIT, poll_frequency=0.05,
+        wait = WebDriverWait(self.driver, seconds, poll_frequency=0.05,
                              ignored_exceptions=(StaleElementReferenceException,))
         try:
             return wait.until(lambda d: condition(), what if isinstance(what, str) else '')
@@ -224,8 +245,9 @@ class PageTest(unittest.TestCase):
         os.makedirs(args.artefacts, exist_ok=True)
         self.driver.save_screenshot(os.path.join(args.artefacts, name))
 
-    # --- tests -----------------------------------------------------------
 
+
+class PageTest(BrowserCase):
     def test_page_shows_every_parameter_of_the_merged_style(self):
         for device in ('camera', 'dome'):
             with self.subTest(device=device):
@@ -539,9 +561,74 @@ class PageTest(unittest.TestCase):
         self.assertEqual('fixed', camera.api('GET', 'mode')['mode'])
         self.assertEqual(2, camera.api('GET', 'scheme')['scheme'])
         self.until(lambda: self.driver.find_element('id', 'mode').get_attribute('value') == 'fixed', 'mode shown')
-        in_force = self.driver.find_element('css selector', '.scheme.in-force')
-        self.assertEqual('2', in_force.get_attribute('data-scheme'))
-        self.assertIn('in force', in_force.text)
+        # The bar is drawn anew at each read: its button is looked at in one go.
+        shown = self.until(lambda: self.driver.execute_script(
+            'const b = document.querySelector(".scheme.in-force");'
+            'return b && b.dataset.scheme === "2" ? b.textContent : null'), 'scheme 2 is in force')
+        self.assertIn('in force', shown)
+
+    def test_a_control_that_does_not_apply_is_greyed_out_with_the_reason(self):
+        """Shutter in automatic exposure is greyed out, its value in sight and
+        the reason in the page's language; in manual exposure it is live."""
+        camera = self.start()
+        root = os.path.join(self.dir, 'camera')
+        self.open(camera)
+        shutter = self.row(50)
+        self.show_tab(shutter)
+        select = shutter.find_element('css selector', 'select')
+        for tag in ('en', 'zh-CN'):
+            with self.subTest(language=tag):
+                lang = language_text(os.path.join(root, LANGUAGE_DIR, tag + '.lang'))
+                common = language_text(os.path.join(root, LANGUAGE_DIR, tag + '.common'))
+                self.driver.find_element('css selector', '#lang option[lang="%s"]' % tag).click()
+                choices = common['needs_or'].replace('{0}', lang['choice.exposure_mode.manual']).replace(
+                    '{1}', lang['choice.exposure_mode.shutter_priority'])
+                reason = common['needs'].replace('{conditions}', common['needs_is'].replace(
+                    '{key}', lang['param.exposure_mode']).replace('{choices}', choices))
+                needs = shutter.find_element('css selector', '.needs')
+                self.until(lambda: needs.text == reason,
+                           lambda: 'the reason %r, not %r' % (reason, needs.text))
+                self.assertIn('inactive', shutter.get_attribute('class'))
+                self.assertFalse(select.is_enabled())
+                self.assertEqual('1', select.get_attribute('value'), 'its value stays in sight')
+                self.assertIn(needs.get_attribute('id'), select.get_attribute('aria-describedby'))
+        camera.api('POST', 'params', {'pairs': [{'key': 16, 'value': 1}]})
+        self.until(lambda: select.is_enabled(), 'manual exposure makes the shutter live')
+        self.assertNotIn('inactive', shutter.get_attribute('class'))
+        self.assertFalse(shutter.find_element('css selector', '.needs').is_displayed())
+        self.assertFalse(self.row(49).find_element('css selector', 'select').is_enabled(),
+                         'and the automatic limit greys out')
+
+    def test_a_phone_shows_the_first_setting_on_its_first_screen(self):
+        """At 320 px the header and the actions fold: the first setting ends
+        within the 568 px of a small phone's screen, and the folded actions
+        open with one button."""
+        camera = self.start()
+        self.driver.set_window_size(320, 900)
+        self.open(camera)
+        bottom = self.driver.execute_script(
+            'return document.querySelector(".tab:not([hidden]) .param").getBoundingClientRect().bottom')
+        self.assertLessEqual(bottom, 568)
+        more = self.driver.find_element('id', 'more')
+        reset = self.driver.find_element('id', 'reset')
+        self.assertFalse(reset.is_displayed())
+        more.click()
+        self.until(lambda: reset.is_displayed(), 'the folded actions opened')
+        self.assertEqual('true', more.get_attribute('aria-expanded'))
+
+    def test_a_chosen_language_is_kept_over_a_reload(self):
+        camera = self.start()
+        self.open(camera)
+        self.driver.find_element('css selector', '#lang option[lang="zh-CN"]').click()
+        self.until(lambda: self.driver.execute_script('return document.documentElement.lang') == 'zh-CN',
+                   'the page is in Chinese')
+        self.open(camera)
+        self.until(lambda: self.driver.execute_script('return document.documentElement.lang') == 'zh-CN',
+                   'a reload keeps the language chosen')
+        self.assertEqual('图像设置', self.driver.title)
+        self.driver.find_element('css selector', '#lang option[lang="en"]').click()
+        self.until(lambda: self.driver.title == 'Image settings', 'and English comes back when chosen')
+        self.driver.execute_script('localStorage.clear()')
 
     def test_a_killed_server_is_shown_and_a_restarted_one_picks_up(self):
         camera = self.start()
@@ -557,9 +644,12 @@ class PageTest(unittest.TestCase):
 
         camera = self.start(port=port)
         camera.api('POST', 'params', {'pairs': [{'key': 34, 'value': 64}]})
-        self.until(lambda: not banner.is_displayed(), 'the page found the camera again')
+        # The page looks again every 2 s and then reads everything anew: under
+        # load that is a slow start, so this waits for the state, longer.
+        self.until(lambda: not banner.is_displayed(), 'the page found the camera again', RESTART_WAIT)
         self.assertFalse(self.driver.execute_script('return document.getElementById("content").inert'))
-        self.until(lambda: self.number(34).get_attribute('value') == '64', 'the new process is shown')
+        self.until(lambda: self.number(34).get_attribute('value') == '64', 'the new process is shown',
+                   RESTART_WAIT)
 
 
 
@@ -606,6 +696,19 @@ class PageTest(unittest.TestCase):
         self.until(lambda: stream() == 'lost', 'the page showed the stream lost')
         self.start(port=port)
         self.until(lambda: stream() == 'live', 'the page opened the stream again')
+
+
+class ChineseBrowserTest(BrowserCase):
+    """A browser whose Accept-Language asks for Chinese first."""
+    accept_languages = 'zh-CN,zh;q=0.9,en;q=0.5'
+
+    def test_the_page_opens_in_the_browsers_language(self):
+        camera = self.start(lang='en')
+        self.open(camera)
+        self.assertEqual('zh-CN', self.driver.execute_script('return document.documentElement.lang'))
+        self.assertEqual('图像设置', self.driver.title)
+        self.assertEqual('zh-CN', self.driver.find_element(
+            'css selector', '#lang option:checked').get_attribute('lang'))
 
 
 def main():

@@ -220,8 +220,16 @@ class ServeTest(unittest.TestCase):
             number = driver.find_element('css selector', '.param[data-key="34"] input.number')
             self.assertEqual('50', number.get_attribute('value'))
             until(lambda: find('sign-out').is_displayed(), 'a sign-out button is offered')
+            # The language chosen on the settings page is the sign-in page's too.
+            driver.find_element('css selector', '#lang option[lang="zh-CN"]').click()
+            until(lambda: driver.execute_script('return document.documentElement.lang') == 'zh-CN',
+                  'the settings page is in Chinese')
             find('sign-out').click()
             until(lambda: driver.find_elements('id', 'signin-form'), 'signed out, the sign-in page is back')
+            until(lambda: find('signin-button').text == '登录', 'the sign-in page keeps the language chosen')
+            self.assertEqual('zh-CN', driver.execute_script('return document.documentElement.lang'))
+            driver.find_element('css selector', '#lang option[lang="en"]').click()
+            until(lambda: find('signin-button').text == 'Sign in', 'its own menu changes the language')
             driver.get(server['url'])
             until(lambda: driver.find_elements('id', 'signin-form'), 'a reload does not sign in again')
         finally:

@@ -92,6 +92,8 @@ struct GetOutcome {
 struct SetOutcome {
     std::vector<KeyValue> applied;
     std::optional<Error> refused;
+    // Applied keys that do not apply now: "shutter: applies when exposure_mode is manual".
+    std::vector<std::string> inactive;
 };
 
 struct Done {};

@@ -56,7 +56,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Given, number, text)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Pair, key, value)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyValue, id, name, value, shown)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GetOutcome, values, failed)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SetOutcome, applied, refused)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SetOutcome, applied, refused, inactive)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FlushOutcome, scheme, factory)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeState, scheme, factory, automatic)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ClockTime, hour, minute, second)
@@ -65,8 +65,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LensState, axis, move, position, ratio, movin
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LogLines, entries, next, missed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DebugState, level, abort)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Choice, index, name)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Condition, key, values, negated)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StyleParam, id, name, shownName, type, tab, styleValue, current,
-                                   factory, range, choices)
+                                   factory, range, choices, needs, inactive)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, startMinute, endHour,
                                    endMinute, valid, fault, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,

@@ -1,12 +1,15 @@
 // The command language: its table, the parsing of a line, keys and pairs, help.
 #include "Commands.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <iomanip>
 #include <map>
 #include <sstream>
 
 #include "CommandCall.h"
+#include "Nearest.h"
 
 namespace sensorctl {
 
@@ -55,9 +58,21 @@ const std::vector<CommandInfo>& commandList() {
 }
 
 const CommandInfo* infoOf(const std::string& p_strName) {
-    for (const CommandInfo& stInfo : commandList())
-        if (p_strName == stInfo.name) return &stInfo;
+    for (const auto* pList : {&commandList(), &programList()})
+        for (const CommandInfo& stInfo : *pList)
+            if (p_strName == stInfo.name) return &stInfo;
     return nullptr;
+}
+
+std::string unknownCommand(const std::string& p_strName) {
+    std::vector<std::string> vecNames;
+    for (const auto* pList : {&commandList(), &programList()})
+        for (const CommandInfo& stInfo : *pList) vecNames.push_back(stInfo.name);
+    std::string strText = "unknown command \"" + p_strName + "\"";
+    const std::vector<std::string> vecNear = nearestOf(p_strName, vecNames);
+    for (size_t i = 0; i < vecNear.size(); ++i)
+        strText += (i ? ", " : "; did you mean ") + vecNear[i];
+    return strText + (vecNear.empty() ? " (help lists the commands)" : "?");
 }
 
 Outcome Commands::Call::usage(const std::string& p_strWhy) {
@@ -93,8 +108,17 @@ Outcome Commands::runWords(const std::vector<std::string>& p_vecWords, std::ostr
     call.name = p_vecWords.empty() ? "" : p_vecWords[0];
     call.json = m_bJson;
     Handler pHandler = handlerOf(call.name);
+    const CommandInfo* pInfo = infoOf(call.name == "exit" ? "quit" : call.name);
+    const auto itEnd = std::find(p_vecWords.begin(), p_vecWords.end(), "--");
+    if (pInfo && std::find(p_vecWords.begin(), itEnd, "--help") != itEnd) {
+        p_out << commandHelp(*pInfo);
+        return Outcome::Ok;
+    }
     if (!pHandler) {
-        p_err << "unknown command \"" << call.name << "\" (help lists the commands)\n";
+        p_err << (pInfo ? call.name + " runs from the command line (sensorctl " + call.name +
+                              "), not here"
+                        : unknownCommand(call.name))
+              << "\n";
         return Outcome::Usage;
     }
     static const std::map<std::string, bool Call::*> kFlags = {
@@ -103,7 +127,6 @@ Outcome Commands::runWords(const std::vector<std::string>& p_vecWords, std::ostr
         {"--force", &Call::force},     {"--saved", &Call::saved},   {"--all", &Call::all},
         {"--schemes", &Call::schemes},
     };
-    const CommandInfo* pInfo = infoOf(call.name == "exit" ? "quit" : call.name);
     bool bOptionsEnd = false;
     for (size_t i = 1; i < p_vecWords.size(); ++i) {
         const std::string& strWord = p_vecWords[i];
@@ -173,11 +196,15 @@ Outcome Commands::help(Call& p_call) {
     if (p_call.args.size() > 1) return p_call.usage("takes at most one command");
     if (!p_call.args.empty()) {
         const CommandInfo* pInfo = infoOf(p_call.args[0]);
-        if (!pInfo) return p_call.usage("no command \"" + p_call.args[0] + "\"");
+        if (!pInfo) return p_call.usage(unknownCommand(p_call.args[0]));
         p_call.out << commandHelp(*pInfo);
         return Outcome::Ok;
     }
     for (const CommandInfo& stInfo : commandList())
+        p_call.out << "  " << std::left << std::setw(30) << stInfo.usage << std::right
+                   << stInfo.summary << "\n";
+    p_call.out << "From the command line (sensorctl COMMAND):\n";
+    for (const CommandInfo& stInfo : programList())
         p_call.out << "  " << std::left << std::setw(30) << stInfo.usage << std::right
                    << stInfo.summary << "\n";
     p_call.out
@@ -199,9 +226,13 @@ std::string commandHelp(const CommandInfo& p_stInfo) {
     }
     if (!p_stInfo.flags.empty()) {
         out << "options:\n";
+        // Names line up, and the longest keeps a blank before its text.
+        size_t nWidth = 10;
         for (const FlagInfo& stFlag : p_stInfo.flags)
-            out << "  " << std::left << std::setw(10) << stFlag.name << std::right << stFlag.help
-                << "\n";
+            nWidth = std::max(nWidth, strlen(stFlag.name) + 2);
+        for (const FlagInfo& stFlag : p_stInfo.flags)
+            out << "  " << std::left << std::setw((int)nWidth) << stFlag.name << std::right
+                << stFlag.help << "\n";
     }
     out << "example: " << p_stInfo.example << "\n"
         << "changes: " << p_stInfo.changes << "\n";

@@ -11,40 +11,13 @@
 #include <vector>
 
 #include "Api.h"
+#include "CommandInfo.h"
 #include "ISensorController.h"
 
 namespace sensorctl {
 
 // Ordered by severity: a run's exit status is the worst outcome it had.
 enum class Outcome { Ok = 0, Failed = 1, Usage = 2 };
-
-// An option a command takes: "--json" and what it does.
-struct FlagInfo {
-    const char* name;
-    const char* help;
-};
-
-// What a command's arguments are, for completion.
-enum class Completes { Nothing, Keys, Pairs, Commands };
-
-// What help, --help and the man page say of one command.
-struct CommandInfo {
-    const char* name;
-    const char* usage;    // "set KEY=VALUE..."
-    const char* summary;  // one line
-    const char* args;     // each argument and what it takes, one a line; empty: none
-    std::vector<FlagInfo> flags;
-    const char* example;
-    const char* changes;  // what it changes: nothing, the ISP, the kept values, flash
-    Completes completes = Completes::Nothing;
-};
-
-// Every command, in the order help lists them.
-const std::vector<CommandInfo>& commandList();
-// The command's row of commandList(), or null.
-const CommandInfo* infoOf(const std::string& p_strName);
-// help COMMAND: the synopsis, each argument and option, an example, what it changes.
-std::string commandHelp(const CommandInfo& p_stInfo);
 
 class Commands {
   public:

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "CommandCall.h"
+#include "ControlNeeds.h"
 #include "Json.h"
 #include "tinyxml.h"
 
@@ -49,7 +50,10 @@ Outcome Commands::list(Call& p_call) {
                    << " default=" << optionalText(stParam.factory);
         const std::string strRange = rangeText(stParam);
         if (!strRange.empty()) p_call.out << " " << strRange;
-        p_call.out << " [" << stParam.tab << "]\n";
+        p_call.out << " [" << stParam.tab << "]";
+        if (stParam.inactive)
+            p_call.out << " inactive (" << needsText(stParam.needs, res.value) << ")";
+        p_call.out << "\n";
     }
     return Outcome::Ok;
 }
@@ -76,6 +80,8 @@ Outcome Commands::set(Call& p_call) {
     Result<SetOutcome> res = m_objApi.set(vecPairs, p_call.name == "set");
     if (!res.ok()) return p_call.fail(*res.error);
     printValues(p_call.out, res.value.applied);
+    for (const std::string& strInactive : res.value.inactive)
+        p_call.err << p_call.name << ": note: " << strInactive << "; applied all the same\n";
     if (p_call.name == "set" && !res.value.applied.empty()) {
         Result<SchemeState> stScheme = m_objApi.scheme();
         if (stScheme.ok() && !stScheme.value.factory) m_setUnsaved.insert(stScheme.value.scheme);

@@ -13,17 +13,20 @@ namespace sensorctl {
 
 struct Completion {
     std::vector<std::string> words;  // whole words that start as the typed one does
-    bool goesOn = false;             // "KEY=": the word is not finished, no blank after it
+    bool goesOn = false;  // "KEY=", "folder/": the word is not finished, no blank after it
 };
 
 // p_vecBefore: the words before the one being typed, the command first. Key
 // and choice names come from the camera's live style; without a camera
-// (null) only commands and options complete.
+// (null) only commands, options, keywords and files complete. The first word
+// is a command of the shell, or on the command line (p_bCommandLine) a
+// program such as serve too.
 Completion completeWord(Api* p_pApi, const std::vector<std::string>& p_vecBefore,
-                        const std::string& p_strWord);
+                        const std::string& p_strWord, bool p_bCommandLine = false);
 
 // sensorctl --complete: the line's words, the last being typed (perhaps
-// empty); the candidates one a line, "KEY=" ones with nothing after them.
+// empty); the candidates one a line, "KEY=" and "folder/" ones with nothing
+// after them.
 void printCompletion(Api* p_pApi, const std::vector<std::string>& p_vecWords, std::ostream& p_out);
 
 }  // namespace sensorctl

@@ -19,6 +19,13 @@ json toJson(const StyleParam& p_stParam) {
             choices.push_back({{"index", stChoice.index}, {"name", stChoice.name}});
         j["choices"] = choices;
     }
+    if (!p_stParam.needs.empty()) {
+        json needs = json::array();
+        for (const Condition& c : p_stParam.needs)
+            needs.push_back({{"key", c.key}, {c.negated ? "not" : "is", c.values}});
+        j["needs"] = needs;
+        j["inactive"] = p_stParam.inactive;
+    }
     return j;
 }
 

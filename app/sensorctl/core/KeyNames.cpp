@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ISensorController.h"
+#include "Nearest.h"
 #include "Numbers.h"
 #include "StyleModel.h"
 
@@ -14,22 +15,6 @@ std::string lower(std::string p_str) {
     for (char& c : p_str)
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     return p_str;
-}
-
-size_t editDistance(const std::string& p_strA, const std::string& p_strB) {
-    std::vector<size_t> vecRow(p_strB.size() + 1);
-    for (size_t j = 0; j <= p_strB.size(); ++j) vecRow[j] = j;
-    for (size_t i = 1; i <= p_strA.size(); ++i) {
-        size_t nDiag = vecRow[0];
-        vecRow[0] = i;
-        for (size_t j = 1; j <= p_strB.size(); ++j) {
-            size_t nUp = vecRow[j];
-            vecRow[j] = std::min({vecRow[j] + 1, vecRow[j - 1] + 1,
-                                  nDiag + (p_strA[i - 1] == p_strB[j - 1] ? 0 : 1)});
-            nDiag = nUp;
-        }
-    }
-    return vecRow[p_strB.size()];
 }
 
 }  // namespace
@@ -74,24 +59,10 @@ std::optional<uint32_t> KeyNames::find(int64_t p_nKey) const {
 }
 
 std::vector<std::string> KeyNames::nearest(const std::string& p_strText) const {
-    const std::string strText = lower(p_strText);
-    std::vector<std::pair<size_t, std::string>> vecScored;
-    for (const auto& entry : m_mapByName) {
-        if (entry.first.compare(0, 4, "key_") == 0) continue;
-        size_t nScore = editDistance(strText, entry.first);
-        // A name that holds the text is as good as a near spelling.
-        if (!strText.empty() && entry.first.find(strText) != std::string::npos)
-            nScore = std::min<size_t>(nScore, 1);
-        vecScored.emplace_back(nScore, entry.first);
-    }
-    std::sort(vecScored.begin(), vecScored.end());
-    std::vector<std::string> vecOut;
-    const size_t nLimit = std::max<size_t>(2, strText.size() / 2);
-    for (const auto& entry : vecScored) {
-        if (vecOut.size() == 3 || entry.first > nLimit) break;
-        vecOut.push_back(entry.second);
-    }
-    return vecOut;
+    std::vector<std::string> vecNames;
+    for (const auto& entry : m_mapByName)
+        if (entry.first.compare(0, 4, "key_") != 0) vecNames.push_back(entry.first);
+    return nearestOf(lower(p_strText), vecNames);
 }
 
 std::string KeyNames::nameOf(uint32_t p_nKey) const {

@@ -3,6 +3,8 @@
 #include "LocalApi.h"
 
 #include <chrono>
+#include <fstream>
+#include <iostream>
 
 #include "LocalApiHeld.h"
 
@@ -37,6 +39,24 @@ void LocalApi::refresh() {
     if (pStyle == m_pStyle) return;
     m_pStyle = std::move(pStyle);
     m_objNames.build(*m_pStyle);
+    readNeeds();
+}
+
+// A root without the table marks nothing inactive; a table at fault is said once, on the
+// owner's standard error, and marks nothing either.
+void LocalApi::readNeeds() {
+    m_mapNeeds.clear();
+    const std::string strPath = m_objSession.root() + "/" + kControlNeedsFile;
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) return;
+    const std::string strText((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    std::vector<std::string> vecNarrowed;
+    std::string strWhy;
+    if (!readControlNeeds(strText, deviceName(m_objSession.device()), *m_pStyle, m_mapNeeds,
+                          vecNarrowed, strWhy))
+        std::cerr << "sensorctl: " << strPath << ": " << strWhy
+                  << "; no control is marked inactive\n";
 }
 
 int LocalApi::subscribe(Subscriber p_fnSubscriber) {

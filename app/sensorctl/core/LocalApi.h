@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Api.h"
+#include "ControlNeeds.h"
 #include "KeyNames.h"
 #include "NumberedLog.h"
 #include "Session.h"
@@ -70,6 +71,9 @@ class LocalApi : public Api {
   private:
     struct Held;
     void refresh();
+    void readNeeds();
+    // Every parameter with its values now, its name and whether it applies.
+    std::vector<StyleParam> currentParams();
     void publish(const Change& p_stChange);
     void publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept);
     // Publishes a change of the scheme in force since the last look: the
@@ -100,6 +104,7 @@ class LocalApi : public Api {
     std::string m_strRole;
     std::shared_ptr<const StyleModel> m_pStyle;
     KeyNames m_objNames;
+    ControlNeeds m_mapNeeds;
     NumberedLog m_objIspLog, m_objVideoLog;
     int m_nScheme = -1;
 

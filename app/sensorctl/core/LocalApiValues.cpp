@@ -16,11 +16,16 @@ bool LocalApi::heldAlready(int p_nScheme, uint32_t p_nKey, uint32_t p_nValue) {
            nOld == p_nValue;
 }
 
-Result<std::vector<StyleParam>> LocalApi::list() {
-    Held held(*this);
+std::vector<StyleParam> LocalApi::currentParams() {
     std::vector<StyleParam> vecParams = withValues(*m_pStyle, m_objSession.controller());
     for (StyleParam& stParam : vecParams) stParam.shownName = m_objNames.nameOf(stParam.id);
-    return success(vecParams);
+    markInactive(m_mapNeeds, vecParams);
+    return vecParams;
+}
+
+Result<std::vector<StyleParam>> LocalApi::list() {
+    Held held(*this);
+    return success(currentParams());
 }
 
 Result<GetOutcome> LocalApi::get(const std::vector<Given>& p_vecKeys) {
@@ -82,6 +87,17 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         }
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
         if (!bSame) vecChanged.push_back(stOut.applied.back());
+    }
+    // The module applies a control that does not apply now; the caller hears so.
+    if (!m_mapNeeds.empty() && !stOut.applied.empty()) {
+        const std::vector<StyleParam> vecParams = currentParams();
+        for (const KeyValue& stValue : stOut.applied)
+            for (const StyleParam& stParam : vecParams)
+                if (stParam.id == stValue.id && stParam.inactive) {
+                    stOut.inactive.push_back(stParam.shownName + ": " +
+                                             needsText(stParam.needs, vecParams));
+                    break;
+                }
     }
     publishValues(vecChanged, p_bKeep);
     return success(stOut);

@@ -113,7 +113,7 @@ bool layOut(const LayoutRequest& p_stReq, const fs::path& p_root, LayoutResult& 
 // The owner's lock and socket stand in the root before it is laid out, and
 // stay: another process may be waiting on that very lock.
 bool isOwnerFile(const fs::path& p_name) {
-    return p_name == kOwnerLockFile || p_name == kOwnerSocketFile;
+    return p_name == kOwnerLockFile || p_name == kOwnerSocketFile || p_name == kOwnerLogFile;
 }
 
 bool holdsNothing(const fs::path& p_root) {

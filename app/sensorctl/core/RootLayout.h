@@ -21,6 +21,8 @@ constexpr const char* kRootMarker = ".sensorctl";
 // on the second (see RootOwner.h); a root holding only these counts as empty.
 constexpr const char* kOwnerLockFile = ".sensorctl.lock";
 constexpr const char* kOwnerSocketFile = ".sensorctl.sock";
+// A background owner's output (sensorctl start).
+constexpr const char* kOwnerLogFile = ".sensorctl.log";
 
 struct LayoutRequest {
     std::string root;     // absolute or relative folder

@@ -20,6 +20,17 @@ char* heapText(const std::string& p_strText) {
     return szText;
 }
 
+std::string lowerCase(std::string p_str) {
+    for (char& c : p_str)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return p_str;
+}
+
+// "zh" of "zh-CN".
+std::string primaryOf(const std::string& p_strTag) {
+    return lowerCase(p_strTag.substr(0, p_strTag.find_first_of("-_")));
+}
+
 }  // namespace
 
 void UiLanguages::load(const std::string& p_strDir, std::vector<std::string>& p_vecNotes) {
@@ -108,6 +119,24 @@ const LanguageEntry* UiLanguages::find(const std::string& p_strIdOrTag) const {
         if (stEntry.tag == p_strIdOrTag || std::to_string(stEntry.id) == p_strIdOrTag)
             return &stEntry;
     return nullptr;
+}
+
+const LanguageEntry* UiLanguages::match(const std::string& p_strAsked) const {
+    if (const LanguageEntry* pEntry = find(p_strAsked)) return pEntry;
+    const std::string strAsked = lowerCase(p_strAsked);
+    for (const LanguageEntry& stEntry : m_vecEntries)
+        if (lowerCase(stEntry.tag) == strAsked) return &stEntry;
+    for (const LanguageEntry& stEntry : m_vecEntries)
+        if (!strAsked.empty() && primaryOf(stEntry.tag) == primaryOf(strAsked)) return &stEntry;
+    return nullptr;
+}
+
+std::string UiLanguages::listed() const {
+    std::string strOut;
+    for (const LanguageEntry& stEntry : m_vecEntries)
+        strOut +=
+            (strOut.empty() ? "" : ", ") + stEntry.tag + " (" + std::to_string(stEntry.id) + ")";
+    return strOut.empty() ? "none" : strOut;
 }
 
 }  // namespace sensorctl

@@ -40,6 +40,12 @@ class UiLanguages {
     const std::vector<LanguageEntry>& languages() const { return m_vecEntries; }
     // The entry of that id or tag, or null.
     const LanguageEntry* find(const std::string& p_strIdOrTag) const;
+    // The nearest entry to an id or a language tag, in any letter case: the
+    // same tag, else one of the same language ("zh" finds zh-CN, "en-US"
+    // finds en); null when none is near.
+    const LanguageEntry* match(const std::string& p_strAsked) const;
+    // "en (1), zh-CN (2)": what there is, for a refusal.
+    std::string listed() const;
 
   private:
     struct Texts {

@@ -20,6 +20,13 @@ struct Choice {
     std::string name;
 };
 
+// A control applies while key holds one of values (or, negated, none of them).
+struct Condition {
+    uint32_t key = 0;
+    std::vector<int64_t> values;
+    bool negated = false;
+};
+
 struct StyleParam {
     uint32_t id = 0;
     std::string name;       // the style's "name", may be empty
@@ -31,6 +38,8 @@ struct StyleParam {
     std::optional<int64_t> factory;                    // the factory set's value
     std::optional<std::pair<int64_t, int64_t>> range;  // "min".."max" when both are given
     std::vector<Choice> choices;                       // empty for a plain number
+    std::vector<Condition> needs;                      // all must hold for it to apply
+    bool inactive = false;  // a need does not hold now: set, it changes nothing seen
 };
 
 struct StyleTab {

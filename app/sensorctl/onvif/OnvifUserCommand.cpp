@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "CommandInfo.h"
 #include "OnvifUsers.h"
 
 namespace {
@@ -34,7 +35,7 @@ int runOnvifUser(const std::string& p_strRoot, const std::vector<std::string>& p
                  std::ostream& p_out) {
     const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
     if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
-        fprintf(stderr, "sensorctl user: usage: user [--remove] NAME\n");
+        fprintf(stderr, "sensorctl user: usage: %s\n", sensorctl::infoOf("user")->usage);
         return 2;
     }
     const std::string& strName = p_vecArgs.back();

@@ -11,11 +11,13 @@ namespace onvif {
 std::string usersPath(const std::string& p_strRoot) { return p_strRoot + "/onvif_users"; }
 
 bool checkUserName(const std::string& p_strName, std::string& p_strWhy) {
-    const bool bOk = !p_strName.empty() && p_strName.size() <= 32 &&
+    // A name that starts with '-' reads as an option wherever it is typed.
+    const bool bOk = !p_strName.empty() && p_strName.size() <= 32 && p_strName[0] != '-' &&
                      std::all_of(p_strName.begin(), p_strName.end(), [](unsigned char c) {
                          return isalnum(c) || c == '.' || c == '_' || c == '-';
                      });
-    if (!bOk) p_strWhy = "a user name is 1 to 32 letters, digits, '.', '_' or '-'";
+    if (!bOk)
+        p_strWhy = "a user name is 1 to 32 letters, digits, '.', '_' or '-', not starting with '-'";
     return bOk;
 }
 

@@ -1,6 +1,7 @@
-# bash completion for sensorctl: commands, their options, key names and
-# choice names, all asked of sensorctl itself (sensorctl --complete), so that
-# keys come from the live style of the root being completed for.
+# bash completion for sensorctl: its options, commands, their options, key
+# names, choice names, keywords and files, all asked of sensorctl itself
+# (sensorctl --complete), so that everything comes from its command table and
+# keys from the live style of the root being completed for.
 
 _sensorctl() {
     local line=${COMP_LINE:0:COMP_POINT}
@@ -24,17 +25,17 @@ _sensorctl() {
             *) break ;;
         esac
     done
-    if ((i >= ${#words[@]} - 1)) && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--root --device --fresh --data --detail --clock --sensor
-            --command --file --interactive --json --help --version" -- "$cur"))
-        return
-    fi
     local IFS=$'\n'
+    case ${words[-2]} in
+        -r | --root | --data) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        -f | --file | --sensor) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    esac
     COMPREPLY=($(sensorctl "${pass[@]}" --complete -- "${words[@]:i}" 2>/dev/null))
     # bash splits words at '=': what it replaces is only the part after it.
     if [[ $cur == *=* ]]; then
         COMPREPLY=("${COMPREPLY[@]#*=}")
-    elif [[ ${COMPREPLY[0]} == *= ]]; then
+    fi
+    if [[ ${COMPREPLY[0]} == *= || ${COMPREPLY[0]} == */ ]]; then
         compopt -o nospace
     fi
 }

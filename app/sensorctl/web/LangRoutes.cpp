@@ -33,7 +33,7 @@ struct LangApi {
         const std::string strAsked = it == p_req.query.end() ? strDefault : it->second;
         const std::vector<sensorctl::LanguageEntry>& vecAll = session.languages().languages();
         if (strAsked.empty()) return vecAll.empty() ? 0 : vecAll.front().id;
-        if (const sensorctl::LanguageEntry* pEntry = session.languages().find(strAsked))
+        if (const sensorctl::LanguageEntry* pEntry = session.languages().match(strAsked))
             return pEntry->id;
         // An id the host does not hold still goes to the module, which answers with its first.
         if (strAsked.size() <= 9 && strAsked.find_first_not_of("0123456789") == std::string::npos)

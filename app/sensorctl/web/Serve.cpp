@@ -13,6 +13,7 @@
 
 #include "LangRoutes.h"
 #include "ApiWire.h"
+#include "CommandInfo.h"
 #include "LocalApi.h"
 #include "Numbers.h"
 #include "ServeOnvif.h"
@@ -21,11 +22,6 @@
 #include "WebServer.h"
 
 namespace {
-
-const char kServeUsage[] =
-    "serve [--port N] [--listen ADDRESS] [--lang ID] [--onvif [--onvif-map FILE] [--no-discovery]] "
-    "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--session-age SECONDS] "
-    "[--per-address N]";
 
 volatile sig_atomic_t g_bStop = 0;
 
@@ -148,6 +144,21 @@ std::string urlOf(const std::string& p_strAddress, int p_nPort, bool p_bTls) {
            ":" + std::to_string(p_nPort) + "/";
 }
 
+// --lang as the tag of the nearest language there is; false, said why, when none is near.
+bool nearestLanguage(sensorctl::Session& p_objSession, std::string& p_strLang) {
+    if (p_strLang.empty()) return true;
+    const sensorctl::LanguageEntry* pEntry = p_objSession.languages().match(p_strLang);
+    if (!pEntry) {
+        fprintf(stderr,
+                "sensorctl serve: --lang: no language near \"%s\" in the device root; there "
+                "are %s\n",
+                p_strLang.c_str(), p_objSession.languages().listed().c_str());
+        return false;
+    }
+    p_strLang = pEntry->tag;
+    return true;
+}
+
 }  // namespace
 
 int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs,
@@ -155,15 +166,12 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     ServeOptions stOptions;
     std::string strError;
     if (!parseServeOptions(p_vecArgs, stOptions, strError)) {
-        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(), kServeUsage);
+        fprintf(stderr, "sensorctl serve: %s (usage: %s)\n", strError.c_str(),
+                sensorctl::infoOf("serve")->usage);
         return 2;
     }
     sensorctl::Session& objSession = p_objApi.session();
-    if (!stOptions.lang.empty() && !objSession.languages().find(stOptions.lang)) {
-        fprintf(stderr, "sensorctl serve: --lang: no language \"%s\" in the device root\n",
-                stOptions.lang.c_str());
-        return 2;
-    }
+    if (!nearestLanguage(objSession, stOptions.lang)) return 2;
     // The sensor thread runs already and may be the one a signal lands on: the
     // handler only raises a flag, and this thread stops the server.
     struct sigaction stAction = {};

@@ -40,21 +40,37 @@ bool prepareTls(const AccessOptions& p_stOptions, const std::string& p_strAddres
     return true;
 }
 
-// The sign-in page's words: the common texts of the page's language whose
-// keys start with "sign".
-std::function<Json()> signInWords(const std::vector<ApiRoute>& p_vecRoutes) {
-    for (const ApiRoute& stRoute : p_vecRoutes)
-        if (stRoute.method == "GET" && stRoute.path == "/api/texts")
-            return [fnTexts = stRoute.handler] {
-                Json words = Json::object();
-                const Json texts = fnTexts(ApiRequest{Json::object(), {}});
-                const auto it = texts.find("common");
-                if (it == texts.end() || !it->is_object()) return words;
-                for (auto entry = it->begin(); entry != it->end(); ++entry)
-                    if (entry.key().compare(0, 4, "sign") == 0) words[entry.key()] = *entry;
-                return words;
-            };
-    return nullptr;
+// The sign-in page's words in the language asked for (the camera's own when
+// none is): the common texts whose keys start with "sign" and the menu's
+// "language", with the language they are in and every language there is.
+std::function<Json(const std::string&)> signInWords(const std::vector<ApiRoute>& p_vecRoutes) {
+    std::function<Json(const ApiRequest&)> fnTexts, fnLanguages;
+    for (const ApiRoute& stRoute : p_vecRoutes) {
+        if (stRoute.method == "GET" && stRoute.path == "/api/texts") fnTexts = stRoute.handler;
+        if (stRoute.method == "GET" && stRoute.path == "/api/languages")
+            fnLanguages = stRoute.handler;
+    }
+    if (!fnTexts || !fnLanguages) return nullptr;
+    return [fnTexts, fnLanguages](const std::string& p_strLang) {
+        Json words = Json::object();
+        std::map<std::string, std::string> mapQuery;
+        if (!p_strLang.empty()) mapQuery["lang"] = p_strLang;
+        Json texts;
+        try {
+            texts = fnTexts(ApiRequest{Json::object(), mapQuery});
+        } catch (const ApiError&) {
+            // A language the camera lacks: its own words.
+            texts = fnTexts(ApiRequest{Json::object(), {}});
+        }
+        const auto it = texts.find("common");
+        if (it != texts.end() && it->is_object())
+            for (auto entry = it->begin(); entry != it->end(); ++entry)
+                if (entry.key().compare(0, 4, "sign") == 0 || entry.key() == "language")
+                    words[entry.key()] = *entry;
+        return Json{{"words", words},
+                    {"language", texts.value("language", Json())},
+                    {"languages", fnLanguages(ApiRequest{Json::object(), {}})["languages"]}};
+    };
 }
 
 }  // namespace

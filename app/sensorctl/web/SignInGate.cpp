@@ -91,11 +91,15 @@ bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
     if ((strPath == "/api/signin" || strPath == "/api/signout") && p_req.method == "POST")
         return false;
     if (strPath == "/api/signin" && bGet) {
-        sendJson(p_res, 200, {{"words", p_stGate.words ? p_stGate.words() : Json::object()}});
+        const auto itLang = p_req.query.find("lang");
+        sendJson(p_res, 200,
+                 p_stGate.words ? p_stGate.words(itLang == p_req.query.end() ? "" : itLang->second)
+                                : Json{{"words", Json::object()}});
         return true;
     }
     // The sign-in page's own script and style.
-    if (bGet && (strPath == "/signin.js" || strPath == "/page.css")) return false;
+    if (bGet && (strPath == "/signin.js" || strPath == "/lang.js" || strPath == "/page.css"))
+        return false;
     const std::string strSession = sessionOf(p_req);
     const std::optional<std::string> optUser =
         strSession.empty() ? std::nullopt : p_stGate.signIns->userOf(strSession);

@@ -15,8 +15,9 @@
 struct SignInGate {
     std::shared_ptr<SignIns> signIns;
     bool tls = false;  // the cookie is then marked to travel over TLS alone
-    // The sign-in page's words (an object of the language's common texts).
-    std::function<Json()> words;
+    // The sign-in page's words in a language (an id or tag; empty: the
+    // camera's own), with the languages there are.
+    std::function<Json(const std::string&)> words;
 };
 
 // Before routing: true when the request was answered here; false lets it through.

@@ -27,6 +27,20 @@ Given givenOf(const Json& p_json, const std::string& p_strWhat) {
     throw ApiError(400, p_strWhat + " must be a name or a whole number, not " + shortText(p_json));
 }
 
+// A field that only a whole number fits (a scheme).
+Given numberOf(const Json& p_json, const std::string& p_strWhat) {
+    if (!p_json.is_number_integer())
+        throw ApiError(400, p_strWhat + " must be a whole number, not " + shortText(p_json));
+    return givenOf(p_json, p_strWhat);
+}
+
+// A field that only a word fits (a mode).
+Given wordOf(const Json& p_json, const std::string& p_strWhat) {
+    if (!p_json.is_string())
+        throw ApiError(400, p_strWhat + " must be a word in quotes, not " + shortText(p_json));
+    return given(p_json.get<std::string>());
+}
+
 // The body's fields: every required one present, none unknown.
 void expectFields(const Json& p_body, const std::set<std::string>& p_setRequired,
                   const std::set<std::string>& p_setOptional = {}) {
@@ -189,7 +203,7 @@ std::vector<ApiRoute> apiRoutes(Api& p_objApi) {
          })},
         {"POST", "/api/mode", on([](Api& a, const ApiRequest& r) {
              expectFields(r.body, {"mode"});
-             return answer(modeAnswer(valueOf(a.setMode(givenOf(r.body["mode"], "mode")))));
+             return answer(modeAnswer(valueOf(a.setMode(wordOf(r.body["mode"], "mode")))));
          })},
         {"GET", "/api/scheme", on([](Api& a, const ApiRequest&) {
              const SchemeReport stRep = valueOf(a.schemes());
@@ -198,7 +212,7 @@ std::vector<ApiRoute> apiRoutes(Api& p_objApi) {
         {"POST", "/api/scheme", on([](Api& a, const ApiRequest& r) {
              expectFields(r.body, {"scheme"});
              return answer(
-                 schemeAnswer(valueOf(a.selectScheme(givenOf(r.body["scheme"], "scheme")))));
+                 schemeAnswer(valueOf(a.selectScheme(numberOf(r.body["scheme"], "scheme")))));
          })},
         {"POST", "/api/clock", on(setClock)},
         {"GET", "/api/schemes",

@@ -5,6 +5,7 @@
 
 const LOG_LINES = 300;
 const OFFLINE_RETRY_MS = 2000;  // looking for a camera that went away
+const API_TIMEOUT_MS = 15000;   // longer than any answer takes, even on a loaded machine
 
 const page = {
     controls: new Map(),  // key -> control of that parameter (the first, if listed twice)
@@ -12,7 +13,8 @@ const page = {
     tabs: [],             // {key, name, button, panel}
     logAfter: {'isp-log': 0, 'video-log': 0},
     texts: {common: {}, params: new Map(), tabs: new Map(), language: null},
-    lang: '',  // the language asked for; empty: the camera's default
+    lang: '',    // the language asked for; empty: the camera's default
+    device: '',  // "camera" or "dome", named in the page's language
     saved: {factory: true, values: {}},
     mode: 'auto',
     window: null,  // the camera's window rule: its keys and limits
@@ -67,15 +69,15 @@ async function loadTexts() {
     for (const node of document.querySelectorAll('[data-word]'))
         node.textContent = word(node.dataset.word);
     document.title = word('title');
+    if (page.device) document.getElementById('device').textContent = word('device_' + page.device);
     document.getElementById('clock').title = word('time_of_day');
 }
 
 async function drawLanguages() {
     const answer = await api('GET', 'languages');
-    const menu = document.getElementById('lang');
-    menu.replaceChildren(...answer.languages.map(
-        l => element('option', {value: String(l.id), lang: l.tag}, l.name)));
+    fillLanguageMenu(document.getElementById('lang'), answer.languages);
     document.getElementById('lang-choice').hidden = answer.languages.length === 0;
+    page.lang = chosenLanguage(answer.languages);
 }
 
 // Every label, help line, choice and mark again, in the language now chosen.
@@ -100,20 +102,30 @@ async function api(method, path, body) {
         // A text is JSON already (an uploaded file).
         options.body = typeof body === 'string' ? body : JSON.stringify(body || {});
     }
-    let response;
+    // A request the camera never answers counts as the camera gone, so the
+    // page keeps looking for it instead of waiting on that request for ever.
+    const abort = new AbortController();
+    options.signal = abort.signal;
+    const timer = setTimeout(() => abort.abort(), API_TIMEOUT_MS);
     try {
-        response = await fetch('/api/' + path, options);
-    } catch (e) {
-        throw new Offline(word('offline'));
+        let response;
+        try {
+            response = await fetch('/api/' + path, options);
+        } catch (e) {
+            throw new Offline(word('offline'));
+        }
+        let data;
+        try {
+            data = await response.json();
+        } catch (e) {
+            if (abort.signal.aborted) throw new Offline(word('offline'));
+            data = {error: response.status + ' ' + response.statusText};
+        }
+        if (!response.ok) throw new Error(data.error || response.statusText);
+        return data;
+    } finally {
+        clearTimeout(timer);
     }
-    let data;
-    try {
-        data = await response.json();
-    } catch (e) {
-        data = {error: response.status + ' ' + response.statusText};
-    }
-    if (!response.ok) throw new Error(data.error || response.statusText);
-    return data;
 }
 
 function element(tag, attributes, ...children) {
@@ -256,9 +268,15 @@ function makeControl(param) {
     control.factory = element('button', {type: 'button', class: 'set-factory'});
     control.factory.addEventListener('click', () => keep(control, param.factory));
     control.message = element('span', {class: 'message'});
+    // Why a control that does not apply now is greyed out; its value stays in sight.
+    control.needs = element('span', {class: 'needs', id: id + '-needs', hidden: ''});
+    control.inputs =
+        inputs.flatMap(n => n.matches('input, select') ? [n] : [...n.querySelectorAll('input')]);
+    for (const input of control.inputs)
+        input.setAttribute('aria-describedby', id + '-help ' + id + '-needs');
     control.row = element(
         'div', {class: 'param', 'data-key': param.id, 'data-type': param.type || ''},
-        element('div', {class: 'label'}, label, help),
+        element('div', {class: 'label'}, label, help, control.needs),
         element('div', {class: 'control'}, ...inputs),
         element('div', {class: 'actions'}, mark, control.undo, control.factory), control.message);
     control.relabel = () => {
@@ -293,6 +311,46 @@ function show(control, value) {
     control.value = value;
     if (value !== null) control.show(value);
     showActions(control);
+    showNeeds();
+}
+
+// A condition of the camera's table of controls: the other key holds one of
+// the choices under "is", or none of those under "not".
+function conditionHolds(condition) {
+    const other = page.controls.get(condition.key);
+    if (!other || other.value === null || other.value === undefined) return true;
+    const listed = (condition.is || condition.not).includes(other.value);
+    return condition.not ? !listed : listed;
+}
+
+// "applies when Exposure mode is Manual or Shutter priority", in the page's language.
+function needsText(param) {
+    const joined = (parts, key) =>
+        parts.reduce((a, b) => word(key).replace('{0}', a).replace('{1}', b));
+    return word('needs').replace(
+        '{conditions}',
+        joined(
+            param.needs.map(c => {
+                const other = page.controls.get(c.key);
+                if (!other) return String(c.key);
+                const choices =
+                    joined((c.is || c.not).map(i => choiceLabel(other.param, i)), 'needs_or');
+                return word(c.not ? 'needs_not' : 'needs_is')
+                    .replace('{key}', labelOf(other.param))
+                    .replace('{choices}', choices);
+            }),
+            'needs_and'));
+}
+
+function showNeeds() {
+    for (const control of page.all) {
+        if (!control.param.needs) continue;
+        const inactive = !control.param.needs.every(conditionHolds);
+        control.row.classList.toggle('inactive', inactive);
+        for (const input of control.inputs) input.disabled = inactive;
+        control.needs.hidden = !inactive;
+        control.needs.textContent = inactive ? needsText(control.param) : '';
+    }
 }
 
 function refuse(control, reason) {
@@ -461,7 +519,9 @@ function onTabKey(event) {
 async function drawStyle() {
     const style = await api('GET', 'style');
     page.window = style.window;
-    document.getElementById('device').textContent = style.device || '';
+    page.device = style.device || '';
+    document.getElementById('device').textContent =
+        page.device ? word('device_' + page.device) : '';
     const tabs = document.getElementById('tabs');
     const panels = document.getElementById('panels');
     tabs.replaceChildren();
@@ -546,6 +606,25 @@ function schemeButton(scheme, label, window, inForce, title) {
     return button;
 }
 
+// Which scheme is in force and why, in the page's words, from the camera's figures.
+function schemeReason(answer) {
+    const fill = (key, values) =>
+        Object.entries(values).reduce((text, [k, v]) => text.replace('{' + k + '}', v), word(key));
+    const name = s => (s === answer.factory ? word('factory') : word('scheme') + ' ' + s);
+    if (answer.mode !== 'auto') return fill('why_fixed', {scheme: name(answer.current)});
+    const time = answer.time.slice(0, 5);
+    const judged = answer.windows.find(w => w.scheme === answer.judged);
+    const why = judged ? fill('why_window', {
+        time,
+        window: hhmm(judged.start) + '–' + hhmm(judged.end),
+        scheme: name(judged.scheme)
+    }) :
+                         fill('why_none', {time});
+    return answer.judged === answer.current ?
+        why :
+        fill('why_pending', {why, scheme: name(answer.current)});
+}
+
 // The scheme bar: each scheme's window, the one in force, and why.
 async function drawSchemes() {
     const answer = await api('GET', 'schemes');
@@ -560,7 +639,7 @@ async function drawSchemes() {
     }
     bar.append(
         schemeButton(answer.factory, word('factory'), '', answer.current === answer.factory, ''));
-    document.getElementById('why').textContent = answer.reason;
+    document.getElementById('why').textContent = schemeReason(answer);
     document.getElementById('clock').textContent =
         answer.time + (answer.clock === 'simulated' ? ' (' + word('clock_simulated') + ')' : '');
     page.mode = answer.mode;
@@ -660,6 +739,7 @@ function wire() {
     });
     document.getElementById('lang').addEventListener('change', async event => {
         page.lang = event.target.value;
+        keepLanguage(page.lang);
         try {
             await loadTexts();
             relabel();
@@ -669,6 +749,11 @@ function wire() {
         }
     });
     document.getElementById('tabs').addEventListener('keydown', onTabKey);
+    // On a phone the actions but saving fold away behind one button.
+    document.getElementById('more').addEventListener('click', event => {
+        const open = document.getElementById('actions').classList.toggle('open');
+        event.target.setAttribute('aria-expanded', String(open));
+    });
     wirePresets();
     // Unsaved values live in the camera's memory only: a power cut loses them.
     window.onbeforeunload = event => {

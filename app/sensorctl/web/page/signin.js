@@ -1,21 +1,48 @@
 'use strict';
 // The sign-in page: served in place of any page until a user signs in, so a
-// success reloads the address the browser asked for.
+// success reloads the address the browser asked for. Its language is the
+// settings page's: the one chosen there, else the browser's, with the same menu.
 (async () => {
     let words = {};
-    try {
-        words = (await (await fetch('/api/signin')).json()).words || {};
-    } catch (e) {
-        // The built-in English words stay.
-    }
-    for (const node of document.querySelectorAll('[data-word]'))
-        if (words[node.dataset.word]) node.textContent = words[node.dataset.word];
-    if (words.sign_title) document.title = words.sign_title;
-    const answer = document.getElementById('signin-answer');
+    const menu = document.getElementById('lang');
+    const load = async lang => {
+        try {
+            const answer =
+                await (
+                    await fetch('/api/signin' + (lang ? '?lang=' + encodeURIComponent(lang) : '')))
+                    .json();
+            words = answer.words || {};
+            return answer;
+        } catch (e) {
+            return {};  // the built-in English words stay
+        }
+    };
+    const show = answer => {
+        for (const node of document.querySelectorAll('[data-word]'))
+            if (words[node.dataset.word]) node.textContent = words[node.dataset.word];
+        if (words.sign_title) document.title = words.sign_title;
+        if (answer.language) {
+            document.documentElement.lang = answer.language.tag || 'en';
+            menu.value = String(answer.language.id);
+        }
+    };
+    let answer = await load('');
+    const languages = answer.languages || [];
+    fillLanguageMenu(menu, languages);
+    document.getElementById('lang-choice').hidden = languages.length === 0;
+    const chosen = chosenLanguage(languages);
+    if (chosen && (!answer.language || String(answer.language.id) !== chosen))
+        answer = await load(chosen);
+    show(answer);
+    menu.addEventListener('change', async () => {
+        keepLanguage(menu.value);
+        show(await load(menu.value));
+    });
+    const reply = document.getElementById('signin-answer');
     document.getElementById('signin-form').addEventListener('submit', async event => {
         event.preventDefault();
         const field = id => document.getElementById(id).value;
-        answer.textContent = '';
+        reply.textContent = '';
         let response;
         try {
             response = await fetch('/api/signin', {
@@ -24,7 +51,7 @@
                 body: JSON.stringify({user: field('user'), password: field('password')}),
             });
         } catch (e) {
-            answer.textContent = words.sign_offline || 'The camera does not answer.';
+            reply.textContent = words.sign_offline || 'The camera does not answer.';
             return;
         }
         if (response.ok) {
@@ -34,7 +61,7 @@
         const body = await response.json().catch(() => ({}));
         const wait =
             (words.sign_wait || 'Try again in {s} s.').replace('{s}', body.retryAfter || 1);
-        answer.textContent =
+        reply.textContent =
             (response.status === 401 ? (words.sign_wrong || body.error) + ' ' : '') + wait;
         document.getElementById('password').value = '';
     });
