@@ -89,6 +89,8 @@ class LocalApi : public Api {
                                     std::vector<std::pair<uint32_t, uint32_t>>& p_vecOut);
     // Whether the scheme's cache holds that value for the key already.
     bool heldAlready(int p_nScheme, uint32_t p_nKey, uint32_t p_nValue);
+    // Names the applied controls that do not apply now, with what they need.
+    void noteInactive(SetOutcome& p_stOut);
     // The event of a flush of that scheme.
     static Change flushed(int p_nScheme);
     // Every key, or the first that names none.

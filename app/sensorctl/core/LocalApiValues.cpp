@@ -63,6 +63,19 @@ std::optional<Error> LocalApi::checkPairs(const std::string& p_strOp,
     return {};
 }
 
+void LocalApi::noteInactive(SetOutcome& p_stOut) {
+    // The module applies a control that does not apply now; the caller hears so.
+    if (m_mapNeeds.empty() || p_stOut.applied.empty()) return;
+    const std::vector<StyleParam> vecParams = currentParams();
+    for (const KeyValue& stValue : p_stOut.applied)
+        for (const StyleParam& stParam : vecParams)
+            if (stParam.id == stValue.id && stParam.inactive) {
+                p_stOut.inactive.push_back(stParam.shownName + ": " +
+                                           needsText(stParam.needs, vecParams));
+                break;
+            }
+}
+
 Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) {
     const std::string strOp = p_bKeep ? "set" : "preview";
     Held held(*this);
@@ -88,17 +101,7 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
         if (!bSame) vecChanged.push_back(stOut.applied.back());
     }
-    // The module applies a control that does not apply now; the caller hears so.
-    if (!m_mapNeeds.empty() && !stOut.applied.empty()) {
-        const std::vector<StyleParam> vecParams = currentParams();
-        for (const KeyValue& stValue : stOut.applied)
-            for (const StyleParam& stParam : vecParams)
-                if (stParam.id == stValue.id && stParam.inactive) {
-                    stOut.inactive.push_back(stParam.shownName + ": " +
-                                             needsText(stParam.needs, vecParams));
-                    break;
-                }
-    }
+    noteInactive(stOut);
     publishValues(vecChanged, p_bKeep);
     return success(stOut);
 }
@@ -153,6 +156,7 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
                                                nResult));
         }
     }
+    noteInactive(stOut);
     publishValues(vecChanged, true);
     if (p_bPersist) publish(flushed(nScheme));
     return success(stOut);
