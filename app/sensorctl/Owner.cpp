@@ -18,6 +18,7 @@
 #include "RootOwner.h"
 #include "Script.h"
 #include "Shell.h"
+#include "OnvifUsers.h"
 #include "Subcommands.h"
 
 namespace sensorctl {
@@ -101,6 +102,9 @@ int own(const Options& p_stOptions, const std::string& p_strRoot, std::ostream& 
         return 1;
     }
     LocalApi objApi(objSession, roleOf(p_stOptions));
+    objApi.keepUsers([p_strRoot](const UserChange& p_stChange) {
+        return onvif::editUsers(p_strRoot, p_stChange);
+    });
     OwnerServer objServer(objApi);
     if (!objServer.listen(p_strRoot, strError)) {
         std::cerr << "sensorctl: " << strError << "\n";
@@ -127,6 +131,12 @@ int attached(const Options& p_stOptions, RemoteApi& p_objApi, std::ostream& p_ou
     const std::string strOwner = "process " + std::to_string(p_objApi.owner());
     const SessionOptions& stSession = p_stOptions.session;
     if (!p_stOptions.subcommand.empty()) {
+        const Subcommand* pSub = findSubcommand(p_stOptions.subcommand[0]);
+        if (pSub->runAttached)
+            return pSub->runAttached(p_objApi,
+                                     std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
+                                                              p_stOptions.subcommand.end()),
+                                     p_out);
         std::cerr << "sensorctl " << p_stOptions.subcommand[0] << ": the root is owned by "
                   << strOwner << "; only the owner serves it\n";
         return 1;
@@ -156,8 +166,6 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
         std::cerr << "sensorctl: " << strError << "\n";
         return 1;
     }
-    const Subcommand* pSub =
-        p_stOptions.subcommand.empty() ? nullptr : findSubcommand(p_stOptions.subcommand[0]);
     RootLock objLock;
     const auto tLimit = std::chrono::steady_clock::now() + kAttachLimit;
     for (;;) {
@@ -170,11 +178,6 @@ int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
             case RootLock::Take::Held:
                 break;
         }
-        if (pSub && pSub->runOnFiles)
-            return pSub->runOnFiles(strRoot,
-                                    std::vector<std::string>(p_stOptions.subcommand.begin() + 1,
-                                                             p_stOptions.subcommand.end()),
-                                    p_out);
         const int nOwner = RootLock::holder(strRoot);
         RemoteApi objRemote;
         switch (objRemote.attach(strRoot, nOwner, strError)) {

@@ -10,7 +10,7 @@ namespace sensorctl {
 namespace {
 
 int runUser(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out) {
-    return runOnvifUser(p_objApi.session().root(), p_vecArgs, p_out);
+    return runOnvifUser(p_objApi, p_vecArgs, p_out);
 }
 
 }  // namespace

@@ -16,10 +16,9 @@ struct Subcommand {
     // name, its results on p_out (standard output); gives the exit status.
     // None for stop, which runs before any root is owned.
     int (*run)(LocalApi& p_objApi, const std::vector<std::string>& p_vecArgs, std::ostream& p_out);
-    // While another process owns the root: works on the root's files alone,
-    // which that owner reads again when they change.
-    int (*runOnFiles)(const std::string& p_strRoot, const std::vector<std::string>& p_vecArgs,
-                      std::ostream& p_out) = nullptr;
+    // While another process owns the root: runs here, on that owner's API.
+    int (*runAttached)(Api& p_objApi, const std::vector<std::string>& p_vecArgs,
+                       std::ostream& p_out) = nullptr;
 };
 
 // The table lives in Subcommands.cpp: a subcommand is one entry there.

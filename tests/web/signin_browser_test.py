@@ -160,7 +160,16 @@ class ServeTest(unittest.TestCase):
             cookie = answer.headers['Set-Cookie'].split(';')[0]
         self.assertEqual(200, self.status(server, '/api/status', headers={'Cookie': cookie}))
         self.assertEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))
-        # Through the running owner's file: no restart.
+        # Edits made at once through the running owner all stay: none is lost to another.
+        names = ['user%d' % n for n in range(16)]
+        adding = [subprocess.Popen([args.sensorctl, '--root', self.root, 'user', name], stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                  for name in names]
+        for process, name in zip(adding, names):
+            _, errors = process.communicate('pw-' + name + '\n', timeout=WAIT)
+            self.assertEqual(0, process.returncode, errors)
+        for name in names:
+            self.assertEqual(200, self.onvif_status(server, name, 'pw-' + name), name)
         self.assertEqual(0, self.sensorctl('user', '--remove', 'alice').returncode)
         self.assertEqual(401, self.status(server, '/api/status', headers={'Cookie': cookie}))
         self.assertNotEqual(200, self.onvif_status(server, 'alice', self.secrets[0]))

@@ -200,6 +200,14 @@ struct PresetDiffRequest {
     std::string text;               // the preset, for "file"
     bool all = false;               // every scheme instead of the one in force
 };
+// A user of the page and of ONVIF added, changed or, without a password,
+// removed. The password travels as the users file keeps it, only over the
+// owner's socket, which is no more open than that file.
+struct UserChange {
+    std::string name;
+    std::optional<std::string> password;
+};
+
 // The values a call changed; the API fills in their names and shown forms.
 Change valuesChange(std::vector<KeyValue> p_vecValues, bool p_bKept);
 Change reloadChange(const std::string& p_strWhy);
@@ -255,6 +263,7 @@ class Api {
     virtual Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) = 0;
     // One line per key that differs.
     virtual Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) = 0;
+    virtual Result<Done> changeUser(const UserChange& p_stChange) = 0;
 
     // Runs p_fn on this process's own session, held as every operation holds
     // it, and publishes the changes p_fn says it made (none for a read);

@@ -96,6 +96,7 @@ const std::map<std::string, Handler>& handlers() {
         {"exportPreset", handlerFor(&Api::exportPreset)},
         {"importPreset", handlerFor(&Api::importPreset)},
         {"diffPreset", handlerFor(&Api::diffPreset)},
+        {"changeUser", handlerFor(&Api::changeUser)},
     };
     return kHandlers;
 }

@@ -72,6 +72,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeWindow, scheme, enabled, startHour, sta
                                    endMinute, valid, fault, covers)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, automatic, current, judged, schemeSum, time,
                                    simulatedClock, windows, reason)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UserChange, name, password)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PresetExport, text, product, unsaved, schemes)
 // A preset's text travels as hex: a file that is not UTF-8 must reach the
 // owner's check byte for byte.

@@ -56,6 +56,7 @@ class LocalApi : public Api {
     Result<PresetExport> exportPreset(bool p_bSaved) override;
     Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
     Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
+    Result<Done> changeUser(const UserChange& p_stChange) override;
     bool onSession(const SessionCall& p_fn) override;
     // For the host's layers that drive the module beside the API (language
     // texts, ONVIF): they hold session().mutex() as the API does.
@@ -67,6 +68,11 @@ class LocalApi : public Api {
     using Subscriber = std::function<void(const Change&)>;
     int subscribe(Subscriber p_fnSubscriber);
     void unsubscribe(int p_nId);
+
+    // Edits the users file of the root, or says why not; the users live beside
+    // the core, so the process that owns the root gives the editor.
+    using UserEditor = std::function<std::optional<std::string>(const UserChange&)>;
+    void keepUsers(UserEditor p_fnEditor) { m_fnUsers = std::move(p_fnEditor); }
 
   private:
     struct Held;
@@ -113,6 +119,10 @@ class LocalApi : public Api {
     std::mutex m_mtxSubscribers;
     std::map<int, Subscriber> m_mapSubscribers;
     int m_nNextId = 0;
+
+    // Two clients' edits of the users file must not lose one another.
+    std::mutex m_mtxUsers;
+    UserEditor m_fnUsers;
 
     std::mutex m_mtxStop;
     std::condition_variable m_cvStop;

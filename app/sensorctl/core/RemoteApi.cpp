@@ -155,5 +155,8 @@ Result<PresetImport> RemoteApi::importPreset(const PresetImportRequest& p_stRequ
 Result<std::vector<std::string>> RemoteApi::diffPreset(const PresetDiffRequest& p_stRequest) {
     return call<std::vector<std::string>>("diffPreset", p_stRequest);
 }
+Result<Done> RemoteApi::changeUser(const UserChange& p_stChange) {
+    return call<Done>("changeUser", p_stChange);
+}
 
 }  // namespace sensorctl

@@ -59,6 +59,7 @@ class RemoteApi : public Api {
     Result<PresetExport> exportPreset(bool p_bSaved) override;
     Result<PresetImport> importPreset(const PresetImportRequest& p_stRequest) override;
     Result<std::vector<std::string>> diffPreset(const PresetDiffRequest& p_stRequest) override;
+    Result<Done> changeUser(const UserChange& p_stChange) override;
 
   private:
     template <class T, class... A>

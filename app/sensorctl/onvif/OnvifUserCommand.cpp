@@ -31,43 +31,34 @@ bool readPassword(std::string& p_strPassword) {
 
 }  // namespace
 
-int runOnvifUser(const std::string& p_strRoot, const std::vector<std::string>& p_vecArgs,
+int runOnvifUser(sensorctl::Api& p_objApi, const std::vector<std::string>& p_vecArgs,
                  std::ostream& p_out) {
     const bool bRemove = !p_vecArgs.empty() && p_vecArgs[0] == "--remove";
     if (p_vecArgs.size() != (bRemove ? 2u : 1u)) {
         fprintf(stderr, "sensorctl user: usage: %s\n", sensorctl::infoOf("user")->usage);
         return 2;
     }
-    const std::string& strName = p_vecArgs.back();
+    sensorctl::UserChange stChange;
+    stChange.name = p_vecArgs.back();
     std::string strError;
-    if (!onvif::checkUserName(strName, strError)) {
+    if (!onvif::checkUserName(stChange.name, strError)) {
         fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
         return 2;
     }
-    const std::string& strRoot = p_strRoot;
-    onvif::Users mapUsers;
-    if (!onvif::loadUsers(strRoot, mapUsers, strError)) {
-        fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
-        return 1;
-    }
-    if (bRemove) {
-        if (!mapUsers.erase(strName)) {
-            fprintf(stderr, "sensorctl user: no user %s\n", strName.c_str());
-            return 1;
-        }
-    } else {
+    if (!bRemove) {
         std::string strPassword;
         if (!readPassword(strPassword) || !onvif::checkPassword(strPassword, strError)) {
             fprintf(stderr, "sensorctl user: %s\n",
                     strError.empty() ? "no password on standard input" : strError.c_str());
             return 2;
         }
-        mapUsers[strName] = strPassword;
+        stChange.password = std::move(strPassword);
     }
-    if (!onvif::saveUsers(strRoot, mapUsers, strError)) {
-        fprintf(stderr, "sensorctl user: %s\n", strError.c_str());
+    const sensorctl::Result<sensorctl::Done> res = p_objApi.changeUser(stChange);
+    if (!res.ok()) {
+        fprintf(stderr, "sensorctl user: %s\n", res.error->reason.c_str());
         return 1;
     }
-    p_out << (bRemove ? "removed " : "saved ") << strName << "\n";
+    p_out << (bRemove ? "removed " : "saved ") << stChange.name << "\n";
     return 0;
 }

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-// Reads the password from standard input (one line). Gives 0 when done, 1 when
-// the file cannot be read or written, 2 for a usage error.
-int runOnvifUser(const std::string& p_strRoot, const std::vector<std::string>& p_vecArgs,
+#include "Api.h"
+
+// Reads the password from standard input (one line) and hands the change to
+// the root's owner. Gives 0 when done, 1 when the owner refused it, 2 for a
+// usage error.
+int runOnvifUser(sensorctl::Api& p_objApi, const std::vector<std::string>& p_vecArgs,
                  std::ostream& p_out);
 
 #endif

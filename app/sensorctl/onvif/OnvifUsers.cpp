@@ -64,4 +64,22 @@ bool saveUsers(const std::string& p_strRoot, const Users& p_mapUsers, std::strin
     return writeRootFile(strPath, strText, p_strError);
 }
 
+std::optional<std::string> editUsers(const std::string& p_strRoot,
+                                     const sensorctl::UserChange& p_stChange) {
+    // The client checked these too, but the owner's file takes no one's word.
+    std::string strWhy;
+    if (!checkUserName(p_stChange.name, strWhy) ||
+        (p_stChange.password && !checkPassword(*p_stChange.password, strWhy)))
+        return strWhy;
+    Users mapUsers;
+    if (!loadUsers(p_strRoot, mapUsers, strWhy)) return strWhy;
+    if (!p_stChange.password) {
+        if (!mapUsers.erase(p_stChange.name)) return "no user " + p_stChange.name;
+    } else {
+        mapUsers[p_stChange.name] = *p_stChange.password;
+    }
+    if (!saveUsers(p_strRoot, mapUsers, strWhy)) return strWhy;
+    return std::nullopt;
+}
+
 }  // namespace onvif

@@ -6,7 +6,10 @@
 #define ONVIF_ONVIFUSERS_H
 
 #include <map>
+#include <optional>
 #include <string>
+
+#include "Api.h"
 
 namespace onvif {
 
@@ -18,6 +21,11 @@ std::string usersPath(const std::string& p_strRoot);
 bool loadUsers(const std::string& p_strRoot, Users& p_mapUsers, std::string& p_strError);
 // Replaces the file as a whole (a new file of mode 0600 renamed over it).
 bool saveUsers(const std::string& p_strRoot, const Users& p_mapUsers, std::string& p_strError);
+
+// Reads the file, applies the change and saves it; the reason when it could
+// not. The caller keeps two edits from running at once.
+std::optional<std::string> editUsers(const std::string& p_strRoot,
+                                     const sensorctl::UserChange& p_stChange);
 
 // Names of 1 to 32 letters, digits, '.', '_' or '-'; passwords of 1 to 128
 // bytes without a line break or NUL. False with the reason.
