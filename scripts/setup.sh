@@ -11,7 +11,8 @@ run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json
               libmicrohttpd-dev libpugixml-dev libssl-dev libturbojpeg0-dev)
 test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev
                libcpp-httplib-dev tmux
-               python3-jsonschema man-db groff-base iproute2 ffmpeg)
+               python3-jsonschema man-db groff-base iproute2 ffmpeg
+               python3-zeep python3-requests python3-xmlschema libxml2-utils)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 # The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
 # checks, and the ONVIF client tests run under Node: Debian's are installed only
