@@ -16,7 +16,8 @@ stream_packages=(libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0
                  gstreamer1.0-plugins-ugly)
 test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev
                libcpp-httplib-dev tmux
-               python3-jsonschema man-db groff-base iproute2 ffmpeg)
+               python3-jsonschema man-db groff-base iproute2 ffmpeg
+               python3-zeep python3-requests python3-xmlschema libxml2-utils)
 # The browser tests drive Debian's Chromium; where it cannot be installed they skip.
 # The CJK font draws the Chinese texts; npm brings axe-core for the accessibility
 # checks, and the ONVIF client tests run under Node: Debian's are installed only

@@ -21,4 +21,4 @@ dir="$top/build-armhf"
 # Twice as many at once as there are cores: the end-to-end tests mostly wait on the
 # emulated program. The browser test is left to the native run: the page runs in the
 # build machine's Chromium either way, and web_api_test serves its API here, emulated.
-ctest --test-dir "$dir" --output-on-failure -j"$(($(nproc) * 2))" -LE browser
+ctest --test-dir "$dir" --output-on-failure -j"$(($(nproc) * 2))" -LE "browser|site"

@@ -36,4 +36,8 @@ ctest_opts=(--test-dir "$dir" --output-on-failure -j"$(nproc)")
 if [ -n "$label" ]; then
   ctest_opts+=(-L "$label")
 fi
+# The site of fifty cameras runs natively once, on its fixed budget.
+if [ -n "$sanitize" ]; then
+  ctest_opts+=(-LE site)
+fi
 ctest "${ctest_opts[@]}"

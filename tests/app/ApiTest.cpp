@@ -234,6 +234,66 @@ TEST_F(ApiTest, ClientsOnThreadsAndTheSensorThreadLoseNoChange) {
 
 // A client may give a number as one (the page) or written out (the command
 // line): either way it is refused for the same reason.
+// An apply changes every pair or none, flash included, and says only what it changed.
+TEST_F(ApiTest, AnApplyChangesAllOrNothingAndPublishesWhatItChanged) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        int brightness;  // 50 is the value held already
+        int contrast;    // asked for; 200 lies outside the style
+        bool persist;
+        const char* refusal;  // a part of the reason, none when applied
+    } kCases[] = {
+        {"applied and written", [] {}, 70, 30, true, nullptr},
+        {"applied, not written", [] {}, 70, 40, false, nullptr},
+        {"one value held already", [] {}, 50, 30, true, nullptr},
+        {"a value outside the style", [] {}, 70, 200, true, "contrast"},
+        {"the ISP refuses the second", [] { isp_sim::failCommand(2353, 0, -1); }, 70, 30, true,
+         "nothing was changed"},
+        {"flash not written", [] { host_sim::failRename("sensor"); }, 70, 30, true,
+         "not written to flash"},
+    };
+    for (const auto& stCase : kCases) {
+        SCOPED_TRACE(stCase.name);
+        isp_sim::reset();
+        host_sim::reset();
+        ASSERT_TRUE(
+            local->set({{given("brightness"), given(50)}, {given("contrast"), given(50)}}, true)
+                .ok());
+        std::vector<Change> vecChanges;
+        const int nId =
+            local->subscribe([&](const Change& p_stChange) { vecChanges.push_back(p_stChange); });
+        stCase.fault();
+        const Result<SetOutcome> res =
+            remote.apply({{given("brightness"), given(stCase.brightness)},
+                          {given("contrast"), given(stCase.contrast)}},
+                         stCase.persist);
+        local->unsubscribe(nId);
+        const Result<GetOutcome> got = local->get({given("brightness"), given("contrast")});
+        ASSERT_TRUE(got.ok());
+        if (stCase.refusal) {
+            ASSERT_FALSE(res.ok());
+            EXPECT_NE(res.error->message.find(stCase.refusal), std::string::npos)
+                << res.error->message;
+            EXPECT_EQ(got.value.values[0].value, 50);
+            EXPECT_EQ(got.value.values[1].value, 50);
+            EXPECT_TRUE(vecChanges.empty()) << vecChanges[0].kind;
+            continue;
+        }
+        ASSERT_TRUE(res.ok()) << res.error->message;
+        EXPECT_EQ(got.value.values[0].value, stCase.brightness);
+        EXPECT_EQ(got.value.values[1].value, stCase.contrast);
+        // Only what changed is named, and a write to flash is told after it.
+        ASSERT_EQ(vecChanges.size(), stCase.persist ? 2u : 1u);
+        EXPECT_EQ(vecChanges[0].kind, "values");
+        ASSERT_EQ(vecChanges[0].params.size(), stCase.brightness == 50 ? 1u : 2u);
+        EXPECT_EQ(vecChanges[0].params.back().id, 2353u);
+        if (stCase.persist) {
+            EXPECT_EQ(vecChanges[1].kind, "flush");
+        }
+    }
+}
+
 TEST_F(ApiTest, ANumberGivenAsOneOrWrittenOutIsRefusedAlike) {
     struct Case {
         const char* what;

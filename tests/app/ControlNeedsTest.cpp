@@ -87,9 +87,13 @@ TEST_P(ControlNeedsTest, ListMarksWhatDoesNotApplyAsTheModeChanges) {
     Result<SetOutcome> res = api->set({{given("shutter"), given("1/250")}}, true);
     ASSERT_TRUE(res.ok());
     EXPECT_EQ(res.value.applied.size(), 1u) << "applied all the same";
-    EXPECT_EQ(res.value.inactive,
-              std::vector<std::string>{"shutter: applies when exposure_mode is manual or "
-                                       "shutter_priority"});
+    const std::vector<std::string> vecInactive{
+        "shutter: applies when exposure_mode is manual or shutter_priority"};
+    EXPECT_EQ(res.value.inactive, vecInactive);
+    // The page's kept set and ONVIF go through apply, which says so too.
+    res = api->apply({{given("shutter"), given("1/250")}}, false);
+    ASSERT_TRUE(res.ok());
+    EXPECT_EQ(res.value.inactive, vecInactive);
 
     ASSERT_TRUE(api->set({{given("exposure_mode"), given("manual")}}, true).ok());
     vecParams = list();

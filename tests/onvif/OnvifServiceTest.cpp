@@ -1,128 +1,12 @@
 // The ONVIF services driven through their one entry point on a fresh dome:
 // what a good client gets, and bad requests that must each be one fault with
 // its code, change nothing, and leave the service answering.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <functional>
-
-#include "DeviceRoot.h"
 #include "LiveUsers.h"
-#include "LocalApi.h"
-#include "OnvifService.h"
-#include "host_sim.h"
-#include "isp_sim.h"
+#include "OnvifFixture.h"
 
 namespace {
 
-using onvif::HttpAnswer;
-using sensorctl::Session;
-using sensorctl::SessionOptions;
-
-const char* const kImaging = "/onvif/imaging_service";
-const char* const kDevice = "/onvif/device_service";
-const char* const kDigestType =
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#"
-    "PasswordDigest";
-
-struct Token {
-    explicit Token(std::string p_strUser = "admin", std::string p_strPassword = "secret",
-                   int64_t p_nSkew = 0, std::string p_strNonce = "")
-        : user(std::move(p_strUser)),
-          password(std::move(p_strPassword)),
-          skew(p_nSkew),
-          nonce(std::move(p_strNonce)) {}
-    std::string user;
-    std::string password;
-    int64_t skew;       // seconds from the device's clock
-    std::string nonce;  // a fresh one when empty
-};
-
-class OnvifServiceTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        host_sim::reset();
-        isp_sim::reset();
-        SessionOptions stOptions;
-        stOptions.root = root.dir() + "/dome";
-        stOptions.dataDir = SENSOR_SAMPLE_DEVICE_DIR;
-        stOptions.deviceGiven = true;
-        stOptions.device = sensorctl::Device::Dome;
-        stOptions.clock = sensorctl::ClockTime{12, 0, 0};
-        std::vector<std::string> vecNotes;
-        std::string strError;
-        ASSERT_TRUE(session.open(stOptions, vecNotes, strError)) << strError;
-        host_sim::setTimeScale(0);
-        api = std::make_unique<sensorctl::LocalApi>(session, "test");
-        onvif::ImagingMap objMap;
-        ASSERT_TRUE(objMap.load(ONVIF_MAP_FILE, strError)) << strError;
-        service =
-            std::make_unique<onvif::OnvifService>(*api, objMap, onvif::Users{{"admin", "secret"}},
-                                                  [this] { return onvif::sessionClock(session); });
-    }
-    void TearDown() override {
-        service.reset();
-        api.reset();
-        session.close();
-    }
-
-    std::string envelope(const std::string& p_strBody, const std::optional<Token>& p_optToken) {
-        std::string strHeader;
-        if (p_optToken) {
-            Token stToken = *p_optToken;
-            if (stToken.nonce.empty())
-                stToken.nonce = "bm9uY2Ut" + std::to_string(++nonces) + "AA==";
-            stToken.nonce = stToken.nonce.substr(0, stToken.nonce.size() / 4 * 4);
-            const std::string strCreated =
-                onvif::formatDateTime(onvif::sessionClock(session) + stToken.skew);
-            strHeader =
-                "<s:Header><wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/"
-                "oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
-                "xmlns:wsu=\"http://docs.oasis-open.org/"
-                "wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\"><wsse:UsernameToken>"
-                "<wsse:Username>" +
-                stToken.user + "</wsse:Username><wsse:Password Type=\"" + kDigestType + "\">" +
-                onvif::passwordDigest(stToken.nonce, strCreated, stToken.password) +
-                "</wsse:Password><wsse:Nonce>" + stToken.nonce + "</wsse:Nonce><wsu:Created>" +
-                strCreated + "</wsu:Created></wsse:UsernameToken></wsse:Security></s:Header>";
-        }
-        return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-               "xmlns:tt=\"http://www.onvif.org/ver10/schema\" "
-               "xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\">" +
-               strHeader + "<s:Body>" + p_strBody + "</s:Body></s:Envelope>";
-    }
-    HttpAnswer post(const char* p_szPath, const std::string& p_strBody) {
-        return service->handle(p_szPath, {{"host", "127.0.0.1:8088"}}, p_strBody);
-    }
-    static std::string imaging(const std::string& p_strOp, const std::string& p_strInner = "") {
-        return "<timg:" + p_strOp +
-               "><timg:VideoSourceToken>video_source_1</timg:VideoSourceToken>" + p_strInner +
-               "</timg:" + p_strOp + ">";
-    }
-    static std::string setting(const std::string& p_strSettings, bool p_bPersist = false) {
-        return imaging("SetImagingSettings", "<timg:ImagingSettings>" + p_strSettings +
-                                                 "</timg:ImagingSettings>" +
-                                                 (p_bPersist ? "<timg:ForcePersistence>true"
-                                                               "</timg:ForcePersistence>"
-                                                             : ""));
-    }
-    int value(int p_nKey) {
-        int nValue = -1;
-        EXPECT_TRUE(session.controller().getParameter(p_nKey, nValue));
-        return nValue;
-    }
-    static bool anySet() {
-        for (const isp_sim::Call& stCall : isp_sim::calls())
-            if (stCall.opt == 0) return true;
-        return false;
-    }
-
-    DeviceRoot root{DeviceRoot::Empty};
-    Session session;
-    std::unique_ptr<sensorctl::LocalApi> api;
-    std::unique_ptr<onvif::OnvifService> service;
-    int nonces = 0;
-};
+using namespace onvif_test;
 
 TEST_F(OnvifServiceTest, ReadsSetsAndPersistsThroughTheModule) {
     HttpAnswer stAnswer = post(kImaging, envelope(imaging("GetImagingSettings"), Token()));
@@ -134,7 +18,7 @@ TEST_F(OnvifServiceTest, ReadsSetsAndPersistsThroughTheModule) {
     stAnswer = post(kImaging, envelope(setting("<tt:Brightness>70</tt:Brightness>"
                                                "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode>"
                                                "<tt:CrGain>100</tt:CrGain></tt:WhiteBalance>",
-                                               true),
+                                               "true"),
                                        Token()));
     ASSERT_EQ(stAnswer.status, 200) << stAnswer.body;
     EXPECT_EQ(value(34), 70);
@@ -221,7 +105,7 @@ TEST_F(OnvifServiceTest, GetSnapshotUriNamesTheWebSnapshot) {
                                         "><ProfileToken>profile_1</ProfileToken></GetSnapshotUri>",
                                     std::nullopt))
                   .status,
-              400)
+              401)
         << "the address is given to signed-in clients only";
 }
 
@@ -303,6 +187,26 @@ TEST_F(OnvifServiceTest, BadRequestsAreFaultsThatChangeNothing) {
              return strText.replace(strText.find("video_source_1"), 14, "video_source_2");
          },
          "ter:InvalidArgVal"},
+        {"hex taken for a float", kImaging,
+         [&] { return envelope(setting("<tt:Brightness>0x20</tt:Brightness>"), Token()); },
+         "ter:InvalidArgVal"},
+        {"INF for a float", kImaging,
+         [&] { return envelope(setting("<tt:Brightness>INF</tt:Brightness>"), Token()); },
+         "ter:InvalidArgVal"},
+        {"two sets in one body", kImaging,
+         [&] {
+             return envelope(setting(strBright) + setting("<tt:Contrast>10</tt:Contrast>"),
+                             Token());
+         },
+         "ter:InvalidArgVal"},
+        {"a SOAP 1.1 envelope", kDevice,
+         [] {
+             return std::string(
+                 "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                 "<GetSystemDateAndTime xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/>"
+                 "</s:Body></s:Envelope>");
+         },
+         "env:VersionMismatch"},
         {"focus beyond the lens", kImaging,
          [&] {
              return envelope(imaging("Move",
@@ -329,6 +233,30 @@ TEST_F(OnvifServiceTest, BadRequestsAreFaultsThatChangeNothing) {
     }
 }
 
+TEST_F(OnvifServiceTest, FloatsAreReadByTheirSchemaForms) {
+    for (const char* szText : {"55", " 55.0 ", "+55", "5.5E1", "55."}) {
+        SCOPED_TRACE(szText);
+        const HttpAnswer stAnswer = post(
+            kImaging,
+            envelope(setting(std::string("<tt:Brightness>") + szText + "</tt:Brightness>", "false"),
+                     Token()));
+        EXPECT_EQ(stAnswer.status, 200) << stAnswer.body;
+        EXPECT_EQ(value(34), 55);
+        session.controller().setParameter(34, 50, true);
+    }
+}
+
+TEST_F(OnvifServiceTest, AVersionMismatchNamesTheEnvelopeThatIsSpoken) {
+    const HttpAnswer stAnswer =
+        post(kDevice,
+             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/>"
+             "</s:Envelope>");
+    EXPECT_NE(stAnswer.body.find("<env:Header><env:Upgrade><env:SupportedEnvelope "
+                                 "qname=\"env:Envelope\"/></env:Upgrade></env:Header>"),
+              std::string::npos)
+        << stAnswer.body;
+}
+
 TEST_F(OnvifServiceTest, AReplayedNonceIsRefused) {
     const std::string strRequest = envelope(setting("<tt:Brightness>60</tt:Brightness>"),
                                             Token("admin", "secret", 0, "cmVwbGF5"));
@@ -339,6 +267,7 @@ TEST_F(OnvifServiceTest, AReplayedNonceIsRefused) {
     EXPECT_NE(stAgain.body.find("used already"), std::string::npos) << stAgain.body;
     EXPECT_EQ(value(34), 50);
 }
+
 // Open pages hear of what a request changed and of nothing else: reads and
 // a refused set publish nothing, a set publishes its keys.
 TEST_F(OnvifServiceTest, ASetPublishesItsKeysAndAReadNothing) {
@@ -363,8 +292,10 @@ TEST_F(OnvifServiceTest, ASetPublishesItsKeysAndAReadNothing) {
                                       Token()))
                   .status,
               200);
-    ASSERT_EQ(vecChanges.size(), 1u);
+    // Without ForcePersistence the set is written to flash, and pages hear of that too.
+    ASSERT_EQ(vecChanges.size(), 2u);
     EXPECT_EQ(vecChanges[0].kind, "values");
+    EXPECT_EQ(vecChanges[1].kind, "flush");
     std::vector<std::pair<uint32_t, int32_t>> vecKeys;
     for (const sensorctl::KeyValue& stValue : vecChanges[0].params) {
         vecKeys.emplace_back(stValue.id, stValue.value);
@@ -428,20 +359,37 @@ TEST_F(OnvifServiceTest, AUserTakenOutOfTheFileIsRefusedAtItsNextRequest) {
     EXPECT_NE(post(kImaging, envelope(strRequest, Token("viewer", "other"))).status, 200);
 }
 
-TEST(OnvifUsersTest, TheFileIsTheOwnersAloneAndNoUserMeansNoStart) {
+TEST(OnvifUsersTest, TheFilesAreTheOwnersAndNoUserOrABadFileMeansNoStart) {
     DeviceRoot objRoot(DeviceRoot::Empty);
     onvif::Users mapUsers;
     onvif::ImagingMap objMap;
+    onvif::DeviceSettings objSettings;
     std::string strError;
-    EXPECT_FALSE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objMap, strError));
+    EXPECT_FALSE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objSettings, objMap,
+                                     strError));
     EXPECT_NE(strError.find("onvif-user"), std::string::npos) << strError;
     ASSERT_TRUE(onvif::saveUsers(objRoot.dir(), {{"a", "p:w"}, {"b", "x"}}, strError)) << strError;
     struct stat st;
     ASSERT_EQ(stat(onvif::usersPath(objRoot.dir()).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_TRUE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objMap, strError))
+    ASSERT_TRUE(
+        onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objSettings, objMap, strError))
         << strError;
     EXPECT_EQ(mapUsers, (onvif::Users{{"a", "p:w"}, {"b", "x"}}));
+    // The device settings made at the first start keep their endpoint; a file
+    // that is not theirs stops the start with its reason.
+    std::string strEndpoint = objSettings.endpoint();
+    onvif::DeviceSettings objAgain;
+    ASSERT_TRUE(objAgain.load(objRoot.dir(), strError)) << strError;
+    EXPECT_EQ(objAgain.endpoint(), strEndpoint);
+    for (const char* szText : {"{", "{\"scopes\":[],\"discoverable\":1,\"endpoint\":\"x\"}"}) {
+        FILE* pFile = fopen((objRoot.dir() + "/onvif_device.json").c_str(), "w");
+        fputs(szText, pFile);
+        fclose(pFile);
+        EXPECT_FALSE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objAgain, objMap,
+                                         strError));
+        EXPECT_NE(strError.find("onvif_device.json"), std::string::npos) << strError;
+    }
     chmod(onvif::usersPath(objRoot.dir()).c_str(), 0640);
     EXPECT_FALSE(onvif::loadUsers(objRoot.dir(), mapUsers, strError));
     EXPECT_NE(strError.find("chmod 600"), std::string::npos) << strError;

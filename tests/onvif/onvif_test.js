@@ -1,6 +1,7 @@
 // Drives `sensorctl serve --onvif` with the `onvif` client from npm: a user
-// connects, reads and sets image settings, persists one across a restart and
-// moves the focus; a wrong password and a replayed nonce are refused.
+// connects, reads and sets image settings, keeps them across a restart unless
+// ForcePersistence is false, and moves the focus; a wrong password and a
+// replayed nonce are refused.
 //   node onvif_test.js --sensorctl PATH --data DIR [--device camera|dome]
 'use strict';
 const assert = require('assert');
@@ -34,7 +35,9 @@ function sensorctl(words, input) {
 
 function serve() {
     return new Promise((resolve, reject) => {
-        const child = spawn(args.sensorctl, common.concat(['serve', '--onvif', '--port', '0', '--rtsp-port', '0']));
+        const child = spawn(args.sensorctl, common.concat([
+            'serve', '--onvif', '--no-discovery', '--port', '0', '--rtsp-port', '0'
+        ]));
         let err = '';
         child.stderr.on('data', (d) => {
             err += d;
@@ -169,7 +172,11 @@ step('move the focus and read the status', async () => {
 });
 
 step('refused with a wrong password and with a replayed nonce', async () => {
-    await assert.rejects(connect(server.port, 'wrong'), /not authorized|NotAuthorized|wrong/i);
+    // Connecting takes only operations answered before signing in; the first
+    // other one is refused.
+    const wrong = await connect(server.port, 'wrong');
+    await assert.rejects(
+        call(wrong, 'getDeviceInformation'), /not authorized|NotAuthorized|wrong/i);
     let sent = null;
     cam.once('rawRequest', (body) => {
         sent = body;
@@ -183,23 +190,28 @@ step('refused with a wrong password and with a replayed nonce', async () => {
         replay.text);
 });
 
-step('ForcePersistence keeps a value across a restart, a plain set does not', async () => {
-    const body = cam._envelopeHeader() +
+// The client's own set sends no ForcePersistence: that is kept as true is.
+step('ForcePersistence true or absent keeps a value across a restart, false does not', async () => {
+    const body = (inner) => cam._envelopeHeader() +
         '<SetImagingSettings xmlns="http://www.onvif.org/ver20/imaging/wsdl">' +
         '<VideoSourceToken>video_source_1</VideoSourceToken>' +
-        '<ImagingSettings><Contrast xmlns="http://www.onvif.org/ver10/schema">80</Contrast></ImagingSettings>' +
-        '<ForcePersistence>true</ForcePersistence></SetImagingSettings>' + cam._envelopeFooter();
-    await new Promise(
-        (resolve, reject) =>
-            cam._request({service: 'imaging', body}, (err) => (err ? reject(err) : resolve())));
+        '<ImagingSettings>' + inner + '</ImagingSettings>' +
+        '<ForcePersistence>false</ForcePersistence></SetImagingSettings>' + cam._envelopeFooter();
     await call(cam, 'setImagingSettings', {sharpness: 20});
+    await new Promise(
+        (resolve, reject) => cam._request(
+            {
+                service: 'imaging',
+                body: body('<Contrast xmlns="http://www.onvif.org/ver10/schema">80</Contrast>')
+            },
+            (err) => (err ? reject(err) : resolve())));
     await stop(server);
     server = null;
-    assert.strictEqual(sensorctl(['-c', 'get contrast sharpness']), 'contrast=80\nsharpness=50\n');
+    assert.strictEqual(sensorctl(['-c', 'get contrast sharpness']), 'contrast=50\nsharpness=20\n');
     server = await serve();
     cam = await connect(server.port, PASSWORD);
     const {data: settings} = await call(cam, 'getImagingSettings', {});
-    assert.strictEqual(settings.contrast, 80);
+    assert.strictEqual(settings.sharpness, 20);
 });
 
 (async () => {

@@ -117,9 +117,12 @@ struct ClockState {
 
 struct LensState {
     std::string axis;  // "zoom", "focus", "iris"
-    std::string move;  // "in", "out", "near", "far", "up", "down" or the position asked
+    // "in", "out", "near", "far", "up", "down" or the position asked; for the
+    // focus also "run" and "stop" (the PTZ run state only) and "" (no move)
+    std::string move;
     int position = -1;
-    int ratio = -1;  // zoom, x1000
+    int ratio = -1;   // zoom, x1000
+    int moving = -1;  // the ISP's PTZ run state: 1 running, 0 not, -1 not known
 };
 
 // Numbered log lines: a client asks for those after the last number it saw.
@@ -240,6 +243,10 @@ class Api {
     virtual Result<GetOutcome> get(const std::vector<Given>& p_vecKeys) = 0;
     // p_bKeep false: a preview, applied without keeping.
     virtual Result<SetOutcome> set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) = 0;
+    // All or nothing: every pair checked, then applied and kept; a refusal by the
+    // ISP (or, with p_bPersist, a failed write to flash) puts back what was
+    // applied and is the Result's error. One "values" event names the keys set.
+    virtual Result<SetOutcome> apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) = 0;
     // The current scheme's values back on the ISP, up to the first key it does not hold.
     virtual Result<SetOutcome> restore(const std::vector<Given>& p_vecKeys) = 0;
     // Every parameter of the current scheme as the module's pair list.

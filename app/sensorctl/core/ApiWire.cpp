@@ -69,6 +69,7 @@ const std::map<std::string, Handler>& handlers() {
         {"list", handlerFor(&Api::list)},
         {"get", handlerFor(&Api::get)},
         {"set", handlerFor(&Api::set)},
+        {"apply", handlerFor(&Api::apply)},
         {"restore", handlerFor(&Api::restore)},
         {"all", handlerFor(&Api::all)},
         {"style", handlerFor(&Api::style)},

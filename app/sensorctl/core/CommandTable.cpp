@@ -150,9 +150,10 @@ const std::vector<Commands::Entry>& Commands::table() {
           {"in", "out"}},
          &Commands::lens},
         {{"focus",
-          "focus near|far|POSITION",
+          "focus near|far|run|stop|POSITION",
           "move the focus lens",
-          "near, far  one step\nPOSITION   a lens position",
+          "near, far  one step\nrun, stop  mark a continuous move begun or ended\n"
+          "POSITION   a lens position",
           {},
           "focus near",
           "the lens",

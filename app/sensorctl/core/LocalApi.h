@@ -29,6 +29,7 @@ class LocalApi : public Api {
     Result<std::vector<StyleParam>> list() override;
     Result<GetOutcome> get(const std::vector<Given>& p_vecKeys) override;
     Result<SetOutcome> set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) override;
+    Result<SetOutcome> apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) override;
     Result<SetOutcome> restore(const std::vector<Given>& p_vecKeys) override;
     Result<std::string> all() override;
     Result<std::string> style() override;
@@ -90,6 +91,15 @@ class LocalApi : public Api {
     // The key, or the refusal with the nearest names.
     std::optional<Error> findKey(const std::string& p_strOp, const Given& p_stKey,
                                  uint32_t& p_nKey);
+    // Every pair's key and value, or the first refusal.
+    std::optional<Error> checkPairs(const std::string& p_strOp, const std::vector<Pair>& p_vecPairs,
+                                    std::vector<std::pair<uint32_t, uint32_t>>& p_vecOut);
+    // Whether the scheme's cache holds that value for the key already.
+    bool heldAlready(int p_nScheme, uint32_t p_nKey, uint32_t p_nValue);
+    // Names the applied controls that do not apply now, with what they need.
+    void noteInactive(SetOutcome& p_stOut);
+    // The event of a flush of that scheme.
+    static Change flushed(int p_nScheme);
     // Every key, or the first that names none.
     std::optional<Error> findKeys(const std::string& p_strOp, const std::vector<Given>& p_vecKeys,
                                   std::vector<uint32_t>& p_vecOut);

@@ -4,6 +4,7 @@
 #include "CallLogs.h"
 #include "LocalApiHeld.h"
 #include "DeviceRootPath.h"
+#include "ia_ctrl.h"
 #include "isp_sim.h"
 
 namespace sensorctl {
@@ -29,11 +30,17 @@ Result<LensState> LocalApi::lens(const std::string& p_strAxis, const Given& p_st
                   : position(stLens.zoomMin, stLens.zoomMax, &ISensorController::setZoomValue);
         if (bOk && !objCtrl.getZoomValue(stState.position, stState.ratio)) stState.position = -1;
     } else if (p_strAxis == "focus") {
-        bOk = strMove == "near" ? objCtrl.focusNear()
-              : strMove == "far"
-                  ? objCtrl.focusFar()
+        // A continuous move is a step and the run state; "" only reports.
+        bOk = strMove.empty()     ? true
+              : strMove == "near" ? objCtrl.focusNear()
+              : strMove == "far"  ? objCtrl.focusFar()
+              : strMove == "run"  ? objCtrl.setPTZRunState(1)
+              : strMove == "stop"
+                  ? objCtrl.setPTZRunState(0)
                   : position(stLens.focusMin, stLens.focusMax, &ISensorController::setFocusValue);
         if (bOk && !objCtrl.getFocusValue(stState.position)) stState.position = -1;
+        int nRun = 0;
+        if (bOk && objCtrl.getParameter(IA_CMD_PTZ_RUN_STATE, nRun)) stState.moving = nRun != 0;
     } else if (p_strAxis == "iris" && (strMove == "up" || strMove == "down")) {
         bOk = strMove == "up" ? objCtrl.irisUp() : objCtrl.irisDown();
     } else {

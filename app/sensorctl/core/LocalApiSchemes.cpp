@@ -50,13 +50,18 @@ Result<FlushOutcome> LocalApi::flush() {
     if (nResult != 0)
         return refusal<FlushOutcome>(
             failure("flush", flushRefusal(nResult, stOut.scheme), nResult));
-    stOut.factory = stOut.scheme < 0 || (u32)stOut.scheme >= g_stSysConf.nSchemeSum;
-    Change stChange;
-    stChange.kind = "flush";
-    stChange.scheme = stOut.scheme;
-    stChange.factory = stOut.factory;
+    const Change stChange = flushed(stOut.scheme);
+    stOut.factory = stChange.factory;
     publish(stChange);
     return success(stOut);
+}
+
+Change LocalApi::flushed(int p_nScheme) {
+    Change stChange;
+    stChange.kind = "flush";
+    stChange.scheme = p_nScheme;
+    stChange.factory = p_nScheme < 0 || (u32)p_nScheme >= g_stSysConf.nSchemeSum;
+    return stChange;
 }
 
 Result<Done> LocalApi::last() {

@@ -1,10 +1,19 @@
 // The owner's operations on values: list, get, set and preview, restore, all, style.
+#include "Journal.h"
 #include "LocalApiHeld.h"
 
 namespace sensorctl {
 
 void LocalApi::publishValues(const std::vector<KeyValue>& p_vecValues, bool p_bKept) {
     if (!p_vecValues.empty()) publish(valuesChange(p_vecValues, p_bKept));
+}
+
+bool LocalApi::heldAlready(int p_nScheme, uint32_t p_nKey, uint32_t p_nValue) {
+    // A kept value the scheme holds already changes nothing: the module skips it.
+    u32 nOld = 0;
+    return p_nScheme >= 0 &&
+           m_objSession.controller().getKeyValFromCache(p_nScheme, p_nKey, nOld) >= 0 &&
+           nOld == p_nValue;
 }
 
 std::vector<StyleParam> LocalApi::currentParams() {
@@ -36,35 +45,50 @@ Result<GetOutcome> LocalApi::get(const std::vector<Given>& p_vecKeys) {
     return success(stOut);
 }
 
-Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) {
-    const std::string strOp = p_bKeep ? "set" : "preview";
-    Held held(*this);
-    // Every pair is checked before any is applied, so a bad one changes nothing.
-    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+std::optional<Error> LocalApi::checkPairs(const std::string& p_strOp,
+                                          const std::vector<Pair>& p_vecPairs,
+                                          std::vector<std::pair<uint32_t, uint32_t>>& p_vecOut) {
     for (const Pair& stPair : p_vecPairs) {
         uint32_t nKey = 0;
-        if (std::optional<Error> optError = findKey(strOp, stPair.key, nKey))
-            return refusal<SetOutcome>(*optError);
+        if (std::optional<Error> optError = findKey(p_strOp, stPair.key, nKey)) return optError;
         const StyleParam* pParam = m_pStyle->find(nKey);
         uint32_t nValue = 0;
         std::string strWhy;
         const bool bValid = stPair.value.number
                                 ? checkValue(pParam, *stPair.value.number, nValue, strWhy)
                                 : parseValue(pParam, stPair.value.text, nValue, strWhy);
-        if (!bValid) return refusal<SetOutcome>(keyFailure(strOp, m_objNames.nameOf(nKey), strWhy));
-        vecPairs.emplace_back(nKey, nValue);
+        if (!bValid) return keyFailure(p_strOp, m_objNames.nameOf(nKey), strWhy);
+        p_vecOut.emplace_back(nKey, nValue);
     }
+    return {};
+}
+
+void LocalApi::noteInactive(SetOutcome& p_stOut) {
+    // The module applies a control that does not apply now; the caller hears so.
+    if (m_mapNeeds.empty() || p_stOut.applied.empty()) return;
+    const std::vector<StyleParam> vecParams = currentParams();
+    for (const KeyValue& stValue : p_stOut.applied)
+        for (const StyleParam& stParam : vecParams)
+            if (stParam.id == stValue.id && stParam.inactive) {
+                p_stOut.inactive.push_back(stParam.shownName + ": " +
+                                           needsText(stParam.needs, vecParams));
+                break;
+            }
+}
+
+Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) {
+    const std::string strOp = p_bKeep ? "set" : "preview";
+    Held held(*this);
+    // Every pair is checked before any is applied, so a bad one changes nothing.
+    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+    if (std::optional<Error> optError = checkPairs(strOp, p_vecPairs, vecPairs))
+        return refusal<SetOutcome>(*optError);
     SetOutcome stOut;
     std::vector<KeyValue> vecChanged;
     int nScheme = -1;
     m_objSession.controller().getParamScheme(nScheme);
     for (const auto& pair : vecPairs) {
-        // A kept value the scheme holds already changes nothing: the module skips it.
-        u32 nOld = 0;
-        const bool bSame =
-            p_bKeep && nScheme >= 0 &&
-            m_objSession.controller().getKeyValFromCache(nScheme, pair.first, nOld) >= 0 &&
-            nOld == pair.second;
+        const bool bSame = p_bKeep && heldAlready(nScheme, pair.first, pair.second);
         const int nResult =
             m_objSession.controller().setParameter((int)pair.first, (int)pair.second, p_bKeep);
         if (nResult != 0) {
@@ -77,18 +101,64 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
         if (!bSame) vecChanged.push_back(stOut.applied.back());
     }
-    // The module applies a control that does not apply now; the caller hears so.
-    if (!m_mapNeeds.empty() && !stOut.applied.empty()) {
-        const std::vector<StyleParam> vecParams = currentParams();
-        for (const KeyValue& stValue : stOut.applied)
-            for (const StyleParam& stParam : vecParams)
-                if (stParam.id == stValue.id && stParam.inactive) {
-                    stOut.inactive.push_back(stParam.shownName + ": " +
-                                             needsText(stParam.needs, vecParams));
-                    break;
-                }
-    }
+    noteInactive(stOut);
     publishValues(vecChanged, p_bKeep);
+    return success(stOut);
+}
+
+Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) {
+    Held held(*this);
+    std::vector<std::pair<uint32_t, uint32_t>> vecPairs;
+    if (std::optional<Error> optError = checkPairs("apply", p_vecPairs, vecPairs))
+        return refusal<SetOutcome>(*optError);
+    ISensorController& objCtrl = m_objSession.controller();
+    int nScheme = -1;
+    objCtrl.getParamScheme(nScheme);
+    if (p_bPersist) {
+        // Refused before anything is applied, so that nothing is left half done.
+        std::string strWhy;
+        if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, strWhy))
+            return refusal<SetOutcome>(failure("apply", strWhy));
+    }
+    std::vector<std::pair<uint32_t, int>> vecOld;
+    const auto rollBack = [&] {
+        for (auto it = vecOld.rbegin(); it != vecOld.rend(); ++it)
+            objCtrl.setParameter((int)it->first, it->second, true);
+    };
+    SetOutcome stOut;
+    std::vector<KeyValue> vecChanged;
+    for (const auto& pair : vecPairs) {
+        const bool bSame = heldAlready(nScheme, pair.first, pair.second);
+        int nOld = 0;
+        const bool bHadOld = objCtrl.getParameter((int)pair.first, nOld);
+        const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
+        if (nResult != 0) {
+            rollBack();
+            return refusal<SetOutcome>(
+                keyFailure("apply", m_objNames.nameOf(pair.first),
+                           "the ISP refused " + std::to_string((int32_t)pair.second) + " (result " +
+                               std::to_string(nResult) + "); nothing was changed",
+                           nResult));
+        }
+        // A key the ISP gave no old value for cannot be put back; it still counts as set.
+        if (bHadOld) vecOld.emplace_back(pair.first, nOld);
+        stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
+        if (!bSame) vecChanged.push_back(stOut.applied.back());
+    }
+    if (p_bPersist) {
+        const int nResult = objCtrl.flush();
+        if (nResult != 0) {
+            rollBack();
+            return refusal<SetOutcome>(failure("apply",
+                                               "the values were not written to flash (result " +
+                                                   std::to_string(nResult) +
+                                                   "); nothing was changed",
+                                               nResult));
+        }
+    }
+    noteInactive(stOut);
+    publishValues(vecChanged, true);
+    if (p_bPersist) publish(flushed(nScheme));
     return success(stOut);
 }
 

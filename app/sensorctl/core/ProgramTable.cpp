@@ -17,6 +17,7 @@ const std::vector<FlagInfo>& serveFlags() {
          "LANG"},
         {"--onvif", "adds the ONVIF services"},
         {"--onvif-map", "how ONVIF's imaging settings map to keys", "FILE"},
+        {"--no-discovery", "ONVIF clients are not answered by WS-Discovery"},
         {"--tls", "HTTPS (needed beyond loopback unless --insecure)"},
         {"--cert", "the TLS certificate (with --tls)", "FILE"},
         {"--key", "the TLS key (with --tls)", "FILE"},
@@ -54,13 +55,14 @@ const std::vector<CommandInfo>& programList() {
          "stop",
          "the root's owner ends; unsaved changes are lost"},
         {"serve",
-         "serve [--port N] [--listen ADDRESS] [--lang LANG] [--onvif [--onvif-map FILE]] "
+         "serve [--port N] [--listen ADDRESS] [--lang LANG] "
+         "[--onvif [--onvif-map FILE] [--no-discovery]] "
          "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--session-age SECONDS] "
          "[--per-address N] [--rtsp-port N]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
-         "--onvif adds the ONVIF services and the H.264 streams over RTSP (port 8554 unless "
-         "--rtsp-port says otherwise); beyond loopback users sign in, over TLS; Ctrl-C or "
-         "SIGTERM stops it",
+         "--onvif adds the ONVIF services, found by WS-Discovery unless --no-discovery, and the "
+         "H.264 streams over RTSP (port 8554 unless --rtsp-port says otherwise); beyond "
+         "loopback users sign in, over TLS; Ctrl-C or SIGTERM stops it",
          "", serveFlags(), "serve --port 8088 --lang zh",
          "whatever the page and ONVIF clients change"},
         {"user",

@@ -100,6 +100,9 @@ Result<GetOutcome> RemoteApi::get(const std::vector<Given>& p_vecKeys) {
 Result<SetOutcome> RemoteApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) {
     return call<SetOutcome>("set", p_vecPairs, p_bKeep);
 }
+Result<SetOutcome> RemoteApi::apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) {
+    return call<SetOutcome>("apply", p_vecPairs, p_bPersist);
+}
 Result<SetOutcome> RemoteApi::restore(const std::vector<Given>& p_vecKeys) {
     return call<SetOutcome>("restore", p_vecKeys);
 }

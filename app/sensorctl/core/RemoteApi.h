@@ -32,6 +32,7 @@ class RemoteApi : public Api {
     Result<std::vector<StyleParam>> list() override;
     Result<GetOutcome> get(const std::vector<Given>& p_vecKeys) override;
     Result<SetOutcome> set(const std::vector<Pair>& p_vecPairs, bool p_bKeep) override;
+    Result<SetOutcome> apply(const std::vector<Pair>& p_vecPairs, bool p_bPersist) override;
     Result<SetOutcome> restore(const std::vector<Given>& p_vecKeys) override;
     Result<std::string> all() override;
     Result<std::string> style() override;

@@ -47,6 +47,41 @@ std::optional<SoapFault> moveKind(pugi::xml_node p_focus, pugi::xml_node& p_kind
                        "Focus names one move: Absolute, Relative or Continuous");
 }
 
+// The lens through the typed API, p_stMove as its lens operation takes it.
+std::optional<SoapFault> onLens(OnvifContext& p_ctx, const sensorctl::Given& p_stMove,
+                                const char* p_szWhat, sensorctl::LensState* p_pState = nullptr) {
+    sensorctl::Result<sensorctl::LensState> res = p_ctx.api.lens("focus", p_stMove);
+    if (!res.ok() || res.value.position < 0) return lensFailed(p_szWhat);
+    if (p_pState) *p_pState = res.value;
+    return {};
+}
+
+// Continuous: a step and the run state, or the run state ended; else to a position.
+std::optional<SoapFault> moveLens(OnvifContext& p_ctx, const MapField& p_stLens,
+                                  const std::string& p_strKind, double p_dValue) {
+    const double dSpan = p_stLens.high - p_stLens.low;
+    if (p_strKind == "Continuous") {
+        if (!inRange(p_dValue, -1, 1)) return outOfRange("Speed", -1, 1);
+        if (p_dValue == 0) return onLens(p_ctx, sensorctl::given("stop"), "the stop");
+        if (std::optional<SoapFault> optFault =
+                onLens(p_ctx, sensorctl::given(p_dValue > 0 ? "far" : "near"), "the move"))
+            return optFault;
+        return onLens(p_ctx, sensorctl::given("run"), "the move");
+    }
+    double dTarget = p_dValue;
+    if (p_strKind == "Relative") {
+        if (!inRange(p_dValue, -dSpan, dSpan)) return outOfRange("Distance", -dSpan, dSpan);
+        sensorctl::LensState stNow;
+        if (std::optional<SoapFault> optFault =
+                onLens(p_ctx, sensorctl::given(""), "to report its position", &stNow))
+            return optFault;
+        dTarget = std::min(p_stLens.high, std::max(p_stLens.low, stNow.position + p_dValue));
+    } else if (!inRange(p_dValue, p_stLens.low, p_stLens.high)) {
+        return outOfRange("Position", p_stLens.low, p_stLens.high);
+    }
+    return onLens(p_ctx, sensorctl::given((int64_t)llround(dTarget)), "the position");
+}
+
 }  // namespace
 
 std::optional<SoapFault> focusMove(OnvifContext& p_ctx, pugi::xml_node p_request,
@@ -63,29 +98,8 @@ std::optional<SoapFault> focusMove(OnvifContext& p_ctx, pugi::xml_node p_request
     if (!readFloat(childNs(kind, kSchemaNs, szValue), dValue))
         return senderFault("ter:InvalidArgVal", "",
                            std::string(kind.name()) + " needs a number " + szValue);
-    const std::string strKind = localName(kind.name());
-    const double dSpan = pLens->high - pLens->low;
-    ISensorController& objCtrl = p_ctx.session.controller();
-    if (strKind == "Continuous") {
-        if (!inRange(dValue, -1, 1)) return outOfRange("Speed", -1, 1);
-        if (dValue == 0) {
-            if (!objCtrl.setPTZRunState(0)) return lensFailed("the stop");
-        } else if (!(dValue > 0 ? objCtrl.focusFar() : objCtrl.focusNear()) ||
-                   !objCtrl.setPTZRunState(1)) {
-            return lensFailed("the move");
-        }
-    } else {
-        double dTarget = dValue;
-        if (strKind == "Relative") {
-            if (!inRange(dValue, -dSpan, dSpan)) return outOfRange("Distance", -dSpan, dSpan);
-            int nNow = 0;
-            if (!objCtrl.getFocusValue(nNow)) return lensFailed("to report its position");
-            dTarget = std::min(pLens->high, std::max(pLens->low, nNow + dValue));
-        } else if (!inRange(dValue, pLens->low, pLens->high)) {
-            return outOfRange("Position", pLens->low, pLens->high);
-        }
-        if (!objCtrl.setFocusValue((int)llround(dTarget))) return lensFailed("the position");
-    }
+    if (std::optional<SoapFault> optFault = moveLens(p_ctx, *pLens, localName(kind.name()), dValue))
+        return optFault;
     p_body.append_child("timg:MoveResponse");
     return {};
 }
@@ -94,7 +108,8 @@ std::optional<SoapFault> focusStop(OnvifContext& p_ctx, pugi::xml_node p_request
                                    pugi::xml_node p_body) {
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     if (!lensOf(p_ctx)) return noFocus();
-    if (!p_ctx.session.controller().setPTZRunState(0)) return lensFailed("the stop");
+    if (std::optional<SoapFault> optFault = onLens(p_ctx, sensorctl::given("stop"), "the stop"))
+        return optFault;
     p_body.append_child("timg:StopResponse");
     return {};
 }
@@ -103,15 +118,18 @@ std::optional<SoapFault> focusStatus(OnvifContext& p_ctx, pugi::xml_node p_reque
                                      pugi::xml_node p_body) {
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     if (!lensOf(p_ctx)) return noFocus();
-    ISensorController& objCtrl = p_ctx.session.controller();
-    int nPosition = 0, nState = 0;
-    if (!objCtrl.getFocusValue(nPosition)) return lensFailed("to report its position");
-    const bool bState = objCtrl.getParameter(kPtzRunStateCmd, nState);
+    sensorctl::LensState stLens;
+    if (std::optional<SoapFault> optFault =
+            onLens(p_ctx, sensorctl::given(""), "to report its position", &stLens))
+        return optFault;
     pugi::xml_node status = p_body.append_child("timg:GetStatusResponse")
                                 .append_child("timg:Status")
                                 .append_child("tt:FocusStatus20");
-    addText(status, "tt:Position", floatText(nPosition));
-    addText(status, "tt:MoveStatus", !bState ? "UNKNOWN" : nState ? "MOVING" : "IDLE");
+    addText(status, "tt:Position", floatText(stLens.position));
+    addText(status, "tt:MoveStatus",
+            stLens.moving < 0 ? "UNKNOWN"
+            : stLens.moving   ? "MOVING"
+                              : "IDLE");
     return {};
 }
 

@@ -1,14 +1,11 @@
-// Focus moves of the Imaging service, through the module's lens operations;
-// the move status is the ISP's PTZ run state.
+// Focus moves of the Imaging service, through the typed API's lens
+// operations; the move status is the ISP's PTZ run state.
 #ifndef ONVIF_FOCUSMOVE_H
 #define ONVIF_FOCUSMOVE_H
 
 #include "Operations.h"
 
 namespace onvif {
-
-// The ISP command that holds the PTZ run state (not a key of the map).
-constexpr int kPtzRunStateCmd = 1632;
 
 std::optional<SoapFault> focusMove(OnvifContext& p_ctx, pugi::xml_node p_request,
                                    pugi::xml_node p_body);

@@ -6,11 +6,9 @@
 #include <set>
 
 #include "FocusMove.h"
-#include "Journal.h"
 #include "Operations.h"
 #include "SoapReply.h"
 #include "SoapRequest.h"
-#include "sensor.h"
 
 namespace onvif {
 
@@ -53,7 +51,7 @@ std::vector<Offered> offeredFields(OnvifContext& p_ctx) {
     std::set<std::string> setSeen, setOpen;
     for (const MapField& stField : p_ctx.map.fields()) {
         if (stField.kind == MapField::Lens) continue;
-        const StyleParam* pParam = p_ctx.style.find(stField.key);
+        const StyleParam* pParam = p_ctx.param(stField.key);
         const Place stPlace = placeOf(stField.field);
         const bool bFirst = setSeen.insert(stPlace.group).second;
         if (!offered(stField, pParam)) continue;
@@ -78,17 +76,24 @@ std::optional<SoapFault> getImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     pugi::xml_node settings =
         p_body.append_child("timg:GetImagingSettingsResponse").append_child("timg:ImagingSettings");
+    const std::vector<Offered> vecOffered = offeredFields(p_ctx);
+    std::vector<sensorctl::Given> vecKeys;
+    vecKeys.reserve(vecOffered.size());
+    for (const Offered& stOffered : vecOffered)
+        vecKeys.push_back(sensorctl::given(stOffered.field->key));
+    const sensorctl::Result<sensorctl::GetOutcome> resValues = p_ctx.api.get(vecKeys);
+    if (!resValues.ok()) return receiverFault("ter:Action", "", resValues.error->message);
     std::set<std::string> setModeless;
-    for (const Offered& stOffered : offeredFields(p_ctx)) {
+    for (const Offered& stOffered : vecOffered) {
         const Place stPlace = placeOf(stOffered.field->field);
         if (setModeless.count(stPlace.group)) continue;
-        int nValue = 0;
         std::optional<std::string> optText;
-        if (p_ctx.session.controller().getParameter((int)stOffered.field->key, nValue)) {
+        for (const sensorctl::KeyValue& stValue : resValues.value.values) {
+            if (stValue.id != stOffered.field->key) continue;
             if (stOffered.field->kind == MapField::Range)
-                optText = floatText(toOnvif(*stOffered.field, *stOffered.param, nValue));
+                optText = floatText(toOnvif(*stOffered.field, *stOffered.param, stValue.value));
             else
-                optText = choiceName(*stOffered.field, (uint32_t)nValue);
+                optText = choiceName(*stOffered.field, (uint32_t)stValue.value);
         }
         if (!optText) {
             // A group whose mode reads as none of its choices is left out whole.
@@ -196,7 +201,8 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
     if (std::optional<SoapFault> optFault = checkSourceToken(p_request)) return optFault;
     pugi::xml_node settings = childNs(p_request, kImagingNs, "ImagingSettings");
     if (!settings) return senderFault("ter:InvalidArgVal", "", "ImagingSettings is missing");
-    bool bPersist = false;
+    // Clients leave the flag out, and it is to be taken as true when they do.
+    bool bPersist = true;
     if (pugi::xml_node persist = childNs(p_request, kImagingNs, "ForcePersistence")) {
         const std::string strText = persist.text().get();
         if (strText != "true" && strText != "false" && strText != "1" && strText != "0")
@@ -206,48 +212,22 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
     std::vector<std::pair<uint32_t, int64_t>> vecPairs;
     if (std::optional<SoapFault> optFault = readSettings(p_ctx, settings, vecPairs))
         return optFault;
-
-    ISensorController& objCtrl = p_ctx.session.controller();
-    std::vector<std::pair<uint32_t, int>> vecApplied;
-    std::vector<sensorctl::KeyValue> vecChanged;
-    for (const auto& pair : vecPairs) {
-        int nOld = 0;
-        const bool bHadOld = objCtrl.getParameter((int)pair.first, nOld);
-        if (!bHadOld || nOld != (int)pair.second)
-            vecChanged.push_back({pair.first, "", (int32_t)pair.second, ""});
-        const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
-        if (nResult != 0) {
-            // All or nothing: what this request already changed goes back.
-            for (auto it = vecApplied.rbegin(); it != vecApplied.rend(); ++it)
-                objCtrl.setParameter((int)it->first, it->second, true);
-            return receiverFault("ter:Action", "",
-                                 "the module refused key " + std::to_string(pair.first) +
-                                     " (result " + std::to_string(nResult) +
-                                     "); nothing was changed");
-        }
-        if (bHadOld) vecApplied.emplace_back(pair.first, nOld);
-    }
-    if (!vecChanged.empty()) p_ctx.changes.push_back(sensorctl::valuesChange(vecChanged, true));
-    if (bPersist) {
-        int nScheme = -1;
-        objCtrl.getParamScheme(nScheme);
-        std::string strWhy;
-        if (nScheme >= 0 && !sensorctl::presets::clearForWrite((uint32_t)nScheme, strWhy))
-            return receiverFault(
-                "ter:Action", "",
-                "the settings are applied but were not written to flash: " + strWhy);
-        const int nResult = objCtrl.flush();
-        if (nResult != 0)
-            return receiverFault("ter:Action", "",
-                                 "the settings are applied but were not written to flash (result " +
-                                     std::to_string(nResult) + ")");
-        sensorctl::Change stFlush;
-        stFlush.kind = "flush";
-        objCtrl.getParamScheme(stFlush.scheme);
-        stFlush.factory = stFlush.scheme < 0 || (u32)stFlush.scheme >= g_stSysConf.nSchemeSum;
-        p_ctx.changes.push_back(stFlush);
-    }
+    std::vector<sensorctl::Pair> vecGiven;
+    vecGiven.reserve(vecPairs.size());
+    for (const auto& pair : vecPairs)
+        vecGiven.push_back({sensorctl::given(pair.first), sensorctl::given(pair.second)});
+    const sensorctl::Result<sensorctl::SetOutcome> res = p_ctx.api.apply(vecGiven, bPersist);
+    // A value the API's own check refused is the client's; one the ISP refused is ours.
+    if (!res.ok())
+        return res.error->result == 0 ? invalidSetting(res.error->message)
+                                      : receiverFault("ter:Action", "", res.error->message);
     p_body.append_child("timg:SetImagingSettingsResponse");
+    return {};
+}
+
+std::optional<SoapFault> getServiceCapabilities(OnvifContext& p_ctx, pugi::xml_node,
+                                                pugi::xml_node p_body) {
+    imagingCapabilities(p_body.append_child("timg:GetServiceCapabilitiesResponse"), p_ctx.tls);
     return {};
 }
 
@@ -261,8 +241,15 @@ std::optional<SoapFault> checkSourceToken(pugi::xml_node p_request) {
         "no video source \"" + strToken + "\"; this camera has " + kVideoSourceToken);
 }
 
+void imagingCapabilities(pugi::xml_node p_parent, bool) {
+    pugi::xml_node caps = p_parent.append_child("timg:Capabilities");
+    caps.append_attribute("ImageStabilization") = "false";
+    caps.append_attribute("Presets") = "false";
+}
+
 const std::vector<Operation>& imagingOperations() {
     static const std::vector<Operation> kOps = {
+        {"GetServiceCapabilities", true, getServiceCapabilities},
         {"GetImagingSettings", false, getImagingSettings},
         {"SetImagingSettings", false, setImagingSettings},
         {"GetOptions", false, getOptions},

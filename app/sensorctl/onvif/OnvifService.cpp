@@ -2,13 +2,13 @@
 
 #include <time.h>
 
-#include <mutex>
-
 #include "Operations.h"
 #include "SoapReply.h"
 #include "SoapRequest.h"
 
 namespace onvif {
+
+const char* const kServicePrefix = "/onvif/";
 
 namespace {
 
@@ -18,7 +18,7 @@ const char* const kSoapType = "application/soap+xml; charset=utf-8";
 constexpr int64_t kSimulatedDate = 1704067200;
 
 HttpAnswer faultAnswer(const SoapFault& p_stFault) {
-    return {p_stFault.status, kSoapType, faultText(p_stFault)};
+    return {p_stFault.status, kSoapType, faultText(p_stFault), {}};
 }
 
 std::string headerOf(const std::map<std::string, std::string>& p_mapHeaders, const char* p_szName) {
@@ -26,24 +26,44 @@ std::string headerOf(const std::map<std::string, std::string>& p_mapHeaders, con
     return it == p_mapHeaders.end() ? "" : it->second;
 }
 
-// A Host header is a name and a port, nothing a client could use to move the
-// service addresses elsewhere than where it already is.
-std::string addressOf(const std::map<std::string, std::string>& p_mapHeaders) {
-    const std::string strHost = headerOf(p_mapHeaders, "host");
+// Scheme, host and port as the client reached us. A Host header is a name and
+// a port, nothing a client could use to move the addresses elsewhere.
+std::string addressOf(const std::map<std::string, std::string>& p_mapHeaders,
+                      const Listener& p_stListener) {
+    std::string strHost = headerOf(p_mapHeaders, "host");
     const bool bPlain = !strHost.empty() && strHost.size() < 256 &&
                         strHost.find_first_not_of(
                             "abcdefghijklmnopqrstuvwxyz"
                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") == std::string::npos;
-    return "http://" + (bPlain ? strHost : std::string("127.0.0.1"));
+    if (!bPlain) strHost = "127.0.0.1";
+    const size_t nColon = strHost.rfind(':');
+    const size_t nBracket = strHost.rfind(']');
+    const bool bPort = nColon != std::string::npos &&
+                       (nBracket == std::string::npos || nColon > nBracket) &&
+                       (strHost[0] == '[' || strHost.find(':') == nColon);
+    if (!bPort && p_stListener.port > 0) {
+        // A bare IPv6 address takes its brackets before a port can follow it.
+        if (strHost.find(':') != std::string::npos && strHost[0] != '[')
+            strHost = "[" + strHost + "]";
+        strHost += ":" + std::to_string(p_stListener.port);
+    }
+    return (p_stListener.tls ? "https://" : "http://") + strHost;
+}
+
+const Service* serviceAt(const std::string& p_strPath) {
+    for (const Service& stService : services())
+        if (p_strPath == stService.path) return &stService;
+    return nullptr;
 }
 
 }  // namespace
 
 const std::vector<Service>& services() {
     static const std::vector<Service> kServices = {
-        {"/onvif/device_service", kDeviceNs, &deviceOperations()},
-        {"/onvif/media_service", kMediaNs, &mediaOperations()},
-        {"/onvif/imaging_service", kImagingNs, &imagingOperations()},
+        {"/onvif/device_service", kDeviceNs, &deviceOperations(), "Device", deviceCapabilities},
+        {"/onvif/media_service", kMediaNs, &mediaOperations(), "Media", mediaCapabilities},
+        {"/onvif/imaging_service", kImagingNs, &imagingOperations(), "Imaging",
+         imagingCapabilities},
     };
     return kServices;
 }
@@ -54,25 +74,64 @@ std::vector<std::string> servicePaths() {
     return vecPaths;
 }
 
-int64_t sessionClock(const sensorctl::Session& p_objSession) {
-    if (std::optional<sensorctl::ClockTime> optClock = p_objSession.clock())
-        return kSimulatedDate + optClock->hour * 3600 + optClock->minute * 60 + optClock->second;
+int64_t onvifClock(sensorctl::Api& p_objApi) {
+    const sensorctl::Result<sensorctl::ClockState> res = p_objApi.clock();
+    if (res.ok() && res.value.simulated)
+        return kSimulatedDate + res.value.time.hour * 3600 + res.value.time.minute * 60 +
+               res.value.time.second;
     return (int64_t)time(nullptr);
 }
 
+const std::vector<sensorctl::StyleParam>& OnvifContext::style() {
+    if (!m_optStyle) {
+        sensorctl::Result<std::vector<sensorctl::StyleParam>> res = api.list();
+        m_optStyle = res.ok() ? std::move(res.value) : std::vector<sensorctl::StyleParam>();
+    }
+    return *m_optStyle;
+}
+
+const sensorctl::StyleParam* OnvifContext::param(uint32_t p_nId) {
+    for (const sensorctl::StyleParam& stParam : style())
+        if (stParam.id == p_nId) return &stParam;
+    return nullptr;
+}
+
 OnvifService::OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap, Users p_mapUsers,
-                           std::function<int64_t()> p_fnClock)
+                           DeviceSettings& p_objSettings, Listener p_stListener)
     : m_objApi(p_objApi),
       m_objMap(std::move(p_objMap)),
       m_mapUsers(std::move(p_mapUsers)),
-      m_fnClock(std::move(p_fnClock)) {}
+      m_objSettings(p_objSettings),
+      m_stListener(p_stListener),
+      m_objDigest("ONVIF") {}
+
+std::optional<HttpAnswer> OnvifService::refusal(
+    const std::string& p_strPath, const std::map<std::string, std::string>& p_mapHeaders,
+    const SoapRequest& p_stRequest, int64_t p_nNow) {
+    const Users mapUsers = m_fnUsers ? m_fnUsers() : m_mapUsers;
+    // A token that comes is the credentials, whatever else does.
+    if (p_stRequest.token) {
+        if (std::optional<SoapFault> optFault =
+                m_objTokens.check(p_stRequest.token, mapUsers, p_nNow))
+            return faultAnswer(*optFault);
+        return {};
+    }
+    const std::string strAuthorization = headerOf(p_mapHeaders, "authorization");
+    DigestVerdict stVerdict;
+    stVerdict.reason = "sign in by HTTP Digest or with a WS-Security UsernameToken";
+    if (!strAuthorization.empty())
+        stVerdict = m_objDigest.check(strAuthorization, "POST", p_strPath, mapUsers, p_nNow);
+    if (stVerdict.ok) return {};
+    HttpAnswer stAnswer = faultAnswer(senderFault("ter:NotAuthorized", "", stVerdict.reason));
+    stAnswer.status = 401;
+    stAnswer.headers["WWW-Authenticate"] = m_objDigest.challenge(p_nNow, stVerdict.stale);
+    return stAnswer;
+}
 
 HttpAnswer OnvifService::handle(const std::string& p_strPath,
                                 const std::map<std::string, std::string>& p_mapHeaders,
                                 const std::string& p_strBody) {
-    const Service* pService = nullptr;
-    for (const Service& stService : services())
-        if (p_strPath == stService.path) pService = &stService;
+    const Service* pService = serviceAt(p_strPath);
     if (!pService)
         return faultAnswer(
             {"env:Sender", "ter:ActionNotSupported", "", "no service at " + p_strPath, 404});
@@ -87,39 +146,34 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
         return faultAnswer(receiverFault("ter:ActionNotSupported", "",
                                          "this service does not answer " + stRequest.operation +
                                              " of " + stRequest.operationNs));
-
-    HttpAnswer stAnswer =
-        faultAnswer(receiverFault("ter:Action", "", "the camera is owned by another process"));
-    m_objApi.onSession([&](sensorctl::Session& p_objSession) {
-        std::vector<sensorctl::Change> vecChanges;
-        stAnswer = run(p_objSession, *pOperation, stRequest, p_mapHeaders, vecChanges);
-        return vecChanges;
-    });
-    return stAnswer;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const int64_t nNow = onvifClock(m_objApi);
+    // Checked first: a client without good credentials makes the camera do nothing.
+    if (!pOperation->open)
+        if (std::optional<HttpAnswer> optRefusal =
+                refusal(p_strPath, p_mapHeaders, stRequest, nNow))
+            return *optRefusal;
+    OnvifContext stContext(m_objApi, m_objMap, m_objSettings, addressOf(p_mapHeaders, m_stListener),
+                           nNow);
+    stContext.tls = m_stListener.tls;
+    SoapReply objReply;
+    if (std::optional<SoapFault> optFault =
+            pOperation->run(stContext, stRequest.body, objReply.body()))
+        return faultAnswer(*optFault);
+    return {200, kSoapType, objReply.text(), {}};
 }
 
-HttpAnswer OnvifService::run(sensorctl::Session& p_objSession, const Operation& p_stOperation,
-                             const SoapRequest& p_stRequest,
-                             const std::map<std::string, std::string>& p_mapHeaders,
-                             std::vector<sensorctl::Change>& p_vecChanges) {
-    // Checked first: a client without a good token makes the module do nothing.
-    const int64_t nNow = m_fnClock();
-    if (!p_stOperation.open)
-        if (std::optional<SoapFault> optFault =
-                m_objTokens.check(p_stRequest.token, m_fnUsers ? m_fnUsers() : m_mapUsers, nNow))
-            return faultAnswer(*optFault);
-    const std::shared_ptr<const sensorctl::StyleModel> pStyle = p_objSession.style();
-    OnvifContext stContext{p_objSession, *pStyle, m_objMap, addressOf(p_mapHeaders), nNow, {}};
-    SoapReply objReply;
-    std::optional<SoapFault> optFault =
-        p_stOperation.run(stContext, p_stRequest.body, objReply.body());
-    p_vecChanges = std::move(stContext.changes);
-    if (optFault) return faultAnswer(*optFault);
-    return {200, kSoapType, objReply.text()};
+HttpAnswer httpFault(int p_nStatus, const std::string& p_strReason) {
+    const char* szSub = p_nStatus == 404   ? "ter:ActionNotSupported"
+                        : p_nStatus == 413 ? "ter:WellFormed"
+                                           : "ter:InvalidArgVal";
+    SoapFault stFault = senderFault(szSub, "", p_strReason);
+    stFault.status = p_nStatus;
+    return faultAnswer(stFault);
 }
 
 bool prepareOnvif(const std::string& p_strRoot, const std::string& p_strMapFile, Users& p_mapUsers,
-                  ImagingMap& p_objMap, std::string& p_strError) {
+                  DeviceSettings& p_objSettings, ImagingMap& p_objMap, std::string& p_strError) {
     if (!loadUsers(p_strRoot, p_mapUsers, p_strError)) return false;
     if (p_mapUsers.empty()) {
         p_strError =
@@ -127,7 +181,7 @@ bool prepareOnvif(const std::string& p_strRoot, const std::string& p_strMapFile,
             "`sensorctl onvif-user NAME` (the password on standard input)";
         return false;
     }
-    return p_objMap.load(p_strMapFile, p_strError);
+    return p_objSettings.load(p_strRoot, p_strError) && p_objMap.load(p_strMapFile, p_strError);
 }
 
 }  // namespace onvif

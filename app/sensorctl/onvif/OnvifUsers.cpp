@@ -1,35 +1,12 @@
 #include "OnvifUsers.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <ctype.h>
 
 #include <algorithm>
 
+#include "RootFile.h"
+
 namespace onvif {
-
-namespace {
-
-constexpr size_t kMaxFileBytes = 64 * 1024;
-
-std::string failure(const std::string& p_strWhat, const std::string& p_strPath) {
-    return p_strWhat + " " + p_strPath + ": " + strerror(errno);
-}
-
-bool writeAll(int p_fd, const std::string& p_strText) {
-    size_t nDone = 0;
-    while (nDone < p_strText.size()) {
-        const ssize_t n = write(p_fd, p_strText.data() + nDone, p_strText.size() - nDone);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        nDone += (size_t)n;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string usersPath(const std::string& p_strRoot) { return p_strRoot + "/onvif_users"; }
 
@@ -54,44 +31,10 @@ bool checkPassword(const std::string& p_strPassword, std::string& p_strWhy) {
 bool loadUsers(const std::string& p_strRoot, Users& p_mapUsers, std::string& p_strError) {
     const std::string strPath = usersPath(p_strRoot);
     p_mapUsers.clear();
-    const int fd = open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return true;
-        p_strError = failure("cannot read", strPath);
-        return false;
-    }
-    struct stat st;
     std::string strText;
-    bool bOk = fstat(fd, &st) == 0;
-    if (!bOk) p_strError = failure("cannot read", strPath);
-    if (bOk && !S_ISREG(st.st_mode)) {
-        p_strError = strPath + " is not a regular file";
-        bOk = false;
-    }
-    if (bOk && (st.st_mode & 077)) {
-        p_strError = strPath +
-                     " may be read by others: make it readable by its owner alone "
-                     "(chmod 600)";
-        bOk = false;
-    }
-    if (bOk && (size_t)st.st_size > kMaxFileBytes) {
-        p_strError = strPath + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        bOk = false;
-    }
-    char aBuf[4096];
-    for (ssize_t n; bOk && (n = read(fd, aBuf, sizeof aBuf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            p_strError = failure("cannot read", strPath);
-            bOk = false;
-        } else if (strText.size() + (size_t)n > kMaxFileBytes) {
-            p_strError = strPath + " grew past " + std::to_string(kMaxFileBytes) + " bytes";
-            bOk = false;
-        } else {
-            strText.append(aBuf, (size_t)n);
-        }
-    }
-    close(fd);
+    const FileRead eRead = readRootFile(strPath, true, strText, p_strError);
+    if (eRead != FileRead::Read) return eRead == FileRead::Missing;
+    bool bOk = true;
     size_t nLine = 0;
     for (size_t nPos = 0; bOk && nPos < strText.size();) {
         size_t nEnd = strText.find('\n', nPos);
@@ -116,28 +59,9 @@ bool loadUsers(const std::string& p_strRoot, Users& p_mapUsers, std::string& p_s
 
 bool saveUsers(const std::string& p_strRoot, const Users& p_mapUsers, std::string& p_strError) {
     const std::string strPath = usersPath(p_strRoot);
-    const std::string strTemp = strPath + ".tmp";
     std::string strText;
     for (const auto& user : p_mapUsers) strText += user.first + ":" + user.second + "\n";
-    unlink(strTemp.c_str());
-    const int fd =
-        open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        p_strError = failure("cannot create", strTemp);
-        return false;
-    }
-    bool bOk = writeAll(fd, strText) && fsync(fd) == 0;
-    if (!bOk) p_strError = failure("cannot write", strTemp);
-    if (close(fd) != 0 && bOk) {
-        p_strError = failure("cannot write", strTemp);
-        bOk = false;
-    }
-    if (bOk && rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        p_strError = failure("cannot replace", strPath);
-        bOk = false;
-    }
-    if (!bOk) unlink(strTemp.c_str());
-    return bOk;
+    return writeRootFile(strPath, strText, p_strError);
 }
 
 std::optional<std::string> editUsers(const std::string& p_strRoot,

@@ -1,5 +1,5 @@
 // One ONVIF operation: its element in a service's namespace and the handler
-// that fills the reply's body, run under the session's lock.
+// that fills the reply's body, reaching the camera through the typed API.
 #ifndef ONVIF_OPERATIONS_H
 #define ONVIF_OPERATIONS_H
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Api.h"
-#include "Session.h"
+#include "DeviceSettings.h"
 #include "ImagingMap.h"
 #include "SoapFault.h"
 
@@ -21,18 +21,36 @@ namespace onvif {
 extern const char* const kVideoSourceToken;
 extern const char* const kProfileToken;
 
-struct OnvifContext {
-    sensorctl::Session& session;
-    const sensorctl::StyleModel& style;  // as the module gives it for this request
+// What one request runs with. The style and the values come through the typed
+// API's reads, each at most once a request.
+class OnvifContext {
+  public:
+    OnvifContext(sensorctl::Api& p_objApi, const ImagingMap& p_objMap,
+                 DeviceSettings& p_objSettings, std::string p_strAddress, int64_t p_nNow)
+        : api(p_objApi),
+          map(p_objMap),
+          settings(p_objSettings),
+          address(std::move(p_strAddress)),
+          now(p_nNow) {}
+
+    // The style's parameters with their values; empty when the API gave none.
+    const std::vector<sensorctl::StyleParam>& style();
+    const sensorctl::StyleParam* param(uint32_t p_nId);
+
+    sensorctl::Api& api;
     const ImagingMap& map;
-    std::string address;  // "http://host:port", as the client reached us
-    int64_t now;          // the clock the digest check uses
-    std::vector<sensorctl::Change> changes;  // what the request changed, for open pages
+    DeviceSettings& settings;
+    const std::string address;  // "https://host:port", as the client reached us
+    const int64_t now;          // the clock the token check uses
+    bool tls = false;           // served over TLS
+
+  private:
+    std::optional<std::vector<sensorctl::StyleParam>> m_optStyle;
 };
 
 struct Operation {
     const char* name;
-    bool open;  // answered without a UsernameToken
+    bool open;  // of the PRE_AUTH class: answered whatever credentials come, none included
     std::optional<SoapFault> (*run)(OnvifContext& p_ctx, pugi::xml_node p_request,
                                     pugi::xml_node p_body);
 };
@@ -41,11 +59,18 @@ struct Service {
     const char* path;  // "/onvif/device_service"
     const char* ns;
     const std::vector<Operation>* operations;
+    const char* category;  // as GetCapabilities names it
+    // Its Capabilities element (tds:, trt:, timg:), as GetServiceCapabilities
+    // and GetServices answer it; p_bTls: served over TLS.
+    void (*capabilities)(pugi::xml_node p_parent, bool p_bTls);
 };
 
 const std::vector<Operation>& deviceOperations();
 const std::vector<Operation>& mediaOperations();
 const std::vector<Operation>& imagingOperations();
+void deviceCapabilities(pugi::xml_node p_parent, bool p_bTls);
+void mediaCapabilities(pugi::xml_node p_parent, bool p_bTls);
+void imagingCapabilities(pugi::xml_node p_parent, bool p_bTls);
 // The three above at their paths, as requests are routed and GetServices lists them.
 const std::vector<Service>& services();
 

@@ -13,6 +13,7 @@ struct SoapFault {
     std::string detail;   // a second subcode, may be empty ("ter:SettingsInvalid")
     std::string reason;   // for a person
     int status = 400;     // HTTP status: 400 for the sender's faults, 500 for ours
+    bool upgrade = false;  // a VersionMismatch names the envelope this service speaks
 };
 
 inline SoapFault senderFault(const std::string& p_strSub, const std::string& p_strDetail,

@@ -1,5 +1,6 @@
 #include "SoapReply.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,6 +38,13 @@ std::string SoapReply::text() const {
 
 std::string faultText(const SoapFault& p_stFault) {
     SoapReply objReply;
+    if (p_stFault.upgrade) {
+        pugi::xml_node header =
+            objReply.body().parent().insert_child_before("env:Header", objReply.body());
+        header.append_child("env:Upgrade")
+            .append_child("env:SupportedEnvelope")
+            .append_attribute("qname") = "env:Envelope";
+    }
     pugi::xml_node fault = objReply.body().append_child("env:Fault");
     pugi::xml_node code = fault.append_child("env:Code");
     addText(code, "env:Value", p_stFault.code);
@@ -74,13 +82,29 @@ std::string floatText(double p_dValue) {
 }
 
 bool readFloat(pugi::xml_node p_node, double& p_dValue) {
-    const char* szText = p_node.text().get();
-    while (*szText == ' ' || *szText == '\t' || *szText == '\n' || *szText == '\r') ++szText;
-    if (!*szText) return false;
-    char* szEnd = nullptr;
-    p_dValue = strtod(szText, &szEnd);
-    while (*szEnd == ' ' || *szEnd == '\t' || *szEnd == '\n' || *szEnd == '\r') ++szEnd;
-    return *szEnd == 0 && std::isfinite(p_dValue);
+    std::string strText = p_node.text().get();
+    const size_t nFirst = strText.find_first_not_of(" \t\n\r");
+    if (nFirst == std::string::npos) return false;
+    strText = strText.substr(nFirst, strText.find_last_not_of(" \t\n\r") - nFirst + 1);
+    // xs:float's lexical form only: strtod alone would take hex, "inf" and more.
+    size_t i = 0;
+    if (i < strText.size() && (strText[i] == '+' || strText[i] == '-')) ++i;
+    const size_t nMantissa = i;
+    size_t nDigits = 0;
+    while (i < strText.size() && isdigit((unsigned char)strText[i])) ++i, ++nDigits;
+    if (i < strText.size() && strText[i] == '.')
+        for (++i; i < strText.size() && isdigit((unsigned char)strText[i]); ++i) ++nDigits;
+    if (nDigits == 0 || i == nMantissa) return false;
+    if (i < strText.size() && (strText[i] == 'e' || strText[i] == 'E')) {
+        ++i;
+        if (i < strText.size() && (strText[i] == '+' || strText[i] == '-')) ++i;
+        const size_t nExponent = i;
+        while (i < strText.size() && isdigit((unsigned char)strText[i])) ++i;
+        if (i == nExponent) return false;
+    }
+    if (i != strText.size()) return false;
+    p_dValue = strtod(strText.c_str(), nullptr);
+    return std::isfinite(p_dValue);
 }
 
 }  // namespace onvif

@@ -100,13 +100,21 @@ bool readSoapRequest(const std::string& p_strBody, SoapRequest& p_stRequest, Soa
     pugi::xml_node envelope = doc->document_element();
     if (localName(envelope.name()) != "Envelope" || namespaceOf(envelope) != kSoapEnvelopeNs) {
         p_stFault = {"env:VersionMismatch", "", "", "not a SOAP 1.2 envelope", 400};
+        p_stFault.upgrade = true;
         return false;
     }
     pugi::xml_node body = childNs(envelope, kSoapEnvelopeNs, "Body");
-    pugi::xml_node op = body ? body.find_child([](pugi::xml_node p_node) {
-        return p_node.type() == pugi::node_element;
-    })
-                             : pugi::xml_node();
+    pugi::xml_node op;
+    for (pugi::xml_node node = body.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element) continue;
+        // One operation a request: a second would be answered by nobody.
+        if (op) {
+            p_stFault = senderFault("ter:InvalidArgVal", "",
+                                    "the body holds more than one operation; nothing was done");
+            return false;
+        }
+        op = node;
+    }
     // pugixml takes "a:" for a name; a namespace reader would not.
     if (!op || localName(op.name()).empty()) {
         p_stFault = malformed("the envelope has no body operation");

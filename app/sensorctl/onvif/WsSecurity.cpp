@@ -17,8 +17,10 @@ const char* const kDigestType =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#"
     "PasswordDigest";
 
-std::optional<std::string> decodeBase64(const std::string& p_strText) {
-    if (p_strText.empty() || p_strText.size() % 4 != 0 || p_strText.size() > 1024) return {};
+std::optional<std::string> decodeBase64(std::string p_strText) {
+    if (p_strText.empty() || p_strText.size() > 1024) return {};
+    // Some clients leave the padding out.
+    while (p_strText.size() % 4 != 0) p_strText += '=';
     std::vector<unsigned char> vecOut(p_strText.size() / 4 * 3 + 1);
     const int nLen =
         EVP_DecodeBlock(vecOut.data(), reinterpret_cast<const unsigned char*>(p_strText.data()),
@@ -136,9 +138,12 @@ std::optional<SoapFault> TokenChecker::check(const std::optional<UsernameToken>&
     if (strExpected.empty() || !sameText(strExpected, stToken.password))
         return notAuthorized("the user name or the password is wrong");
     forgetOlderThan(p_nNow - 2 * kTokenWindowSeconds);
-    if (m_setSeen.count(stToken.nonce)) return notAuthorized("the token's nonce was used already");
-    m_setSeen.insert(stToken.nonce);
-    m_deqSeen.emplace_back(*optCreated, stToken.nonce);
+    // Keyed on both as sent: clients that repeat a nonce with a later Created
+    // make a new digest; only the same token twice is a replay.
+    const std::string strSeen = stToken.nonce + " " + stToken.created;
+    if (m_setSeen.count(strSeen)) return notAuthorized("the token was used already");
+    m_setSeen.insert(strSeen);
+    m_deqSeen.emplace_back(*optCreated, strSeen);
     return {};
 }
 

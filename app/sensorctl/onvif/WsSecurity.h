@@ -1,5 +1,5 @@
 // WS-Security UsernameToken with PasswordDigest: the digest, the freshness of
-// its time and the one use of its nonce.
+// its time and the one use of each nonce and Created time.
 #ifndef ONVIF_WSSECURITY_H
 #define ONVIF_WSSECURITY_H
 
@@ -18,7 +18,8 @@ namespace onvif {
 
 constexpr int64_t kTokenWindowSeconds = 5 * 60;
 
-// Base64(SHA-1(nonce bytes + created + password)); empty when the nonce is not base64.
+// Base64(SHA-1(nonce bytes + created + password)); empty when the nonce is not
+// base64 (of any length, the padding optional).
 std::string passwordDigest(const std::string& p_strNonceBase64, const std::string& p_strCreated,
                            const std::string& p_strPassword);
 // "2024-01-01T12:00:00Z", fractions and a "+hh:mm"/"-hh:mm" offset accepted.
@@ -27,7 +28,7 @@ std::string formatDateTime(int64_t p_nEpoch);
 
 class TokenChecker {
   public:
-    // Nonces are remembered for their window; a full memory forgets the oldest.
+    // Tokens are remembered for their window; a full memory forgets the oldest.
     static constexpr size_t kMaxNonces = 4096;
 
     // The fault to answer, or none when the token is good for one of the users.

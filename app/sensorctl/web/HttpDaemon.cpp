@@ -149,7 +149,7 @@ struct HttpDaemon::State {
     WorkerPool workers;
     Handler handler;
     size_t maxBody;
-    RawResponse tooLarge;
+    HttpDaemon::TooLarge tooLarge;
     std::string cert, key;
     int listenFd = -1;
     int family = AF_INET;
@@ -370,7 +370,7 @@ MHD_Result onRequest(void* p_pState, MHD_Connection* p_pConn, const char* p_szUr
         if (nLength > state.maxBody) {
             pRequest->tooLarge = true;
             if (raw.headers.count("expect") || nLength > kDrainBytes) {
-                RawResponse stRes = state.tooLarge;
+                RawResponse stRes = state.tooLarge(pRequest->raw);
                 return answer(state, p_pConn, stRes);
             }
         }
@@ -384,7 +384,7 @@ MHD_Result onRequest(void* p_pState, MHD_Connection* p_pConn, const char* p_szUr
         }
         if (pRequest->tooLarge) pRequest->drained += *p_pUploadSize;
         if (pRequest->drained > kDrainBytes) {
-            RawResponse stRes = state.tooLarge;
+            RawResponse stRes = state.tooLarge(pRequest->raw);
             return answer(state, p_pConn, stRes);
         }
         if (!pRequest->tooLarge) strBody.append(p_pUpload, *p_pUploadSize);
@@ -392,7 +392,7 @@ MHD_Result onRequest(void* p_pState, MHD_Connection* p_pConn, const char* p_szUr
         return MHD_YES;
     }
     if (pRequest->tooLarge) {
-        RawResponse stRes = state.tooLarge;
+        RawResponse stRes = state.tooLarge(pRequest->raw);
         return answer(state, p_pConn, stRes);
     }
     if (pRequest->posted) return answer(state, p_pConn, pRequest->response);
@@ -413,11 +413,11 @@ MHD_Result onRequest(void* p_pState, MHD_Connection* p_pConn, const char* p_szUr
 }  // namespace
 
 HttpDaemon::HttpDaemon(const ServerLimits& p_stLimits, Handler p_fnHandler, size_t p_nMaxBody,
-                       RawResponse p_stTooLarge)
+                       TooLarge p_fnTooLarge)
     : m_pState(new State(p_stLimits)) {
     m_pState->handler = std::move(p_fnHandler);
     m_pState->maxBody = p_nMaxBody;
-    m_pState->tooLarge = std::move(p_stTooLarge);
+    m_pState->tooLarge = std::move(p_fnTooLarge);
 }
 
 HttpDaemon::~HttpDaemon() {

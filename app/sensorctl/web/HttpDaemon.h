@@ -14,9 +14,11 @@ class HttpDaemon {
   public:
     using Handler = std::function<void(const RawRequest&, RawResponse&)>;
 
-    // p_stTooLarge answers a body over p_nMaxBody bytes, before it is read.
+    // p_fnTooLarge answers a body over p_nMaxBody bytes, before it is read;
+    // the request it gets has its head only.
+    using TooLarge = std::function<RawResponse(const RawRequest&)>;
     HttpDaemon(const ServerLimits& p_stLimits, Handler p_fnHandler, size_t p_nMaxBody,
-               RawResponse p_stTooLarge);
+               TooLarge p_fnTooLarge);
     ~HttpDaemon();
     HttpDaemon(const HttpDaemon&) = delete;
     HttpDaemon& operator=(const HttpDaemon&) = delete;

@@ -15,10 +15,9 @@
 #include "MediaRoutes.h"
 #include "ApiWire.h"
 #include "CommandInfo.h"
-#include "LiveUsers.h"
 #include "LocalApi.h"
 #include "Numbers.h"
-#include "OnvifService.h"
+#include "ServeOnvif.h"
 #include "PresetRoutes.h"
 #include "ServeAccess.h"
 #include "ServeStreams.h"
@@ -46,6 +45,7 @@ struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
     bool onvif = false;
+    bool discovery = true;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
     std::string lang;   // empty: the first language
     int rtspPort = -1;  // -1: none, unless --onvif asks for the default
@@ -71,6 +71,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         {"listen", required_argument, nullptr, 'l'},
         {"onvif", no_argument, nullptr, 'o'},
         {"onvif-map", required_argument, nullptr, 'm'},
+        {"no-discovery", no_argument, nullptr, 'D'},
         {"lang", required_argument, nullptr, 'L'},
         {"tls", no_argument, nullptr, 't'},
         {"cert", required_argument, nullptr, 'c'},
@@ -142,6 +143,9 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                 break;
             case 'm':
                 p_stOptions.onvifMap = optarg;
+                break;
+            case 'D':
+                p_stOptions.discovery = false;
                 break;
             case 'L':
                 p_stOptions.lang = optarg;
@@ -228,44 +232,30 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     } stPush{p_objApi, p_objApi.subscribe([&objServer](const sensorctl::Change& p_stChange) {
                  objServer.events().publish(p_stChange.kind, sensorctl::changeData(p_stChange));
              })};
-    std::unique_ptr<onvif::OnvifService> pOnvif;
-    if (stOptions.onvif) {
-        onvif::Users mapUsers;
-        onvif::ImagingMap objMap;
-        if (!onvif::prepareOnvif(objSession.root(), stOptions.onvifMap, mapUsers, objMap,
-                                 strError)) {
-            fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
-            return 1;
-        }
-        pOnvif = std::make_unique<onvif::OnvifService>(
-            p_objApi, std::move(objMap), mapUsers,
-            [&objSession] { return onvif::sessionClock(objSession); });
-        auto pUsers = std::make_shared<onvif::LiveUsers>(objSession.root(), mapUsers);
-        pOnvif->followUsers([pUsers] { return pUsers->current(); });
-        for (const std::string& strPath : onvif::servicePaths())
-            objServer.addRawRoute(
-                {strPath, [&pOnvif](const RawRequest& p_req, RawResponse& p_res) {
-                     const onvif::HttpAnswer stAnswer =
-                         pOnvif->handle(p_req.path, p_req.headers, p_req.body);
-                     p_res = {stAnswer.status, stAnswer.contentType, stAnswer.body, {}};
-                 }});
+    ServedOnvif objOnvif;
+    if (stOptions.onvif && !objOnvif.prepare(p_objApi, stOptions.onvifMap, objServer, strError)) {
+        fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
+        return 1;
     }
     if (!objServer.bind(stOptions.address, stOptions.port, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return 1;
     }
+    // Started before the address is printed, which tells a caller all is ready.
     ServeStreams objStreams;
     if (!objStreams.start(objSession.root(), *objSession.frames(), stOptions.address,
                           stOptions.rtspPort, stOptions.onvif))
         return 1;
+    if (stOptions.onvif)
+        objOnvif.start(stOptions.address, objServer.port(), stOptions.access.tls,
+                       stOptions.discovery);
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
     objStreams.announce(p_out);
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
-    if (pOnvif)
+    if (stOptions.onvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",
                 strUrl.c_str());
-
     std::atomic<bool> bDone{false};
     bool bServed = false;
     std::thread objThread([&] {
@@ -279,6 +269,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     objThread.join();
+    objOnvif.stop();
     if (!g_bStop || !bServed) {
         fprintf(stderr, "sensorctl serve: the server stopped listening\n");
         return 1;

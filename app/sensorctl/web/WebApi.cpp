@@ -144,7 +144,9 @@ Json setParams(Api& p_objApi, const ApiRequest& p_req) {
         expectFields(pair, {"key", "value"});
         vecPairs.push_back({givenOf(pair["key"], "key"), givenOf(pair["value"], "value")});
     }
-    return applied(valueOf(p_objApi.set(vecPairs, keep.get<bool>())));
+    // A kept set is all or nothing; a preview shows as much as the ISP takes.
+    if (keep.get<bool>()) return applied(valueOf(p_objApi.apply(vecPairs, false)));
+    return applied(valueOf(p_objApi.set(vecPairs, false)));
 }
 
 Json restore(Api& p_objApi, const ApiRequest& p_req) {

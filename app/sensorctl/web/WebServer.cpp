@@ -133,6 +133,9 @@ bool isLoopbackAddress(const std::string& p_strAddress) {
 struct WebServer::Impl {
     explicit Impl(const ServerLimits& p_stLimits);
     void serve(const RawRequest& p_req, RawResponse& p_res) const;
+    // The server's own refusal, in the protocol of the path's prefix if one has its own.
+    void refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
+                const std::string& p_strReason) const;
     void route(const std::string& p_strMethod, const std::string& p_strPath, Handler p_fn) {
         routes[p_strPath][p_strMethod] = std::move(p_fn);
     }
@@ -144,19 +147,31 @@ struct WebServer::Impl {
     std::map<std::string, std::map<std::string, Handler>> routes;
     std::unique_ptr<SignInGate> gate;
     bool bLoopback = true;
+    std::string rawErrorPrefix;
+    RawErrors rawErrors;
 };
 
 WebServer::Impl::Impl(const ServerLimits& p_stLimits)
     : daemon(
           p_stLimits, [this](const RawRequest& p_req, RawResponse& p_res) { serve(p_req, p_res); },
           kMaxBodyBytes,
-          [] {
+          [this](const RawRequest& p_req) {
               RawResponse stRes;
-              sendError(stRes, 413,
-                        "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+              refuse(p_req, stRes, 413,
+                     "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
               stRes.headers["Connection"] = "close";
               return stRes;
-          }()) {}
+          }) {}
+
+void WebServer::Impl::refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
+                             const std::string& p_strReason) const {
+    if (rawErrors && !rawErrorPrefix.empty() &&
+        p_req.path.compare(0, rawErrorPrefix.size(), rawErrorPrefix) == 0) {
+        rawErrors(p_nStatus, p_strReason, p_res);
+        return;
+    }
+    sendError(p_res, p_nStatus, p_strReason);
+}
 
 void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
     try {
@@ -168,7 +183,7 @@ void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
         if (gate && answerAtGate(*gate, p_req, p_res)) return;
         const auto itPath = routes.find(p_req.path);
         if (itPath == routes.end()) {
-            sendError(p_res, 404, "no such page: " + p_req.path);
+            refuse(p_req, p_res, 404, "no such page: " + p_req.path);
             return;
         }
         // HEAD is GET without the body, which the loop leaves out.
@@ -182,7 +197,7 @@ void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
         std::string strAllow;
         for (const auto& entry : itPath->second)
             strAllow += (strAllow.empty() ? "" : ", ") + entry.first;
-        sendError(p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
+        refuse(p_req, p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
         p_res.headers["Allow"] = strAllow;
     } catch (const std::exception& e) {
         // A library's text is for the log, not for the page.
@@ -221,6 +236,11 @@ WebServer::~WebServer() = default;
 
 void WebServer::addRawRoute(RawRoute p_stRoute) {
     m_pImpl->route(p_stRoute.method, p_stRoute.path, std::move(p_stRoute.handler));
+}
+
+void WebServer::answerErrorsUnder(const std::string& p_strPrefix, RawErrors p_fnErrors) {
+    m_pImpl->rawErrorPrefix = p_strPrefix;
+    m_pImpl->rawErrors = std::move(p_fnErrors);
 }
 
 void WebServer::requireSignIn(const SignInGate& p_stGate) {

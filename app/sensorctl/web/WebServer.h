@@ -76,6 +76,10 @@ struct RawRoute {
     std::string method = "POST";  // or "GET"
 };
 
+// The answer to a request the server refuses itself (an unknown path, a body
+// too large): its HTTP status and the reason.
+using RawErrors = std::function<void(int, const std::string&, RawResponse&)>;
+
 // 127.0.0.0/8, ::1 and "localhost".
 bool isLoopbackAddress(const std::string& p_strAddress);
 
@@ -93,6 +97,9 @@ class WebServer {
 
     // Before run().
     void addRawRoute(RawRoute p_stRoute);
+    // Refusals of the server's own under that path prefix are answered by
+    // p_fnErrors, in the protocol spoken there, instead of in JSON.
+    void answerErrorsUnder(const std::string& p_strPrefix, RawErrors p_fnErrors);
     // Every request but the ONVIF services' then needs a signed-in user.
     void requireSignIn(const SignInGate& p_stGate);
     // Serves HTTPS with the certificate chain and key of these PEM files; false
