@@ -9,6 +9,11 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libtinyxml-dev libedit-dev nlohmann-json3-dev
               libmicrohttpd-dev libpugixml-dev libssl-dev libturbojpeg0-dev)
+# The RTSP streams: GStreamer's RTSP server, appsrc (base), rtph264pay (good), x264enc (ugly).
+# Without recommends, for the native build only (the armhf build serves no stream): with
+# ffmpeg, 209 packages, about 310 MB, about 25 s on a fast mirror.
+stream_packages=(libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+                 gstreamer1.0-plugins-ugly)
 test_packages=(clang clang-format clang-tidy binutils libgtest-dev libgmock-dev libbenchmark-dev
                libcpp-httplib-dev tmux
                python3-jsonschema man-db groff-base iproute2 ffmpeg
@@ -21,11 +26,14 @@ browser_packages=(chromium chromium-driver python3-selenium fonts-liberation fon
 command -v node >/dev/null 2>&1 || browser_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || browser_packages+=(npm)
 browser=()
+streams=()
 if [ "${1:-}" = "--run" ]; then
   shift
   packages=("${run_packages[@]}")
+  streams=("${stream_packages[@]}")
 else
   packages=("${run_packages[@]}" "${test_packages[@]}")
+  streams=("${stream_packages[@]}")
   browser=("${browser_packages[@]}")
 fi
 
@@ -52,6 +60,10 @@ missing_extra=()
 for p in "$@"; do
   installed "$p" || missing_extra+=("$p")
 done
+missing_streams=()
+for p in "${streams[@]}"; do
+  installed "$p" || missing_streams+=("$p")
+done
 missing_browser=()
 for p in "${browser[@]}"; do
   installed "$p" || missing_browser+=("$p")
@@ -67,7 +79,8 @@ install_axe() {
   fi
 }
 
-if [ ${#missing[@]} -eq 0 ] && [ ${#missing_extra[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_extra[@]} -eq 0 ] && [ ${#missing_streams[@]} -eq 0 ] &&
+   [ ${#missing_browser[@]} -eq 0 ]; then
   install_axe
   exit 0
 fi
@@ -92,6 +105,10 @@ fi
 if [ ${#missing_extra[@]} -gt 0 ]; then
   echo "setup: installing ${missing_extra[*]}"
   $sudo apt-get install -y -qq --no-install-recommends "${missing_extra[@]}"
+fi
+if [ ${#missing_streams[@]} -gt 0 ]; then
+  echo "setup: installing ${missing_streams[*]} for the RTSP streams"
+  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing_streams[@]}"
 fi
 if [ ${#missing_browser[@]} -gt 0 ]; then
   echo "setup: installing ${missing_browser[*]} for the browser tests"

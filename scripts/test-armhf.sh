@@ -12,10 +12,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
   libtinyxml-dev:armhf libgtest-dev:armhf libedit-dev:armhf \
   libcpp-httplib-dev:armhf libmicrohttpd-dev:armhf libpugixml-dev:armhf libssl-dev:armhf libturbojpeg0-dev:armhf
 
-# Optimised for size, as camera firmware ships it (and quick to cross-compile).
+# Optimised for size, as camera firmware ships it (and quick to cross-compile). No RTSP
+# streams: their GStreamer stack is the build machine's only.
 dir="$top/build-armhf"
 "$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/arm-linux-gnueabihf.cmake" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DSENSOR_BUILD_BENCH=OFF -DSENSOR_RTSP=OFF
 "$top/scripts/size-armhf.sh" "$dir/src/libsensordll.so" "${SENSOR_SIZE_BUDGET:-61440}"
 # Twice as many at once as there are cores: the end-to-end tests mostly wait on the
 # emulated program. The browser test is left to the native run: the page runs in the

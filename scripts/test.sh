@@ -24,7 +24,8 @@ dir="$top/build"
 opts=()
 if [ -n "$sanitize" ]; then
   dir="$top/build-${sanitize//,/-}"
-  opts+=(-DSENSOR_SANITIZE="$sanitize" -DSENSOR_BUILD_BENCH=OFF)
+  # No streams: GStreamer's own leaks and threads are not ours to check.
+  opts+=(-DSENSOR_SANITIZE="$sanitize" -DSENSOR_BUILD_BENCH=OFF -DSENSOR_RTSP=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

@@ -35,15 +35,16 @@ function sensorctl(words, input) {
 
 function serve() {
     return new Promise((resolve, reject) => {
-        const child = spawn(
-            args.sensorctl, common.concat(['serve', '--onvif', '--no-discovery', '--port', '0']));
+        const child = spawn(args.sensorctl, common.concat([
+            'serve', '--onvif', '--no-discovery', '--port', '0', '--rtsp-port', '0'
+        ]));
         let err = '';
         child.stderr.on('data', (d) => {
             err += d;
         });
         child.on('exit', (code) => reject(new Error(`serve ended (${code}): ${err}`)));
         child.stdout.once(
-            'data', (d) => resolve({child, port: Number(new URL(String(d).trim()).port)}));
+            'data', (d) => resolve({child, port: Number(new URL(String(d).split('\n')[0]).port)}));
     });
 }
 

@@ -26,6 +26,7 @@ const std::vector<FlagInfo>& serveFlags() {
         {"--session-age", "a signed-in session lapses after that long however often it is used",
          "SECONDS"},
         {"--per-address", "how many connections one address may hold open", "N"},
+        {"--rtsp-port", "the streams' RTSP port (0: a free one); 8554 unless given", "N"},
     };
     return kFlags;
 }
@@ -57,9 +58,10 @@ const std::vector<CommandInfo>& programList() {
          "serve [--port N] [--listen ADDRESS] [--lang LANG] "
          "[--onvif [--onvif-map FILE] [--no-discovery]] "
          "[--tls [--cert FILE --key FILE] | --insecure] [--idle SECONDS] [--session-age SECONDS] "
-         "[--per-address N]",
+         "[--per-address N] [--rtsp-port N]",
          "the settings page in a browser, on 127.0.0.1 port 8088 unless told otherwise; "
-         "--onvif adds the ONVIF services, found by WS-Discovery unless --no-discovery; beyond "
+         "--onvif adds the ONVIF services, found by WS-Discovery unless --no-discovery, and the "
+         "H.264 streams over RTSP (port 8554 unless --rtsp-port says otherwise); beyond "
          "loopback users sign in, over TLS; Ctrl-C or SIGTERM stops it",
          "", serveFlags(), "serve --port 8088 --lang zh",
          "whatever the page and ONVIF clients change"},

@@ -20,6 +20,7 @@
 #include "ServeOnvif.h"
 #include "PresetRoutes.h"
 #include "ServeAccess.h"
+#include "ServeStreams.h"
 #include "WebServer.h"
 
 namespace {
@@ -28,16 +29,40 @@ volatile sig_atomic_t g_bStop = 0;
 
 void onStopSignal(int) { g_bStop = 1; }
 
+// The sensor thread runs already and may be the one a signal lands on: the
+// handler only raises a flag, and this thread stops the server.
+void catchStopSignals() {
+    struct sigaction stAction = {};
+    stAction.sa_handler = onStopSignal;
+    stAction.sa_flags = SA_RESTART;
+    sigemptyset(&stAction.sa_mask);
+    sigaction(SIGINT, &stAction, nullptr);
+    sigaction(SIGTERM, &stAction, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = WebServer::kDefaultPort;
     bool onvif = false;
     bool discovery = true;
     std::string onvifMap = SENSORCTL_ONVIF_MAP;
-    std::string lang;  // empty: the first language
+    std::string lang;   // empty: the first language
+    int rtspPort = -1;  // -1: none, unless --onvif asks for the default
     AccessOptions access;
     ServerLimits limits;
 };
+
+bool parsePort(const char* p_szOption, const char* p_szValue, int& p_nPort,
+               std::string& p_strError) {
+    int64_t nNumber = 0;
+    if (!sensorctl::parseNumber(p_szValue, 0, 65535, nNumber, p_strError)) {
+        p_strError = std::string(p_szOption) + ": " + p_strError;
+        return false;
+    }
+    p_nPort = (int)nNumber;
+    return true;
+}
 
 bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& p_stOptions,
                        std::string& p_strError) {
@@ -55,6 +80,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         {"idle", required_argument, nullptr, 'I'},
         {"session-age", required_argument, nullptr, 'A'},
         {"per-address", required_argument, nullptr, 'P'},
+        {"rtsp-port", required_argument, nullptr, 'r'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> vecWords = {"serve"};
@@ -70,11 +96,7 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
         int64_t nNumber = 0;
         switch (nOpt) {
             case 'p':
-                if (!sensorctl::parseNumber(optarg, 0, 65535, nNumber, p_strError)) {
-                    p_strError = "--port: " + p_strError;
-                    return false;
-                }
-                p_stOptions.port = (int)nNumber;
+                if (!parsePort("--port", optarg, p_stOptions.port, p_strError)) return false;
                 break;
             case 'I':
                 if (!sensorctl::parseNumber(optarg, 1, 24 * 3600, nNumber, p_strError)) {
@@ -96,6 +118,10 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
                     return false;
                 }
                 p_stOptions.limits.perAddress = (size_t)nNumber;
+                break;
+            case 'r':
+                if (!parsePort("--rtsp-port", optarg, p_stOptions.rtspPort, p_strError))
+                    return false;
                 break;
             case 't':
                 p_stOptions.access.tls = true;
@@ -183,15 +209,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
     }
     sensorctl::Session& objSession = p_objApi.session();
     if (!nearestLanguage(objSession, stOptions.lang)) return 2;
-    // The sensor thread runs already and may be the one a signal lands on: the
-    // handler only raises a flag, and this thread stops the server.
-    struct sigaction stAction = {};
-    stAction.sa_handler = onStopSignal;
-    stAction.sa_flags = SA_RESTART;
-    sigemptyset(&stAction.sa_mask);
-    sigaction(SIGINT, &stAction, nullptr);
-    sigaction(SIGTERM, &stAction, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    catchStopSignals();
     raiseFileLimit(stOptions.limits.connections);
 
     std::vector<ApiRoute> vecRoutes = apiRoutes(p_objApi);
@@ -224,11 +242,16 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     }
     // Started before the address is printed, which tells a caller all is ready.
+    ServeStreams objStreams;
+    if (!objStreams.start(objSession.root(), *objSession.frames(), stOptions.address,
+                          stOptions.rtspPort, stOptions.onvif))
+        return 1;
     if (stOptions.onvif)
         objOnvif.start(stOptions.address, objServer.port(), stOptions.access.tls,
                        stOptions.discovery);
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
+    objStreams.announce(p_out);
     fprintf(stderr, "sensorctl serve: the settings page is at %s (Ctrl-C stops)\n", strUrl.c_str());
     if (stOptions.onvif)
         fprintf(stderr, "sensorctl serve: the ONVIF device service is at %sonvif/device_service\n",

@@ -1,0 +1,60 @@
+// `sensorctl serve --rtsp-port` end to end: its users sign in, and a setting made by another
+// client shows in the stream's pictures.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "AppRun.h"
+#include "Probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RtspServeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char szRoot[] = "/tmp/rtsp_serve_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(szRoot));
+        m_strBase = szRoot;
+        m_strRoot = m_strBase + "/cam";
+        ASSERT_EQ(0, runApp({"--root", m_strRoot, "--fresh", "status"}).status);
+        ASSERT_EQ(0, runApp({"--root", m_strRoot, "user", "admin"}, "secret1\n").status);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_strBase); }
+
+    std::string m_strBase;
+    std::string m_strRoot;
+};
+
+TEST_F(RtspServeTest, OnlyTheRootsUsersPlayAndABrightnessSetShowsInThePictures) {
+    ASSERT_EQ(0, runApp({"--root", m_strRoot, "set", "brightness=20"}).status);
+    AppProcess stServe =
+        startApp({"--root", m_strRoot, "serve", "--port", "0", "--rtsp-port", "0"});
+    std::string strRest;
+    firstLine(stServe, strRest);
+    const std::string strBase = firstLine(stServe, strRest);
+    ASSERT_EQ(0u, strBase.find("rtsp://127.0.0.1:")) << strBase;
+    const std::string strSigned = "rtsp://admin:secret1@" + strBase.substr(7) + "main";
+
+    EXPECT_FALSE(probe("rtsp://admin:wrong@" + strBase.substr(7) + "main", "tcp", 1).error.empty());
+    const double dBefore = meanLevel(strSigned);
+    ASSERT_GE(dBefore, 0);
+
+    ASSERT_EQ(0, runApp({"--root", m_strRoot, "set", "brightness=90"}).status);
+    double dAfter = -1;
+    for (const auto tUntil = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < tUntil && dAfter < dBefore + 20;)
+        dAfter = meanLevel(strSigned);
+    EXPECT_GT(dAfter, dBefore + 20) << "the mean level before: " << dBefore;
+
+    kill(stServe.pid, SIGTERM);
+    const AppResult stResult = finishApp(stServe);
+    EXPECT_EQ(0, stResult.status) << stResult;
+}
+
+}  // namespace
