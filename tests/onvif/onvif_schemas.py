@@ -1,16 +1,31 @@
 """The committed ONVIF WSDLs and schemas, offline: the four external schemas
 that onvif.xsd imports are answered from the local stand-ins, for zeep and for
 xmllint, and every reply is checked against them all."""
+import atexit
 import os
 import re
 import shutil
 import subprocess
+import tarfile
 import tempfile
 
 import zeep.transports
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WSDLS = os.path.join(HERE, 'wsdl')
+
+
+def unpack_wsdls():
+    """The published files travel as one archive, byte for byte as ONVIF
+    publishes them (their licence allows no change): each run unpacks its
+    own copy and removes it at exit."""
+    folder = tempfile.mkdtemp(prefix='onvif-wsdl-')
+    atexit.register(shutil.rmtree, folder, True)
+    with tarfile.open(os.path.join(HERE, 'onvif-wsdl.tar.xz')) as archive:
+        archive.extractall(folder)
+    return folder
+
+
+WSDLS = unpack_wsdls()
 STANDINS = os.path.join(HERE, 'standins')
 WSDL = {
     'device': os.path.join(WSDLS, 'ver10', 'device', 'wsdl', 'devicemgmt.wsdl'),
