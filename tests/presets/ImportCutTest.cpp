@@ -57,14 +57,14 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
         const bool bHit = host_sim::fileFaultHit();
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         if (!bHit) {
-            EXPECT_TRUE(stResult.ok) << stResult.why;
+            EXPECT_TRUE(stResult.ok) << stResult.why.text;
             break;
         }
         EXPECT_FALSE(stResult.ok) << "a failed file call passed for success";
         nFailed += !stResult.ok;
-        EXPECT_TRUE(stResult.why.find("every scheme is as it was") != std::string::npos ||
-                    stResult.why.find("nothing changed") != std::string::npos)
-            << stResult.why;
+        EXPECT_TRUE(stResult.why.text.find("every scheme is as it was") != std::string::npos ||
+                    stResult.why.text.find("nothing changed") != std::string::npos)
+            << stResult.why.text;
         EXPECT_EQ(presets::writePreset(stBefore), presets::writePreset(exported()));
         stop();
         EXPECT_EQ(m_mapOld, flash());
@@ -107,7 +107,7 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             }
             host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
             if (!bHit) {
-                EXPECT_TRUE(stResult.ok) << stResult.why;
+                EXPECT_TRUE(stResult.ok) << stResult.why.text;
                 break;
             }
             ++nFull;
@@ -126,7 +126,7 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
                 case FollowUp::Import: {
                     const presets::ImportResult stAgain =
                         presets::importPreset(*ctrl, style(), m_stSecond, {});
-                    ASSERT_TRUE(stAgain.ok) << stAgain.why;
+                    ASSERT_TRUE(stAgain.ok) << stAgain.why.text;
                     break;
                 }
             }

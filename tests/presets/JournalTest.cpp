@@ -125,10 +125,11 @@ TEST_P(JournalNameTest, ImportsAndStartsGoOnOrRefuseNamingIt) {
         SCOPED_TRACE(bDryRun ? "dry run" : "import");
         const presets::ImportResult stResult =
             presets::importPreset(*ctrl, style(), stPreset, {bDryRun, false, {}});
-        EXPECT_EQ(!row.refuses, stResult.ok) << stResult.why;
+        EXPECT_EQ(!row.refuses, stResult.ok) << stResult.why.text;
         if (row.refuses) {
             EXPECT_TRUE(stResult.refused);
-            EXPECT_NE(std::string::npos, stResult.why.find(presets::kJournalPath)) << stResult.why;
+            EXPECT_NE(std::string::npos, stResult.why.text.find(presets::kJournalPath))
+                << stResult.why.text;
             EXPECT_EQ(mapBefore, flash());
         }
     }

@@ -158,7 +158,7 @@ TEST_F(PresetRefusalTest, EachIsRefusedWithItsReasonAndChangesNoByte) {
                 presets::importPreset(*ctrl, style(), stPreset, stCase.options);
             EXPECT_FALSE(stResult.ok);
             EXPECT_TRUE(stResult.written.empty());
-            strWhy = stResult.why;
+            strWhy = stResult.why.text;
         }
         EXPECT_NE(std::string::npos, strWhy.find(stCase.reason)) << strWhy;
         EXPECT_TRUE(mapBefore == everything()) << "a refusal changed a file";
@@ -174,12 +174,12 @@ TEST_F(PresetRefusalTest, ForceTakesAnotherDeviceTypeAndDryRunChangesNothing) {
     const Files mapBefore = everything();
     presets::ImportOptions stDry{true, true, {{3}}};
     const presets::ImportResult stDryRun = presets::importPreset(*ctrl, style(), stPreset, stDry);
-    ASSERT_TRUE(stDryRun.ok) << stDryRun.why;
+    ASSERT_TRUE(stDryRun.ok) << stDryRun.why.text;
     EXPECT_EQ(std::vector<std::string>{"scheme 3 brightness (34): 43 -> 77"}, stDryRun.changes);
     EXPECT_TRUE(mapBefore == everything()) << "a dry run changed a file";
     const presets::ImportResult stForced =
         presets::importPreset(*ctrl, style(), stPreset, {false, true, {{3}}});
-    ASSERT_TRUE(stForced.ok) << stForced.why;
+    ASSERT_TRUE(stForced.ok) << stForced.why.text;
     EXPECT_EQ(std::vector<uint32_t>{3}, stForced.written);
 }
 
@@ -225,8 +225,8 @@ TEST_F(PresetRefusalTest, DryRunAndImportGiveOneVerdict) {
             presets::importPreset(*ctrl, style(), stPreset, {true, false, {}});
         const presets::ImportResult stReal =
             presets::importPreset(*ctrl, style(), stPreset, {false, false, {}});
-        EXPECT_EQ(stDry.ok, stReal.ok) << stDry.why << " / " << stReal.why;
-        EXPECT_EQ(stDry.why, stReal.why);
+        EXPECT_EQ(stDry.ok, stReal.ok) << stDry.why.text << " / " << stReal.why.text;
+        EXPECT_EQ(stDry.why.text, stReal.why.text);
         if (!stReal.ok) continue;
         ++nTaken;
         stop();

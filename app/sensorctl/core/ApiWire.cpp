@@ -11,6 +11,24 @@ namespace sensorctl {
 using nlohmann::json;
 
 void to_json(json& p_json, const Done&) { p_json = json::object(); }
+
+// A reason of words only travels as its text.
+void to_json(json& p_json, const Reason& p_stReason) {
+    p_json = {{"text", p_stReason.text}};
+    if (p_stReason.code.empty()) return;
+    p_json["code"] = p_stReason.code;
+    p_json["args"] = p_stReason.args;
+    if (!p_stReason.inner.empty()) p_json["inner"] = p_stReason.inner;
+}
+
+void from_json(const json& p_json, Reason& p_stReason) {
+    p_stReason = Reason{};
+    p_json.at("text").get_to(p_stReason.text);
+    if (!p_json.contains("code")) return;
+    p_json.at("code").get_to(p_stReason.code);
+    p_json.at("args").get_to(p_stReason.args);
+    if (p_json.contains("inner")) p_json.at("inner").get_to(p_stReason.inner);
+}
 void from_json(const json&, Done&) {}
 
 namespace {
@@ -103,7 +121,7 @@ const std::map<std::string, Handler>& handlers() {
 }
 
 json refused(const std::string& p_strWhy) {
-    return json(refusal<Done>(failure("attach", p_strWhy)));
+    return json(refusal<Done>(failure("attach", said(p_strWhy))));
 }
 
 }  // namespace

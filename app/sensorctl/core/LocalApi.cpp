@@ -113,8 +113,9 @@ std::optional<Error> LocalApi::findKey(const std::string& p_strOp, const Given& 
     std::string strNear;
     for (const std::string& strName : m_objNames.nearest(strShown))
         strNear += (strNear.empty() ? "" : ", ") + strName;
-    Error stError = failure(p_strOp, "unknown key \"" + strShown + "\"" +
-                                         (strNear.empty() ? "" : " (nearest: " + strNear + ")"));
+    Error stError = failure(p_strOp, strNear.empty() ? because(Why::UnknownKey, {{"key", strShown}})
+                                                     : because(Why::UnknownKeyNear,
+                                                               {{"key", strShown}, {"nearest", strNear}}));
     stError.key = strShown;
     return stError;
 }
@@ -130,9 +131,9 @@ std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
     return std::nullopt;
 }
 
-bool LocalApi::styleParsed(std::string& p_strWhy) const {
-    p_strWhy = m_objSession.styleWhy();
-    return p_strWhy.empty();
+bool LocalApi::styleParsed(Reason& p_stWhy) const {
+    p_stWhy = said(m_objSession.styleWhy());
+    return p_stWhy.text.empty();
 }
 
 KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {

@@ -105,7 +105,7 @@ class LocalApi : public Api {
                                   std::vector<uint32_t>& p_vecOut);
     KeyValue keyValue(uint32_t p_nKey, int32_t p_nValue);
     // Whether the session's style parsed; false with the reason.
-    bool styleParsed(std::string& p_strWhy) const;
+    bool styleParsed(Reason& p_stWhy) const;
     SchemeState schemeState();
     void collectLogs();
 

@@ -27,12 +27,14 @@ PresetImport importOf(const presets::Preset& p_stPreset, const presets::ImportRe
 
 Result<PresetExport> LocalApi::exportPreset(bool p_bSaved) {
     presets::Preset stPreset;
-    std::string strWhy;
+    Reason stWhy;
     {
         Held held(*this);
-        if (!styleParsed(strWhy) || !presets::exportPreset(m_objSession.controller(), *m_pStyle,
-                                                           {p_bSaved}, stPreset, strWhy))
-            return refusal<PresetExport>(failure("export", strWhy));
+        if (!styleParsed(stWhy)) return refusal<PresetExport>(failure("export", stWhy));
+        std::string strWhy;
+        if (!presets::exportPreset(m_objSession.controller(), *m_pStyle, {p_bSaved}, stPreset,
+                                   strWhy))
+            return refusal<PresetExport>(failure("export", said(strWhy)));
     }
     return success(PresetExport{presets::writePreset(stPreset), stPreset.product, stPreset.unsaved,
                                 (uint32_t)stPreset.schemes.size()});
@@ -42,7 +44,7 @@ Result<PresetImport> LocalApi::importPreset(const PresetImportRequest& p_stReque
     presets::Preset stPreset;
     std::string strWhy;
     if (!presets::readPreset(p_stRequest.text, stPreset, strWhy)) {
-        Result<PresetImport> res = refusal<PresetImport>(failure("import", strWhy));
+        Result<PresetImport> res = refusal<PresetImport>(failure("import", said(strWhy)));
         res.value.refused = true;
         return res;
     }
@@ -73,12 +75,12 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
     } else if (p_stRequest.against == "file") {
         std::string strWhy;
         if (!presets::readPreset(p_stRequest.text, stPreset, strWhy))
-            return refusal<std::vector<std::string>>(failure("diff", strWhy));
+            return refusal<std::vector<std::string>>(failure("diff", said(strWhy)));
         stOptions.source = presets::DiffSource::File;
         stOptions.preset = &stPreset;
     } else {
         return refusal<std::vector<std::string>>(
-            failure("diff", "\"" + p_stRequest.against + "\" is none of flash, factory, file"));
+            failure("diff", said("\"" + p_stRequest.against + "\" is none of flash, factory, file")));
     }
     presets::DiffResult stResult;
     {

@@ -10,8 +10,6 @@ namespace {
 
 using namespace sensorctl;
 
-Json errorJson(const std::string& p_strReason) { return Json{{"error", p_strReason}}; }
-
 // A name a browser may save a file under: the product's, safe characters only.
 std::string fileName(const std::string& p_strProduct) {
     std::string strName;
@@ -37,7 +35,8 @@ Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
     stRequest.text = p_req.body.dump();
     stRequest.dryRun = p_bDryRun;
     const Result<PresetImport> res = p_objApi.importPreset(stRequest);
-    if (!res.ok()) throw ApiError(res.value.refused ? 400 : 500, res.error->message);
+    if (!res.ok())
+        throw ApiError(res.value.refused ? 400 : 500, res.error->message, res.error->why);
     return {{"product", res.value.product},
             {"changes", changesJson(res.value.changes)},
             {"skipped", res.value.skipped},
@@ -62,7 +61,9 @@ RawRoute presetDownload(Api& p_objApi) {
             [pApi](const RawRequest&, RawResponse& p_res) {
                 const Result<PresetExport> res = pApi->exportPreset(false);
                 if (!res.ok()) {
-                    p_res = {500, "application/json", errorJson(res.error->message).dump(), {}};
+                    p_res = {500, "application/json",
+                             errorJson(ApiError(500, res.error->message, res.error->why)).dump(),
+                             {}};
                     return;
                 }
                 p_res = {200,

@@ -11,6 +11,9 @@
 
 namespace {
 
+using sensorctl::because;
+using sensorctl::Why;
+
 // Deeper JSON than any request needs is refused before it is built.
 constexpr int kMaxJsonDepth = 8;
 
@@ -20,9 +23,9 @@ std::string dumpJson(const Json& p_json) {
     return p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void sendError(RawResponse& p_res, int p_nStatus, const std::string& p_strReason) {
-    p_res.status = p_nStatus;
-    p_res.body = dumpJson(Json{{"error", p_strReason}});
+void sendError(RawResponse& p_res, const ApiError& p_stError) {
+    p_res.status = p_stError.status;
+    p_res.body = dumpJson(errorJson(p_stError));
     p_res.contentType = "application/json";
 }
 
@@ -62,7 +65,7 @@ bool isJsonType(const RawRequest& p_req) {
 
 Json parseBody(const RawRequest& p_req) {
     if (!isJsonType(p_req))
-        throw ApiError(415, "a request body must be JSON (Content-Type: application/json)");
+        throw ApiError(415, because(Why::NotJsonType));
     if (p_req.body.empty()) return Json::object();
     bool bTooDeep = false;
     Json::parser_callback_t fnDepth = [&bTooDeep](int p_nDepth, Json::parse_event_t, Json&) {
@@ -75,14 +78,14 @@ Json parseBody(const RawRequest& p_req) {
     } catch (const Json::parse_error& e) {
         // The library's own text names its grammar and exception ids, which tell a user nothing.
         const bool bUtf8 = std::string(e.what()).find("UTF-8") != std::string::npos;
-        throw ApiError(400, "malformed JSON at byte " + std::to_string(e.byte) +
-                                (bUtf8 ? ": the text is not valid UTF-8" : ""));
+        throw ApiError(400, because(bUtf8 ? Why::MalformedUtf8 : Why::MalformedJson,
+                                    {{"byte", std::to_string(e.byte)}}));
     } catch (const Json::out_of_range&) {
-        throw ApiError(400, "a number in the body is too large for any setting");
+        throw ApiError(400, because(Why::NumberTooLarge));
     }
     if (bTooDeep)
-        throw ApiError(400, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    if (!body.is_object()) throw ApiError(400, "the request body must be a JSON object");
+        throw ApiError(400, because(Why::TooDeep, {{"most", std::to_string(kMaxJsonDepth)}}));
+    if (!body.is_object()) throw ApiError(400, because(Why::NotObject));
     return body;
 }
 
@@ -94,10 +97,10 @@ void answer(const ApiRoute& p_route, const RawRequest& p_req, RawResponse& p_res
         p_res.body = dumpJson(p_route.handler(objReq));
         p_res.contentType = "application/json";
     } catch (const ApiError& e) {
-        sendError(p_res, e.status, e.what());
+        sendError(p_res, e);
     } catch (const Json::exception&) {
         // A handler read a field as a type the client did not send.
-        sendError(p_res, 400, "a field of the request has the wrong type");
+        sendError(p_res, ApiError(400, because(Why::WrongType)));
     }
 }
 
@@ -170,14 +173,14 @@ void WebServer::Impl::refuse(const RawRequest& p_req, RawResponse& p_res, int p_
         rawErrors(p_nStatus, p_strReason, p_res);
         return;
     }
-    sendError(p_res, p_nStatus, p_strReason);
+    sendError(p_res, ApiError(p_nStatus, sensorctl::said(p_strReason)));
 }
 
 void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
     try {
         const std::string strWhy = refusal(p_req, bLoopback, daemon.tls());
         if (!strWhy.empty()) {
-            sendError(p_res, 403, strWhy);
+            sendError(p_res, ApiError(403, sensorctl::said(strWhy)));
             return;
         }
         if (gate && answerAtGate(*gate, p_req, p_res)) return;
@@ -203,7 +206,7 @@ void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
         // A library's text is for the log, not for the page.
         std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
         p_res = RawResponse();
-        sendError(p_res, 500, "internal error; the server's log says more");
+        sendError(p_res, ApiError(500, sensorctl::said("internal error; the server's log says more")));
     }
 }
 

@@ -1,0 +1,103 @@
+// Why the host refused something: a code that names the reason, its
+// arguments by name, and the English text that the command line, the JSON
+// clients and the logs read. The page words the code from its language file
+// ("refusal_" and the code), so the codes and their English words are one table.
+#ifndef SENSORCTL_REASON_H
+#define SENSORCTL_REASON_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sensorctl {
+
+// X(name, code, English words); {arg} stands for an argument, {why} for the
+// text of the reason this one wraps.
+#define SENSORCTL_REASONS(X)                                                                      \
+    X(NotNumber, "not_number", "\"{text}\" is not a number")                                      \
+    X(OutOfRange, "out_of_range", "{value} is out of range {min}..{max}")                         \
+    X(NotChoice, "not_choice", "\"{value}\" is not one of the choices {choices}")                 \
+    X(UnknownKey, "unknown_key", "unknown key \"{key}\"")                                         \
+    X(UnknownKeyNear, "unknown_key_near", "unknown key \"{key}\" (nearest: {nearest})")           \
+    X(NoValue, "no_value", "the ISP gave no value")                                               \
+    X(IspRefused, "isp_refused", "the ISP refused {value} (result {result})")                     \
+    X(IspRefusedUndone, "isp_refused_undone",                                                     \
+      "the ISP refused {value} (result {result}); nothing was changed")                           \
+    X(NotWrittenUndone, "not_written_undone",                                                     \
+      "the values were not written to flash (result {result}); nothing was changed")              \
+    X(NotHeld, "not_held", "the current scheme does not hold it")                                 \
+    X(NotMode, "not_mode", "\"{mode}\" is not a mode (fixed or auto)")                            \
+    X(SchemeRange, "scheme_range", "{why} ({factory} is the factory set)")                        \
+    X(WindowFlush, "window_flush", "scheme {scheme}'s window: {why}; nothing written")            \
+    X(FileNotWritten, "file_not_written",                                                         \
+      "the parameter file of scheme {scheme} was not written (result {result})")                  \
+    X(StartPastDay, "start_past_day", "its start lies past 24:00")                                \
+    X(EndPastDay, "end_past_day", "its end lies past 24:00")                                      \
+    X(StartNotBeforeEnd, "start_not_before_end", "its start is not before its end")               \
+    X(MinutePastHour, "minute_past_hour", "a minute lies past 59")                                \
+    X(NotTime, "not_time", "\"{text}\" is not a time of day (HH:MM or HH:MM:SS)")                 \
+    X(NotTimeOfDay, "not_time_of_day",                                                            \
+      "\"{text}\" is not a time of day (HH:MM or HH:MM:SS, 00:00 to 23:59:59)")                   \
+    X(LastFailed, "last_failed", "the stored values could not be put back")                       \
+    X(ResetFailed, "reset_failed", "the factory reset failed")                                    \
+    X(PresetWindow, "preset_window", "window {window}: {why}")                                    \
+    X(InScheme, "in_scheme", "scheme {scheme}: {why}")                                            \
+    X(InSchemeKey, "in_scheme_key", "scheme {scheme} {key}: {why}")                               \
+    X(OtherDevice, "other_device",                                                                \
+      "the preset is for {preset}, this camera is {camera} (--force takes it all the same)")      \
+    X(SchemeNotInPreset, "scheme_not_in_preset", "scheme {scheme} is not in the preset")          \
+    X(NameOrNumber, "name_or_number", "{field} must be a name or a whole number, not {given}")    \
+    X(WholeNumber, "whole_number", "{field} must be a whole number, not {given}")                 \
+    X(Word, "word", "{field} must be a word in quotes, not {given}")                              \
+    X(FieldMissing, "field_missing", "the field \"{field}\" is missing")                          \
+    X(UnknownField, "unknown_field", "unknown field {field}")                                     \
+    X(TrueOrFalse, "true_or_false", "{field} must be true or false")                              \
+    X(PairList, "pair_list", "pairs must be a list of 1 to {most} {\"key\", \"value\"} objects")  \
+    X(PairObject, "pair_object", "each pair must be a {\"key\", \"value\"} object")               \
+    X(LineNumber, "line_number", "after must be a line number")                                   \
+    X(NoKeys, "no_keys", "keys names no key")                                                     \
+    X(TimeText, "time_text", "time must be a time of day such as \"09:30\", not {given}")         \
+    X(NotJsonType, "not_json_type", "a request body must be JSON (Content-Type: application/json)") \
+    X(MalformedJson, "malformed_json", "malformed JSON at byte {byte}")                           \
+    X(MalformedUtf8, "malformed_utf8", "malformed JSON at byte {byte}: the text is not valid UTF-8") \
+    X(NumberTooLarge, "number_too_large", "a number in the body is too large for any setting")    \
+    X(TooDeep, "too_deep", "JSON nested deeper than {most} levels")                               \
+    X(NotObject, "not_object", "the request body must be a JSON object")                          \
+    X(MemberTwice, "member_twice", "the member \"{name}\" is given twice")                        \
+    X(WrongType, "wrong_type", "a field of the request has the wrong type")
+
+enum class Why {
+#define SENSORCTL_REASON_NAME(p_name, p_code, p_english) p_name,
+    SENSORCTL_REASONS(SENSORCTL_REASON_NAME)
+#undef SENSORCTL_REASON_NAME
+};
+
+struct ReasonRow {
+    Why why;
+    const char* code;
+    const char* english;
+};
+
+// Every reason the host gives, in the order of Why.
+const std::vector<ReasonRow>& reasonTable();
+
+struct Reason {
+    std::string code;  // empty: a reason of words only, said in English everywhere
+    std::map<std::string, std::string> args;
+    std::vector<Reason> inner;  // the one reason this one wraps, if any
+    std::string text;
+};
+
+// The reason with its English text filled in from the table.
+Reason because(Why p_eWhy, std::map<std::string, std::string> p_mapArgs = {});
+Reason because(Why p_eWhy, std::map<std::string, std::string> p_mapArgs, const Reason& p_stInner);
+// A reason that has no code: only its English words travel.
+Reason said(const std::string& p_strText);
+
+// p_strPattern with each {name} of p_mapArgs replaced by its value.
+std::string fillArgs(const std::string& p_strPattern,
+                     const std::map<std::string, std::string>& p_mapArgs);
+
+}  // namespace sensorctl
+
+#endif
