@@ -29,6 +29,24 @@ function word(key) {
     return page.texts.common[key] || key;
 }
 
+// Words with each {name} of args in its place; a brace that names none stays.
+function fillWords(words, args) {
+    return words.replace(
+        /\{([a-z_]+)\}/g,
+        (all, name) => Object.prototype.hasOwnProperty.call(args, name) ? args[name] : all);
+}
+
+// A refusal in the page's words: its code's words from the language file, with
+// its arguments and the reason it wraps; the camera's English where the
+// language file lacks the code.
+function refusalText(reason) {
+    const words = reason.code && page.texts.common['refusal_' + reason.code];
+    if (!words) return reason.text;
+    const args = Object.assign({}, reason.args);
+    if (reason.inner && reason.inner.length) args.why = refusalText(reason.inner[0]);
+    return fillWords(words, args);
+}
+
 function paramText(id) {
     return page.texts.params.get(id) || null;
 }
@@ -122,7 +140,8 @@ async function api(method, path, body) {
             if (abort.signal.aborted) throw new Offline(word('offline'));
             data = {error: response.status + ' ' + response.statusText};
         }
-        if (!response.ok) throw new Error(data.error || response.statusText);
+        if (!response.ok)
+            throw new Error(refusalText(Object.assign({}, data, {text: data.error || response.statusText})));
         return data;
     } finally {
         clearTimeout(timer);
@@ -609,8 +628,7 @@ function schemeButton(scheme, label, window, inForce, title) {
 
 // Which scheme is in force and why, in the page's words, from the camera's figures.
 function schemeReason(answer) {
-    const fill = (key, values) =>
-        Object.entries(values).reduce((text, [k, v]) => text.replace('{' + k + '}', v), word(key));
+    const fill = (key, values) => fillWords(word(key), values);
     const name = s => (s === answer.factory ? word('factory') : word('scheme') + ' ' + s);
     if (answer.mode !== 'auto') return fill('why_fixed', {scheme: name(answer.current)});
     const time = answer.time.slice(0, 5);

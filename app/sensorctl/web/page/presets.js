@@ -25,7 +25,10 @@ async function downloadPreset() {
     } catch (e) {
         preset = {error: response.status + ' ' + response.statusText};
     }
-    if (!response.ok) return tell(preset.error || response.statusText, false);
+    if (!response.ok)
+        return tell(
+            refusalText(Object.assign({}, preset, {text: preset.error || response.statusText})),
+            false);
     const found = /filename="([^"]+)"/.exec(response.headers.get('Content-Disposition') || '');
     const name = found ? found[1] : 'settings.json';
     const link = element(
