@@ -88,6 +88,9 @@ TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
         {"a string for a number", with("/schemes/0/values/0/value"_json_pointer, "50"), 400,
          "not a whole number"},
         {"an overnight window", overnight.dump(), 400, "22:00-06:00"},
+        // Taken as the library reads it, the last "mode" would pass unseen.
+        {"a member given twice", "{\"mode\":\"sideways\"," + preset.dump().substr(1), 400,
+         "the member \"mode\" is given twice"},
         {"a body past the server's bound", std::string(WebServer::kMaxBodyBytes + 1, ' '), 413,
          "larger than"},
     };

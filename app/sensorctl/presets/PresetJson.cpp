@@ -1,9 +1,9 @@
 #include <stdio.h>
 
-#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "JsonReader.h"
 #include "Preset.h"
 #include "TXFile.h"
 
@@ -24,45 +24,6 @@ struct Refusal {
 };
 
 [[noreturn]] void refuse(const std::string& p_strWhy) { throw Refusal{p_strWhy}; }
-
-// Follows the parser through the document, so that a member given twice is
-// refused with its place: the library would keep the last one silently.
-class Members {
-  public:
-    bool event(int p_nDepth, json::parse_event_t p_eEvent, const json& p_jParsed) {
-        if (p_nDepth > kMaxDepth)
-            refuse("the document nests deeper than a preset does (" + std::to_string(kMaxDepth) +
-                   " levels)");
-        using E = json::parse_event_t;
-        const bool bStarts = p_eEvent == E::object_start || p_eEvent == E::array_start;
-        if ((bStarts || p_eEvent == E::value) && !m_vecFrames.empty() && m_vecFrames.back().array)
-            ++m_vecFrames.back().count;
-        if (bStarts) m_vecFrames.push_back({p_eEvent == E::array_start, 0, {}, {}});
-        if (p_eEvent == E::object_end || p_eEvent == E::array_end) m_vecFrames.pop_back();
-        if (p_eEvent == E::key) {
-            Frame& stTop = m_vecFrames.back();
-            stTop.key = p_jParsed.get<std::string>();
-            if (!stTop.keys.insert(stTop.key).second) refuse(path() + " is given twice");
-        }
-        return true;
-    }
-
-  private:
-    struct Frame {
-        bool array;
-        size_t count;  // elements begun so far
-        std::set<std::string> keys;
-        std::string key;  // the member being read
-    };
-    std::string path() const {
-        std::string strPath;
-        for (const Frame& stFrame : m_vecFrames)
-            strPath += stFrame.array ? "[" + std::to_string(stFrame.count - 1) + "]"
-                                     : (strPath.empty() ? "" : ".") + stFrame.key;
-        return strPath.empty() ? "the document" : strPath;
-    }
-    std::vector<Frame> m_vecFrames;
-};
 
 // The place of a parse error in a person's terms.
 std::string syntaxFault(const json::parse_error& p_e, const std::string& p_strText) {
@@ -258,16 +219,15 @@ bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p
         return false;
     }
     try {
-        Members objMembers;
-        const json::parser_callback_t fnMembers = [&](int p_nDepth, json::parse_event_t p_eEvent,
-                                                      json& p_jParsed) {
-            return objMembers.event(p_nDepth, p_eEvent, p_jParsed);
-        };
-        const json j = json::parse(p_strText, fnMembers);
+        const json j = readJson(p_strText, kMaxDepth);
         Preset stPreset;
         readDocument(j, stPreset);
         p_stPreset = std::move(stPreset);
         return true;
+    } catch (const JsonRefusal& e) {
+        p_strWhy = e.kind == JsonRefusal::Twice ? e.place + " is given twice"
+                                                : "the document nests deeper than a preset does (" +
+                                                      std::to_string(kMaxDepth) + " levels)";
     } catch (const Refusal& e) {
         p_strWhy = e.why;
     } catch (const json::parse_error& e) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "HttpDaemon.h"
+#include "JsonReader.h"
 #include "PageFiles.h"
 #include "SignInGate.h"
 
@@ -67,14 +68,13 @@ Json parseBody(const RawRequest& p_req) {
     if (!isJsonType(p_req))
         throw ApiError(415, because(Why::NotJsonType));
     if (p_req.body.empty()) return Json::object();
-    bool bTooDeep = false;
-    Json::parser_callback_t fnDepth = [&bTooDeep](int p_nDepth, Json::parse_event_t, Json&) {
-        if (p_nDepth > kMaxJsonDepth) bTooDeep = true;
-        return !bTooDeep;
-    };
     Json body;
     try {
-        body = Json::parse(p_req.body, fnDepth);
+        body = sensorctl::readJson(p_req.body, kMaxJsonDepth);
+    } catch (const sensorctl::JsonRefusal& e) {
+        if (e.kind == sensorctl::JsonRefusal::Twice)
+            throw ApiError(400, because(Why::MemberTwice, {{"name", e.place}}));
+        throw ApiError(400, because(Why::TooDeep, {{"most", std::to_string(kMaxJsonDepth)}}));
     } catch (const Json::parse_error& e) {
         // The library's own text names its grammar and exception ids, which tell a user nothing.
         const bool bUtf8 = std::string(e.what()).find("UTF-8") != std::string::npos;
@@ -83,8 +83,6 @@ Json parseBody(const RawRequest& p_req) {
     } catch (const Json::out_of_range&) {
         throw ApiError(400, because(Why::NumberTooLarge));
     }
-    if (bTooDeep)
-        throw ApiError(400, because(Why::TooDeep, {{"most", std::to_string(kMaxJsonDepth)}}));
     if (!body.is_object()) throw ApiError(400, because(Why::NotObject));
     return body;
 }
