@@ -279,6 +279,8 @@ class Api {
     // Every key name a person may type, and the choice names of one key (completion).
     virtual Result<std::vector<std::string>> keyNames() = 0;
     virtual Result<std::vector<std::string>> choiceNames(const Given& p_stKey) = 0;
+    // The tags of the languages the camera has, as --lang matches them (completion).
+    virtual Result<std::vector<std::string>> languageTags() = 0;
     virtual Result<std::string> root() = 0;
     // A frame as the picture shows it now; when nobody watches that size, the
     // owner first lets exposure, white balance and day/night settle.

@@ -110,6 +110,7 @@ const std::map<std::string, Handler>& handlers() {
         {"debug", handlerFor(&Api::debug)},
         {"keyNames", handlerFor(&Api::keyNames)},
         {"choiceNames", handlerFor(&Api::choiceNames)},
+        {"languageTags", handlerFor(&Api::languageTags)},
         {"root", handlerFor(&Api::root)},
         {"snapshot", handlerFor(&Api::snapshot)},
         {"exportPreset", handlerFor(&Api::exportPreset)},

@@ -146,6 +146,14 @@ Result<std::vector<std::string>> LocalApi::keyNames() {
     return success(m_objNames.names());
 }
 
+Result<std::vector<std::string>> LocalApi::languageTags() {
+    Held held(*this);
+    std::vector<std::string> vecTags;
+    for (const LanguageEntry& stEntry : m_objSession.languages().languages())
+        vecTags.push_back(stEntry.tag);
+    return success(vecTags);
+}
+
 Result<std::vector<std::string>> LocalApi::choiceNames(const Given& p_stKey) {
     Held held(*this);
     std::vector<std::string> vecOut;

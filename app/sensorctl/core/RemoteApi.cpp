@@ -142,6 +142,9 @@ Result<DebugState> RemoteApi::debug(const Given& p_stLevel, bool p_bAbort) {
 Result<std::vector<std::string>> RemoteApi::keyNames() {
     return call<std::vector<std::string>>("keyNames");
 }
+Result<std::vector<std::string>> RemoteApi::languageTags() {
+    return call<std::vector<std::string>>("languageTags");
+}
 Result<std::vector<std::string>> RemoteApi::choiceNames(const Given& p_stKey) {
     return call<std::vector<std::string>>("choiceNames", p_stKey);
 }
