@@ -64,7 +64,12 @@ namespace sensorctl {
     X(TooDeep, "too_deep", "JSON nested deeper than {most} levels")                               \
     X(NotObject, "not_object", "the request body must be a JSON object")                          \
     X(MemberTwice, "member_twice", "the member \"{name}\" is given twice")                        \
-    X(WrongType, "wrong_type", "a field of the request has the wrong type")
+    X(WrongType, "wrong_type", "a field of the request has the wrong type")                       \
+    X(SignInRefused, "sign_in_refused", "wrong user name or password")                            \
+    X(SignInTooSoon, "sign_in_too_soon",                                                          \
+      "too many failed sign-ins from this address: try again in {wait} s")                        \
+    X(SignInBody, "sign_in_body", "sign in with a JSON object of a \"user\" and a \"password\"")   \
+    X(SignInFirst, "sign_in_first", "sign in first")
 
 enum class Why {
 #define SENSORCTL_REASON_NAME(p_name, p_code, p_english) p_name,

@@ -29,24 +29,6 @@ function word(key) {
     return page.texts.common[key] || key;
 }
 
-// Words with each {name} of args in its place; a brace that names none stays.
-function fillWords(words, args) {
-    return words.replace(
-        /\{([a-z_]+)\}/g,
-        (all, name) => Object.prototype.hasOwnProperty.call(args, name) ? args[name] : all);
-}
-
-// A refusal in the page's words: its code's words from the language file, with
-// its arguments and the reason it wraps; the camera's English where the
-// language file lacks the code.
-function refusalText(reason) {
-    const words = reason.code && page.texts.common['refusal_' + reason.code];
-    if (!words) return reason.text;
-    const args = Object.assign({}, reason.args);
-    if (reason.inner && reason.inner.length) args.why = refusalText(reason.inner[0]);
-    return fillWords(words, args);
-}
-
 function paramText(id) {
     return page.texts.params.get(id) || null;
 }
@@ -141,7 +123,7 @@ async function api(method, path, body) {
             data = {error: response.status + ' ' + response.statusText};
         }
         if (!response.ok)
-            throw new Error(refusalText(Object.assign({}, data, {text: data.error || response.statusText})));
+            throw new Error(refusalText(answerReason(data, response), page.texts.common));
         return data;
     } finally {
         clearTimeout(timer);

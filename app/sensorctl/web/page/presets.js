@@ -27,7 +27,7 @@ async function downloadPreset() {
     }
     if (!response.ok)
         return tell(
-            refusalText(Object.assign({}, preset, {text: preset.error || response.statusText})),
+            refusalText(answerReason(preset, response), page.texts.common),
             false);
     const found = /filename="([^"]+)"/.exec(response.headers.get('Content-Disposition') || '');
     const name = found ? found[1] : 'settings.json';
