@@ -152,8 +152,11 @@ TEST_F(PresetRefusalTest, EachIsRefusedWithItsReasonAndChangesNoByte) {
         const Files mapBefore = everything();
         presets::Preset stPreset;
         std::string strText, strWhy;
-        if (presets::readPresetText(strPath, strText, strWhy) &&
-            presets::readPreset(strText, stPreset, strWhy)) {
+        sensorctl::Reason stWhy;
+        const bool bText = presets::readPresetText(strPath, strText, strWhy);
+        if (bText && !presets::readPreset(strText, stPreset, stWhy)) {
+            strWhy = stWhy.text;
+        } else if (bText) {
             const presets::ImportResult stResult =
                 presets::importPreset(*ctrl, style(), stPreset, stCase.options);
             EXPECT_FALSE(stResult.ok);
@@ -193,9 +196,9 @@ TEST_F(PresetRefusalTest, TheSchemaJudgesEveryRowAsTheReaderDoes) {
         SCOPED_TRACE(stCase.name);
         const std::string strText = stCase.make(jGood);
         presets::Preset stPreset;
-        std::string strWhy;
-        const bool bRead = presets::readPreset(strText, stPreset, strWhy);
-        EXPECT_EQ(Judge::Camera == stCase.judge, bRead) << strWhy;
+        sensorctl::Reason stWhy;
+        const bool bRead = presets::readPreset(strText, stPreset, stWhy);
+        EXPECT_EQ(Judge::Camera == stCase.judge, bRead) << stWhy.text;
         EXPECT_EQ(bRead, matchesSchema(strText, scratch("row.json")));
     }
 }
@@ -219,8 +222,8 @@ TEST_F(PresetRefusalTest, DryRunAndImportGiveOneVerdict) {
     for (const auto& [strName, strText] : vecTexts) {
         SCOPED_TRACE(strName);
         presets::Preset stPreset;
-        std::string strWhy;
-        if (!presets::readPreset(strText, stPreset, strWhy)) continue;
+        sensorctl::Reason stWhy;
+        if (!presets::readPreset(strText, stPreset, stWhy)) continue;
         const presets::ImportResult stDry =
             presets::importPreset(*ctrl, style(), stPreset, {true, false, {}});
         const presets::ImportResult stReal =

@@ -24,8 +24,8 @@ TEST_F(PresetRoundTripTest, AFreshCameraGetsTheSameSchemeFilesByteForByte) {
     freshCamera();
     ASSERT_NE(mapTuned, flash());
     presets::Preset stRead;
-    std::string strWhy;
-    ASSERT_TRUE(presets::readPreset(strText, stRead, strWhy)) << strWhy;
+    sensorctl::Reason stWhy;
+    ASSERT_TRUE(presets::readPreset(strText, stRead, stWhy)) << stWhy.text;
     const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), stRead, {});
     ASSERT_TRUE(stResult.ok) << stResult.why.text;
     EXPECT_TRUE(stResult.skipped.empty());
@@ -82,7 +82,8 @@ TEST_F(PresetRoundTripTest, TheSamplePresetIsInTheSchemaAndImports) {
     presets::Preset stPreset;
     std::string strText, strWhy;
     ASSERT_TRUE(presets::readPresetText(PRESET_SAMPLE, strText, strWhy)) << strWhy;
-    ASSERT_TRUE(presets::readPreset(strText, stPreset, strWhy)) << strWhy;
+    sensorctl::Reason stWhy;
+    ASSERT_TRUE(presets::readPreset(strText, stPreset, stWhy)) << stWhy.text;
     const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), stPreset, {});
     ASSERT_TRUE(stResult.ok) << stResult.why.text;
     EXPECT_TRUE(matchesSchema(strText, scratch("sample.json")));

@@ -42,9 +42,9 @@ Result<PresetExport> LocalApi::exportPreset(bool p_bSaved) {
 
 Result<PresetImport> LocalApi::importPreset(const PresetImportRequest& p_stRequest) {
     presets::Preset stPreset;
-    std::string strWhy;
-    if (!presets::readPreset(p_stRequest.text, stPreset, strWhy)) {
-        Result<PresetImport> res = refusal<PresetImport>(failure("import", said(strWhy)));
+    Reason stWhy;
+    if (!presets::readPreset(p_stRequest.text, stPreset, stWhy)) {
+        Result<PresetImport> res = refusal<PresetImport>(failure("import", stWhy));
         res.value.refused = true;
         return res;
     }
@@ -73,9 +73,9 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
     } else if (p_stRequest.against == "flash") {
         stOptions.source = presets::DiffSource::Flash;
     } else if (p_stRequest.against == "file") {
-        std::string strWhy;
-        if (!presets::readPreset(p_stRequest.text, stPreset, strWhy))
-            return refusal<std::vector<std::string>>(failure("diff", said(strWhy)));
+        Reason stWhy;
+        if (!presets::readPreset(p_stRequest.text, stPreset, stWhy))
+            return refusal<std::vector<std::string>>(failure("diff", stWhy));
         stOptions.source = presets::DiffSource::File;
         stOptions.preset = &stPreset;
     } else {

@@ -46,6 +46,31 @@ namespace sensorctl {
     X(OtherDevice, "other_device",                                                                \
       "the preset is for {preset}, this camera is {camera} (--force takes it all the same)")      \
     X(SchemeNotInPreset, "scheme_not_in_preset", "scheme {scheme} is not in the preset")          \
+    X(PresetNotObject, "preset_not_object", "{place} is not an object")                           \
+    X(PresetLacks, "preset_lacks", "{place} has no \"{name}\"")                                   \
+    X(PresetNotText, "preset_not_text", "{place} is {type}, not a string")                        \
+    X(PresetNotNumber, "preset_not_number", "{place} is {type}, not a whole number")              \
+    X(PresetNotFlag, "preset_not_flag", "{place} is {type}, not true or false")                   \
+    X(PresetNotList, "preset_not_list", "{place} is {type}, not an array")                        \
+    X(PresetOutside, "preset_outside", "{place} {value} lies outside {min}..{max}")               \
+    X(PresetNotTime, "preset_not_time", "{place} \"{text}\" is not a time 00:00 to {last}")        \
+    X(PresetKeyTwice, "preset_key_twice",                                                         \
+      "{place}: key {key} is given twice in the scheme (also at values[{other}])")                \
+    X(PresetNotDocument, "preset_not_document", "the document is not a JSON object")              \
+    X(PresetFormat, "preset_format", "the document is not a preset (format is not \"{format}\")")  \
+    X(PresetNewer, "preset_newer", "format version {version} is newer than this host reads ({read})") \
+    X(PresetUnsaved, "preset_unsaved", "unsaved holds {value}, not a scheme number")              \
+    X(PresetMode, "preset_mode", "mode \"{mode}\" is neither auto nor fixed")                     \
+    X(PresetSchemeTwice, "preset_scheme_twice", "scheme {scheme} appears twice")                  \
+    X(PresetTooLarge, "preset_too_large", "the file is larger than a preset can be ({most} bytes)") \
+    X(PresetMemberTwice, "preset_member_twice", "{place} is given twice")                         \
+    X(PresetTooDeep, "preset_too_deep", "the document nests deeper than a preset does ({most} levels)") \
+    X(JsonNotUtf8, "json_not_utf8",                                                               \
+      "not a JSON document: a byte that is not UTF-8 at line {line}, column {column}")            \
+    X(JsonEnds, "json_ends", "not a JSON document: the text ends at line {line}, column {column}") \
+    X(JsonUnexpected, "json_unexpected",                                                          \
+      "not a JSON document: unexpected text at line {line}, column {column}")                     \
+    X(NotJson, "not_json", "not a JSON document")                                                 \
     X(NameOrNumber, "name_or_number", "{field} must be a name or a whole number, not {given}")    \
     X(WholeNumber, "whole_number", "{field} must be a whole number, not {given}")                 \
     X(Word, "word", "{field} must be a word in quotes, not {given}")                              \
