@@ -61,6 +61,19 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     EXPECT_EQ(50, value("brightness")) << "the import was not saved";
 }
 
+// A key this camera lacks is skipped with its line as the command line says it,
+// and with its code, for the page to word.
+TEST_F(PresetRoutesTest, ASkippedKeyIsReportedInWordsAndWithItsCode) {
+    Json preset = Json::parse(download());
+    preset["schemes"][0]["values"].push_back({{"id", 99999}, {"name", "sparkle"}, {"value", 1}});
+    const Json report = post("/api/preset/check", preset);
+    EXPECT_EQ((Json{"scheme 0 sparkle (99999): not on this camera"}), report["skipped"]);
+    EXPECT_EQ((Json{{{"code", "skip_not_here"},
+                     {"args", {{"scheme", "0"}, {"key", "sparkle (99999)"}}},
+                     {"text", "scheme 0 sparkle (99999): not on this camera"}}}),
+              report["skippedReasons"]);
+}
+
 TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
     const Json preset = Json::parse(download());
     auto with = [&](const Json::json_pointer& p_where, const Json& p_value) {

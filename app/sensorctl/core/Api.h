@@ -210,7 +210,7 @@ struct PresetChange {
 // was refused (nothing tried) rather than failed on flash.
 struct PresetImport {
     std::string product;
-    std::vector<std::string> skipped;
+    std::vector<Reason> skipped;
     std::vector<PresetChange> changes;
     std::vector<uint32_t> written;
     bool refused = false;

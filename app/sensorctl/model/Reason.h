@@ -71,6 +71,9 @@ namespace sensorctl {
     X(JsonUnexpected, "json_unexpected",                                                          \
       "not a JSON document: unexpected text at line {line}, column {column}")                     \
     X(NotJson, "not_json", "not a JSON document")                                                 \
+    X(SkipNotHere, "skip_not_here", "scheme {scheme} {key}: not on this camera")                  \
+    X(SkipOtherKey, "skip_other_key", "scheme {scheme} {key}: this camera's key {id} is {name}")  \
+    X(SkipScheme, "skip_scheme", "scheme {scheme}: this camera has {count} schemes")              \
     X(NameOrNumber, "name_or_number", "{field} must be a name or a whole number, not {given}")    \
     X(WholeNumber, "whole_number", "{field} must be a whole number, not {given}")                 \
     X(Word, "word", "{field} must be a word in quotes, not {given}")                              \

@@ -61,12 +61,16 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
                                        ? keyLabel(p_objStyle, stValue.id)
                                        : stValue.name + " (" + std::to_string(stValue.id) + ")";
         if (!pParam) {
-            p_stResult.skipped.push_back(strScheme + " " + strKey + ": not on this camera");
+            p_stResult.skipped.push_back(because(
+                Why::SkipNotHere, {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}}));
             continue;
         }
         if (!sameKey(*pParam, stValue)) {
-            p_stResult.skipped.push_back(strScheme + " " + strKey + ": this camera's key " +
-                                         std::to_string(stValue.id) + " is " + pParam->name);
+            p_stResult.skipped.push_back(because(Why::SkipOtherKey,
+                                                 {{"scheme", std::to_string(p_stScheme.scheme)},
+                                                  {"key", strKey},
+                                                  {"id", std::to_string(stValue.id)},
+                                                  {"name", pParam->name}}));
             continue;
         }
         uint32_t nValue = 0;
@@ -102,9 +106,9 @@ bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOp
         if (std::find(vecNamed.begin(), vecNamed.end(), stScheme.scheme) == vecNamed.end())
             continue;
         if (stScheme.scheme >= schemeSum()) {
-            p_stResult.skipped.push_back("scheme " + std::to_string(stScheme.scheme) +
-                                         ": this camera has " + std::to_string(schemeSum()) +
-                                         " schemes");
+            p_stResult.skipped.push_back(
+                because(Why::SkipScheme, {{"scheme", std::to_string(stScheme.scheme)},
+                                          {"count", std::to_string(schemeSum())}}));
             continue;
         }
         Plan stPlan;

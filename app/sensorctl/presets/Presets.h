@@ -46,7 +46,7 @@ struct ImportResult {
     bool ok = false;
     bool refused = false;              // the file failed its check; nothing was tried
     Reason why;                        // the refusal or the failure
-    std::vector<std::string> skipped;  // keys and schemes this camera lacks
+    std::vector<Reason> skipped;       // keys and schemes this camera lacks
     std::vector<std::string> changes;  // "scheme 0 brightness: 50 -> 70", key by key
     std::vector<ValueChange> changed;  // the same changes as numbers
     std::vector<uint32_t> written;     // schemes now on flash as imported

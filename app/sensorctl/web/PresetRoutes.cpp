@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Api.h"
+#include "ApiWire.h"
 
 namespace {
 
@@ -37,9 +38,13 @@ Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
     const Result<PresetImport> res = p_objApi.importPreset(stRequest);
     if (!res.ok())
         throw ApiError(res.value.refused ? 400 : 500, res.error->message, res.error->why);
+    // The English lines as before, and the same with their codes for the page.
+    std::vector<std::string> skippedText;
+    for (const Reason& stSkipped : res.value.skipped) skippedText.push_back(stSkipped.text);
     return {{"product", res.value.product},
             {"changes", changesJson(res.value.changes)},
-            {"skipped", res.value.skipped},
+            {"skipped", skippedText},
+            {"skippedReasons", res.value.skipped},
             {"written", res.value.written}};
 }
 
