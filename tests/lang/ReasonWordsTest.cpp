@@ -66,14 +66,16 @@ TEST(ReasonWordsTest, ArgumentsFillTheirPlacesOnlyAndAWrappedReasonIsKept) {
         const char* filled;
     };
     const Case kCases[] = {
-        {"{value} is out of range {min}..{max}", {{"value", "9"}, {"min", "0"}, {"max", "4"}},
+        {"{value} is out of range {min}..{max}",
+         {{"value", "9"}, {"min", "0"}, {"max", "4"}},
          "9 is out of range 0..4"},
         // A brace that names no argument stays, and a value's own braces are not read again.
         {"a {\"key\", \"value\"} object", {}, "a {\"key\", \"value\"} object"},
         {"\"{text}\" is not a number", {{"text", "{text}{x}"}}, "\"{text}{x}\" is not a number"},
         {"cut {short", {{"short", "no"}}, "cut {short"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(c.filled, sensorctl::fillArgs(c.pattern, c.args)) << c.pattern;
+    for (const Case& c : kCases)
+        EXPECT_EQ(c.filled, sensorctl::fillArgs(c.pattern, c.args)) << c.pattern;
 
     const sensorctl::Reason stInner = sensorctl::because(
         sensorctl::Why::OutOfRange, {{"value", "9"}, {"min", "0"}, {"max", "4"}});

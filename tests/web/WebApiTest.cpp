@@ -272,17 +272,22 @@ TEST_F(WebApiTest, ARefusalCarriesItsCodeAndArgumentsBesideTheEnglish) {
         const char* error;
         Json reason;  // code, args and inner as sent
     } kCases[] = {
-        {"/api/params", "{\"pairs\":[{\"key\":\"brightness\",\"value\":999}]}",
+        {"/api/params",
+         "{\"pairs\":[{\"key\":\"brightness\",\"value\":999}]}",
          "apply: brightness: 999 is out of range 0..100",
          {{"code", "out_of_range"}, {"args", {{"value", "999"}, {"min", "0"}, {"max", "100"}}}}},
-        {"/api/scheme", "{\"scheme\":9}", "scheme: 9 is out of range 0..4 (4 is the factory set)",
+        {"/api/scheme",
+         "{\"scheme\":9}",
+         "scheme: 9 is out of range 0..4 (4 is the factory set)",
          {{"code", "scheme_range"},
           {"args", {{"factory", "4"}}},
           {"inner",
            {{{"code", "out_of_range"},
              {"args", {{"value", "9"}, {"min", "0"}, {"max", "4"}}},
              {"text", "9 is out of range 0..4"}}}}}},
-        {"/api/mode", "{\"mode\":1}", "mode must be a word in quotes, not 1",
+        {"/api/mode",
+         "{\"mode\":1}",
+         "mode must be a word in quotes, not 1",
          {{"code", "word"}, {"args", {{"field", "mode"}, {"given", "1"}}}}},
     };
     for (const auto& c : kCases) {

@@ -113,9 +113,10 @@ std::optional<Error> LocalApi::findKey(const std::string& p_strOp, const Given& 
     std::string strNear;
     for (const std::string& strName : m_objNames.nearest(strShown))
         strNear += (strNear.empty() ? "" : ", ") + strName;
-    Error stError = failure(p_strOp, strNear.empty() ? because(Why::UnknownKey, {{"key", strShown}})
-                                                     : because(Why::UnknownKeyNear,
-                                                               {{"key", strShown}, {"nearest", strNear}}));
+    Error stError = failure(
+        p_strOp, strNear.empty()
+                     ? because(Why::UnknownKey, {{"key", strShown}})
+                     : because(Why::UnknownKeyNear, {{"key", strShown}, {"nearest", strNear}}));
     stError.key = strShown;
     return stError;
 }

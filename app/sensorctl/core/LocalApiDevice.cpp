@@ -91,7 +91,8 @@ Result<DebugState> LocalApi::debug(const Given& p_stLevel, bool p_bAbort) {
     const std::string strPath = sns_path("/mnt/mtd/sign/Debug.sign");
     std::ofstream file(strPath, std::ios::trunc);
     file << nLevel << "\n" << (p_bAbort ? 1 : 0) << "\n";
-    if (!file.flush()) return refusal<DebugState>(failure("debug", said("cannot write " + strPath)));
+    if (!file.flush())
+        return refusal<DebugState>(failure("debug", said("cannot write " + strPath)));
     return success(DebugState{(int)nLevel, p_bAbort});
 }
 

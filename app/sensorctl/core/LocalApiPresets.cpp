@@ -79,8 +79,8 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
         stOptions.source = presets::DiffSource::File;
         stOptions.preset = &stPreset;
     } else {
-        return refusal<std::vector<std::string>>(
-            failure("diff", said("\"" + p_stRequest.against + "\" is none of flash, factory, file")));
+        return refusal<std::vector<std::string>>(failure(
+            "diff", said("\"" + p_stRequest.against + "\" is none of flash, factory, file")));
     }
     presets::DiffResult stResult;
     {

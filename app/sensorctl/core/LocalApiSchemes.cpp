@@ -109,8 +109,7 @@ Result<SchemeState> LocalApi::setMode(const Given& p_stMode) {
                       : strMode == "fixed" || strMode == "0" ? 0
                                                              : -1;
     if (nMode < 0)
-        return refusal<SchemeState>(
-            failure("mode", because(Why::NotMode, {{"mode", strMode}})));
+        return refusal<SchemeState>(failure("mode", because(Why::NotMode, {{"mode", strMode}})));
     const bool bWasAuto = schemeState().automatic;
     m_objSession.controller().setParamMode(nMode);
     if (bWasAuto == (nMode != 0)) return success(schemeState());

@@ -92,11 +92,11 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         const int nResult =
             m_objSession.controller().setParameter((int)pair.first, (int)pair.second, p_bKeep);
         if (nResult != 0) {
-            stOut.refused = keyFailure(strOp, m_objNames.nameOf(pair.first),
-                                       because(Why::IspRefused,
-                                               {{"value", std::to_string((int32_t)pair.second)},
-                                                {"result", std::to_string(nResult)}}),
-                                       nResult);
+            stOut.refused = keyFailure(
+                strOp, m_objNames.nameOf(pair.first),
+                because(Why::IspRefused, {{"value", std::to_string((int32_t)pair.second)},
+                                          {"result", std::to_string(nResult)}}),
+                nResult);
             break;
         }
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
@@ -135,12 +135,11 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
         const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
         if (nResult != 0) {
             rollBack();
-            return refusal<SetOutcome>(
-                keyFailure("apply", m_objNames.nameOf(pair.first),
-                           because(Why::IspRefusedUndone,
-                                   {{"value", std::to_string((int32_t)pair.second)},
-                                    {"result", std::to_string(nResult)}}),
-                           nResult));
+            return refusal<SetOutcome>(keyFailure(
+                "apply", m_objNames.nameOf(pair.first),
+                because(Why::IspRefusedUndone, {{"value", std::to_string((int32_t)pair.second)},
+                                                {"result", std::to_string(nResult)}}),
+                nResult));
         }
         // A key the ISP gave no old value for cannot be put back; it still counts as set.
         if (bHadOld) vecOld.emplace_back(pair.first, nOld);

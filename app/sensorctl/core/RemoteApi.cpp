@@ -87,10 +87,10 @@ Result<T> RemoteApi::call(const char* p_szOp, const A&... p_args) {
     m_pIo.reset();
     if (m_bSilent)
         return refusal<T>(failure(p_szOp, said("the owner of the root (process " +
-                                                   std::to_string(m_nOwner) + ") showed " + strWhy)));
-    return refusal<T>(failure(
-        p_szOp, said("the owner of the root (process " + std::to_string(m_nOwner) + ") " +
-                     (strWhy.empty() ? "ended before answering" : "sent " + strWhy))));
+                                               std::to_string(m_nOwner) + ") showed " + strWhy)));
+    return refusal<T>(
+        failure(p_szOp, said("the owner of the root (process " + std::to_string(m_nOwner) + ") " +
+                             (strWhy.empty() ? "ended before answering" : "sent " + strWhy))));
 }
 
 Result<std::vector<StyleParam>> RemoteApi::list() { return call<std::vector<StyleParam>>("list"); }

@@ -25,7 +25,8 @@ std::string fillArgs(const std::string& p_strPattern,
         // A brace that names no argument ({"key", "value"}) is kept as written.
         const auto it = p_mapArgs.find(p_strPattern.substr(nOpen + 1, nClose - nOpen - 1));
         strOut += p_strPattern.substr(nPos, nOpen - nPos);
-        strOut += it == p_mapArgs.end() ? p_strPattern.substr(nOpen, nClose - nOpen + 1) : it->second;
+        strOut +=
+            it == p_mapArgs.end() ? p_strPattern.substr(nOpen, nClose - nOpen + 1) : it->second;
         nPos = nClose + 1;
     }
     return strOut;

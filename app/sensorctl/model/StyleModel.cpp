@@ -138,8 +138,7 @@ Reason choicesRefusal(const StyleParam& p_stParam, const std::string& p_strShown
 
 }  // namespace
 
-bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
-                Reason& p_stWhy) {
+bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut, Reason& p_stWhy) {
     if (p_pParam && !p_pParam->choices.empty()) {
         for (const Choice& stChoice : p_pParam->choices) {
             if (stChoice.index == p_nValue) {

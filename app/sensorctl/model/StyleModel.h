@@ -95,8 +95,7 @@ bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32
                 Reason& p_stWhy);
 
 // The same check for a value given as a number.
-bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
-                Reason& p_stWhy);
+bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut, Reason& p_stWhy);
 
 // The value as a person reads it: the number, with the choice's name if any.
 std::string describeValue(const StyleParam* p_pParam, int64_t p_nValue);

@@ -40,7 +40,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
     const std::string strScheme = "scheme " + std::to_string(p_stScheme.scheme);
     Reason stWhy;
     if (!checkWindow(p_stScheme.window, stWhy)) {
-        p_stResult.why = because(Why::InScheme, {{"scheme", std::to_string(p_stScheme.scheme)}}, stWhy);
+        p_stResult.why =
+            because(Why::InScheme, {{"scheme", std::to_string(p_stScheme.scheme)}}, stWhy);
         return false;
     }
     std::vector<PresetValue> vecValues;
@@ -49,7 +50,7 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
     for (const PresetValue& stValue : p_stScheme.values) {
         if (isSchemeKey(stValue.id)) {
             p_stResult.why = said(strScheme + ": key " + std::to_string(stValue.id) +
-                             " belongs in the scheme's window, not in its values");
+                                  " belongs in the scheme's window, not in its values");
             return false;
         }
         vecValues.push_back(stValue);
@@ -61,23 +62,24 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
                                        ? keyLabel(p_objStyle, stValue.id)
                                        : stValue.name + " (" + std::to_string(stValue.id) + ")";
         if (!pParam) {
-            p_stResult.skipped.push_back(because(
-                Why::SkipNotHere, {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}}));
+            p_stResult.skipped.push_back(
+                because(Why::SkipNotHere,
+                        {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}}));
             continue;
         }
         if (!sameKey(*pParam, stValue)) {
-            p_stResult.skipped.push_back(because(Why::SkipOtherKey,
-                                                 {{"scheme", std::to_string(p_stScheme.scheme)},
-                                                  {"key", strKey},
-                                                  {"id", std::to_string(stValue.id)},
-                                                  {"name", pParam->name}}));
+            p_stResult.skipped.push_back(
+                because(Why::SkipOtherKey, {{"scheme", std::to_string(p_stScheme.scheme)},
+                                            {"key", strKey},
+                                            {"id", std::to_string(stValue.id)},
+                                            {"name", pParam->name}}));
             continue;
         }
         uint32_t nValue = 0;
         if (!readValue(*pParam, stValue, nValue, stWhy)) {
-            p_stResult.why = because(
-                Why::InSchemeKey, {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}},
-                stWhy);
+            p_stResult.why =
+                because(Why::InSchemeKey,
+                        {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}}, stWhy);
             return false;
         }
         p_stPlan.pairs.push_back({stValue.id, nValue});
@@ -97,7 +99,8 @@ bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOp
         for (uint32_t nScheme : *p_stOptions.schemes)
             if (std::none_of(p_stPreset.schemes.begin(), p_stPreset.schemes.end(),
                              [&](const PresetScheme& s) { return s.scheme == nScheme; })) {
-                p_stResult.why = because(Why::SchemeNotInPreset, {{"scheme", std::to_string(nScheme)}});
+                p_stResult.why =
+                    because(Why::SchemeNotInPreset, {{"scheme", std::to_string(nScheme)}});
                 return false;
             }
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
@@ -126,7 +129,8 @@ bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
         p_objCtrl.setParamScheme((int)stPlan.scheme);
         const int nApplied = applyRow(p_objCtrl, stPlan.pairs);
         if (nApplied != 0) {
-            p_stResult.why = said(strScheme + ": the module refused key " + std::to_string(-nApplied));
+            p_stResult.why =
+                said(strScheme + ": the module refused key " + std::to_string(-nApplied));
             return false;
         }
         const int nFlushed = p_objCtrl.flush();
@@ -227,9 +231,10 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
     else if (bRestored)
         stResult.why.text += "; every file is back, but the import's journal could not be removed";
     else
-        stResult.why.text += "; the old files are not back on flash yet (" + strWhy +
-                        "): they are put back before anything else is written to these schemes, "
-                        "or at the next start";
+        stResult.why.text +=
+            "; the old files are not back on flash yet (" + strWhy +
+            "): they are put back before anything else is written to these schemes, "
+            "or at the next start";
     return stResult;
 }
 

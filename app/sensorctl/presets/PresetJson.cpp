@@ -1,6 +1,5 @@
 #include <stdio.h>
 
-
 #include <nlohmann/json.hpp>
 
 #include "JsonReader.h"
@@ -56,16 +55,14 @@ const json& member(const json& p_j, const char* p_szName, const std::string& p_s
 
 std::string text(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_string())
-        refuseType(Why::PresetNotText, p_strWhere, p_szName, j);
+    if (!j.is_string()) refuseType(Why::PresetNotText, p_strWhere, p_szName, j);
     return j.get<std::string>();
 }
 
 int64_t number(const json& p_j, const char* p_szName, const std::string& p_strWhere, int64_t p_nMin,
                int64_t p_nMax) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_number_integer())
-        refuseType(Why::PresetNotNumber, p_strWhere, p_szName, j);
+    if (!j.is_number_integer()) refuseType(Why::PresetNotNumber, p_strWhere, p_szName, j);
     const bool bUnsigned = j.is_number_unsigned();
     const int64_t nValue =
         bUnsigned ? (int64_t)std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX) : j.get<int64_t>();
@@ -79,15 +76,13 @@ int64_t number(const json& p_j, const char* p_szName, const std::string& p_strWh
 
 bool flag(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_boolean())
-        refuseType(Why::PresetNotFlag, p_strWhere, p_szName, j);
+    if (!j.is_boolean()) refuseType(Why::PresetNotFlag, p_strWhere, p_szName, j);
     return j.get<bool>();
 }
 
 const json& list(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_array())
-        refuseType(Why::PresetNotList, p_strWhere, p_szName, j);
+    if (!j.is_array()) refuseType(Why::PresetNotList, p_strWhere, p_szName, j);
     return j;
 }
 
@@ -154,8 +149,7 @@ void readDocument(const json& p_j, Preset& p_stPreset) {
                                      text(jLayout[i], "name", strWhere)});
     }
     const std::string strMode = text(p_j, "mode", "the document");
-    if (strMode != "auto" && strMode != "fixed")
-        refuse(Why::PresetMode, {{"mode", strMode}});
+    if (strMode != "auto" && strMode != "fixed") refuse(Why::PresetMode, {{"mode", strMode}});
     p_stPreset.automatic = strMode == "auto";
     p_stPreset.current = (int)number(p_j, "current", "the document", -1, 256);
     const json& jSchemes = list(p_j, "schemes", "the document");

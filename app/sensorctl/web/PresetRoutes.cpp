@@ -66,7 +66,8 @@ RawRoute presetDownload(Api& p_objApi) {
             [pApi](const RawRequest&, RawResponse& p_res) {
                 const Result<PresetExport> res = pApi->exportPreset(false);
                 if (!res.ok()) {
-                    p_res = {500, "application/json",
+                    p_res = {500,
+                             "application/json",
                              errorJson(ApiError(500, res.error->message, res.error->why)).dump(),
                              {}};
                     return;

@@ -70,9 +70,10 @@ void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
     const long nWait = (long)stAttempt.retryAfter.count();
     p_res.headers["Retry-After"] = std::to_string(nWait);
     const bool bRefused = stAttempt.result == SignIns::Attempt::Refused;
-    Json answer = errorJson(ApiError(
-        bRefused ? 401 : 429, bRefused ? because(Why::SignInRefused)
-                                       : because(Why::SignInTooSoon, {{"wait", std::to_string(nWait)}})));
+    Json answer = errorJson(
+        ApiError(bRefused ? 401 : 429,
+                 bRefused ? because(Why::SignInRefused)
+                          : because(Why::SignInTooSoon, {{"wait", std::to_string(nWait)}})));
     answer["retryAfter"] = nWait;
     sendJson(p_res, bRefused ? 401 : 429, answer);
 }

@@ -25,8 +25,8 @@ Given givenOf(const Json& p_json, const std::string& p_strWhat) {
         (!p_json.is_number_unsigned() || p_json.get<uint64_t>() <= (uint64_t)INT64_MAX))
         return given(p_json.get<int64_t>());
     if (p_json.is_string()) return given(p_json.get<std::string>());
-    throw ApiError(400,
-                   because(Why::NameOrNumber, {{"field", p_strWhat}, {"given", shortText(p_json)}}));
+    throw ApiError(
+        400, because(Why::NameOrNumber, {{"field", p_strWhat}, {"given", shortText(p_json)}}));
 }
 
 // A field that only a whole number fits (a scheme).
@@ -148,8 +148,7 @@ Json setParams(Api& p_objApi, const ApiRequest& p_req) {
         throw ApiError(400, because(Why::PairList, {{"most", std::to_string(kMaxPairs)}}));
     std::vector<Pair> vecPairs;
     for (const Json& pair : pairs) {
-        if (!pair.is_object())
-            throw ApiError(400, because(Why::PairObject));
+        if (!pair.is_object()) throw ApiError(400, because(Why::PairObject));
         expectFields(pair, {"key", "value"});
         vecPairs.push_back({givenOf(pair["key"], "key"), givenOf(pair["value"], "value")});
     }

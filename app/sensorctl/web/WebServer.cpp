@@ -65,8 +65,7 @@ bool isJsonType(const RawRequest& p_req) {
 }
 
 Json parseBody(const RawRequest& p_req) {
-    if (!isJsonType(p_req))
-        throw ApiError(415, because(Why::NotJsonType));
+    if (!isJsonType(p_req)) throw ApiError(415, because(Why::NotJsonType));
     if (p_req.body.empty()) return Json::object();
     Json body;
     try {
@@ -204,7 +203,8 @@ void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
         // A library's text is for the log, not for the page.
         std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
         p_res = RawResponse();
-        sendError(p_res, ApiError(500, sensorctl::said("internal error; the server's log says more")));
+        sendError(p_res,
+                  ApiError(500, sensorctl::said("internal error; the server's log says more")));
     }
 }
 

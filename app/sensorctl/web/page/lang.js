@@ -69,5 +69,6 @@ function refusalText(reason, words) {
 
 // The reason of a refused request's answer: its code and arguments beside the English "error".
 function answerReason(body, response) {
-    return Object.assign({}, body, {text: body.error || response.status + ' ' + response.statusText});
+    return Object.assign(
+        {}, body, {text: body.error || response.status + ' ' + response.statusText});
 }
