@@ -37,11 +37,10 @@ bool checkWindow(const Window& p_stWin, Reason& p_stWhy) {
 
 bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Plan& p_stPlan,
                 ImportResult& p_stResult) {
-    const std::string strScheme = "scheme " + std::to_string(p_stScheme.scheme);
+    const std::string strScheme = std::to_string(p_stScheme.scheme);
     Reason stWhy;
     if (!checkWindow(p_stScheme.window, stWhy)) {
-        p_stResult.why =
-            because(Why::InScheme, {{"scheme", std::to_string(p_stScheme.scheme)}}, stWhy);
+        p_stResult.why = because(Why::InScheme, {{"scheme", strScheme}}, stWhy);
         return false;
     }
     std::vector<PresetValue> vecValues;
@@ -49,8 +48,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
         vecValues.push_back({stPair.key, "", stPair.value, {}});
     for (const PresetValue& stValue : p_stScheme.values) {
         if (isSchemeKey(stValue.id)) {
-            p_stResult.why = said(strScheme + ": key " + std::to_string(stValue.id) +
-                                  " belongs in the scheme's window, not in its values");
+            p_stResult.why = because(Why::WindowKey,
+                                     {{"scheme", strScheme}, {"key", std::to_string(stValue.id)}});
             return false;
         }
         vecValues.push_back(stValue);
@@ -125,18 +124,18 @@ bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOp
 bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
            ImportResult& p_stResult) {
     for (const Plan& stPlan : p_vecPlans) {
-        const std::string strScheme = "scheme " + std::to_string(stPlan.scheme);
+        const std::string strScheme = std::to_string(stPlan.scheme);
         p_objCtrl.setParamScheme((int)stPlan.scheme);
         const int nApplied = applyRow(p_objCtrl, stPlan.pairs);
         if (nApplied != 0) {
-            p_stResult.why =
-                said(strScheme + ": the module refused key " + std::to_string(-nApplied));
+            p_stResult.why = because(Why::ModuleRefusedKey,
+                                     {{"scheme", strScheme}, {"key", std::to_string(-nApplied)}});
             return false;
         }
         const int nFlushed = p_objCtrl.flush();
         if (nFlushed != 0) {
-            p_stResult.why = said(strScheme + ": its file was not written (result " +
-                                  std::to_string(nFlushed) + ")");
+            p_stResult.why = because(Why::SchemeNotWritten,
+                                     {{"scheme", strScheme}, {"result", std::to_string(nFlushed)}});
             return false;
         }
         p_stResult.written.push_back(stPlan.scheme);
@@ -205,7 +204,7 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
     }
     std::vector<SavedFile> vecSaved;
     if (!saveSchemeFiles(vecSchemes, vecSaved)) {
-        stResult.why = said("a scheme file could not be read to keep it; nothing changed");
+        stResult.why = because(Why::NotKept);
         return stResult;
     }
     if (!writeJournal(vecSaved, strWhy)) {
@@ -218,7 +217,7 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
         stResult.ok = true;
         return stResult;
     }
-    if (stResult.why.text.empty()) stResult.why = said("the import's journal could not be removed");
+    if (stResult.why.text.empty()) stResult.why = because(Why::JournalNotRemoved);
     // All or nothing: the schemes in memory and on flash go back as they were.
     stResult.written.clear();
     for (size_t i = 0; i < vecPlans.size(); ++i) {
@@ -227,14 +226,11 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
     }
     const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
     if (bRestored && removeJournal())
-        stResult.why.text += "; every scheme is as it was";
+        stResult.why = because(Why::AllBack, {}, stResult.why);
     else if (bRestored)
-        stResult.why.text += "; every file is back, but the import's journal could not be removed";
+        stResult.why = because(Why::BackButJournal, {}, stResult.why);
     else
-        stResult.why.text +=
-            "; the old files are not back on flash yet (" + strWhy +
-            "): they are put back before anything else is written to these schemes, "
-            "or at the next start";
+        stResult.why = because(Why::NotBackYet, {{"detail", strWhy}}, stResult.why);
     return stResult;
 }
 
