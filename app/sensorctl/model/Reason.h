@@ -77,19 +77,19 @@ namespace sensorctl {
     X(SkipNotHere, "skip_not_here", "scheme {scheme} {key}: not on this camera")                   \
     X(SkipOtherKey, "skip_other_key", "scheme {scheme} {key}: this camera's key {id} is {name}")   \
     X(SkipScheme, "skip_scheme", "scheme {scheme}: this camera has {count} schemes")               \
-    X(WindowKey, "window_key",                                                                    \
-      "scheme {scheme}: key {key} belongs in the scheme's window, not in its values")             \
-    X(ModuleRefusedKey, "module_refused_key", "scheme {scheme}: the module refused key {key}")    \
-    X(SchemeNotWritten, "scheme_not_written",                                                     \
-      "scheme {scheme}: its file was not written (result {result})")                              \
-    X(NotKept, "not_kept", "a scheme file could not be read to keep it; nothing changed")         \
-    X(JournalNotRemoved, "journal_not_removed", "the import's journal could not be removed")      \
-    X(AllBack, "all_back", "{why}; every scheme is as it was")                                    \
-    X(BackButJournal, "back_but_journal",                                                         \
-      "{why}; every file is back, but the import's journal could not be removed")                 \
-    X(NotBackYet, "not_back_yet",                                                                 \
-      "{why}; the old files are not back on flash yet ({detail}): they are put back before "      \
-      "anything else is written to these schemes, or at the next start")                          \
+    X(WindowKey, "window_key",                                                                     \
+      "scheme {scheme}: key {key} belongs in the scheme's window, not in its values")              \
+    X(ModuleRefusedKey, "module_refused_key", "scheme {scheme}: the module refused key {key}")     \
+    X(SchemeNotWritten, "scheme_not_written",                                                      \
+      "scheme {scheme}: its file was not written (result {result})")                               \
+    X(NotKept, "not_kept", "a scheme file could not be read to keep it; nothing changed")          \
+    X(JournalNotRemoved, "journal_not_removed", "the import's journal could not be removed")       \
+    X(AllBack, "all_back", "{why}; every scheme is as it was")                                     \
+    X(BackButJournal, "back_but_journal",                                                          \
+      "{why}; every file is back, but the import's journal could not be removed")                  \
+    X(NotBackYet, "not_back_yet",                                                                  \
+      "{why}; the old files are not back on flash yet ({detail}): they are put back before "       \
+      "anything else is written to these schemes, or at the next start")                           \
     X(NameOrNumber, "name_or_number", "{field} must be a name or a whole number, not {given}")     \
     X(WholeNumber, "whole_number", "{field} must be a whole number, not {given}")                  \
     X(Word, "word", "{field} must be a word in quotes, not {given}")                               \
