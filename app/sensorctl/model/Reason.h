@@ -111,6 +111,12 @@ namespace sensorctl {
     X(NotObject, "not_object", "the request body must be a JSON object")                           \
     X(MemberTwice, "member_twice", "the member \"{name}\" is given twice")                         \
     X(WrongType, "wrong_type", "a field of the request has the wrong type")                        \
+    X(LoopbackOnly, "loopback_only", "this server answers only on the loopback address")           \
+    X(OtherSite, "other_site", "requests from another site are refused")                           \
+    X(BodyTooLarge, "body_too_large", "request body larger than {most} bytes")                     \
+    X(NoPage, "no_page", "no such page: {path}")                                                   \
+    X(NotAllowed, "not_allowed", "{method} is not allowed here; use {allowed}")                    \
+    X(Internal, "internal", "internal error; the server's log says more")                          \
     X(SignInRefused, "sign_in_refused", "wrong user name or password")                             \
     X(SignInTooSoon, "sign_in_too_soon",                                                           \
       "too many failed sign-ins from this address: try again in {wait} s")                         \

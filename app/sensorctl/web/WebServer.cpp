@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "HttpDaemon.h"
@@ -45,17 +46,16 @@ std::string hostName(const std::string& p_strHost) {
 // only a JSON POST (which browsers send cross-site only after asking) from the
 // page's own origin may change anything, and a server on the loopback
 // address answers only names of the loopback, so a rebound DNS name gets nothing.
-std::string refusal(const RawRequest& p_req, bool p_bLoopback, bool p_bTls) {
+std::optional<sensorctl::Reason> refusal(const RawRequest& p_req, bool p_bLoopback, bool p_bTls) {
     const std::string strHost = headerOf(p_req, "host");
     if (p_bLoopback) {
         static const std::set<std::string> kLocal = {"localhost", "127.0.0.1", "[::1]"};
-        if (!kLocal.count(hostName(strHost)))
-            return "this server answers only on the loopback address";
+        if (!kLocal.count(hostName(strHost))) return because(Why::LoopbackOnly);
     }
     const std::string strOrigin = (p_bTls ? "https://" : "http://") + strHost;
     if (p_req.headers.count("origin") && headerOf(p_req, "origin") != strOrigin)
-        return "requests from another site are refused";
-    return "";
+        return because(Why::OtherSite);
+    return std::nullopt;
 }
 
 bool isJsonType(const RawRequest& p_req) {
@@ -135,7 +135,7 @@ struct WebServer::Impl {
     void serve(const RawRequest& p_req, RawResponse& p_res) const;
     // The server's own refusal, in the protocol of the path's prefix if one has its own.
     void refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
-                const std::string& p_strReason) const;
+                const sensorctl::Reason& p_stWhy) const;
     void route(const std::string& p_strMethod, const std::string& p_strPath, Handler p_fn) {
         routes[p_strPath][p_strMethod] = std::move(p_fn);
     }
@@ -158,32 +158,32 @@ WebServer::Impl::Impl(const ServerLimits& p_stLimits)
           [this](const RawRequest& p_req) {
               RawResponse stRes;
               refuse(p_req, stRes, 413,
-                     "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+                     because(Why::BodyTooLarge, {{"most", std::to_string(kMaxBodyBytes)}}));
               stRes.headers["Connection"] = "close";
               return stRes;
           }) {}
 
 void WebServer::Impl::refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
-                             const std::string& p_strReason) const {
+                             const sensorctl::Reason& p_stWhy) const {
     if (rawErrors && !rawErrorPrefix.empty() &&
         p_req.path.compare(0, rawErrorPrefix.size(), rawErrorPrefix) == 0) {
-        rawErrors(p_nStatus, p_strReason, p_res);
+        rawErrors(p_nStatus, p_stWhy.text, p_res);
         return;
     }
-    sendError(p_res, ApiError(p_nStatus, sensorctl::said(p_strReason)));
+    sendError(p_res, ApiError(p_nStatus, p_stWhy));
 }
 
 void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
     try {
-        const std::string strWhy = refusal(p_req, bLoopback, daemon.tls());
-        if (!strWhy.empty()) {
-            sendError(p_res, ApiError(403, sensorctl::said(strWhy)));
+        if (const std::optional<sensorctl::Reason> optWhy =
+                refusal(p_req, bLoopback, daemon.tls())) {
+            sendError(p_res, ApiError(403, *optWhy));
             return;
         }
         if (gate && answerAtGate(*gate, p_req, p_res)) return;
         const auto itPath = routes.find(p_req.path);
         if (itPath == routes.end()) {
-            refuse(p_req, p_res, 404, "no such page: " + p_req.path);
+            refuse(p_req, p_res, 404, because(Why::NoPage, {{"path", p_req.path}}));
             return;
         }
         // HEAD is GET without the body, which the loop leaves out.
@@ -197,14 +197,14 @@ void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
         std::string strAllow;
         for (const auto& entry : itPath->second)
             strAllow += (strAllow.empty() ? "" : ", ") + entry.first;
-        refuse(p_req, p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
+        refuse(p_req, p_res, 405,
+               because(Why::NotAllowed, {{"method", p_req.method}, {"allowed", strAllow}}));
         p_res.headers["Allow"] = strAllow;
     } catch (const std::exception& e) {
         // A library's text is for the log, not for the page.
         std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
         p_res = RawResponse();
-        sendError(p_res,
-                  ApiError(500, sensorctl::said("internal error; the server's log says more")));
+        sendError(p_res, ApiError(500, because(Why::Internal)));
     }
 }
 
