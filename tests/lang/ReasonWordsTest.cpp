@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "ApiWire.h"
 #include "LangText.h"
 #include "Reason.h"
 
@@ -86,6 +87,12 @@ TEST(ReasonWordsTest, ArgumentsFillTheirPlacesOnlyAndAWrappedReasonIsKept) {
     EXPECT_EQ(0u, stOuter.args.count("why"));
     ASSERT_EQ(1u, stOuter.inner.size());
     EXPECT_EQ("out_of_range", stOuter.inner[0].code);
+
+    // Attached clients get the reason over the owner's socket as it was.
+    const sensorctl::Reason stBack = nlohmann::json(stOuter).get<sensorctl::Reason>();
+    EXPECT_EQ(nlohmann::json(stOuter), nlohmann::json(stBack));
+    EXPECT_EQ(stInner.args, stBack.inner.at(0).args);
+    EXPECT_EQ(nlohmann::json({{"text", "words only"}}), nlohmann::json(sensorctl::said("words only")));
 }
 
 }  // namespace

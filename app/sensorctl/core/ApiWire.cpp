@@ -11,6 +11,7 @@ namespace sensorctl {
 using nlohmann::json;
 
 void to_json(json& p_json, const Done&) { p_json = json::object(); }
+void from_json(const json&, Done&) {}
 
 // A reason of words only travels as its text.
 void to_json(json& p_json, const Reason& p_stReason) {
@@ -29,7 +30,6 @@ void from_json(const json& p_json, Reason& p_stReason) {
     p_json.at("args").get_to(p_stReason.args);
     if (p_json.contains("inner")) p_json.at("inner").get_to(p_stReason.inner);
 }
-void from_json(const json&, Done&) {}
 
 namespace {
 
