@@ -98,12 +98,12 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             const presets::ImportResult stResult =
                 presets::importPreset(*ctrl, style(), m_stPreset, {});
             const bool bHit = host_sim::fileFaultHit();
-            std::string strWhy;
+            sensorctl::Reason stWhy;
             // Still full: a scheme the journal covers is not written over it.
             if (bHit && root->exists(presets::kJournalPath)) {
                 ++nHeld;
-                EXPECT_FALSE(presets::clearForWrite(1u, strWhy));
-                EXPECT_NE(std::string::npos, strWhy.find("not back on flash")) << strWhy;
+                EXPECT_FALSE(presets::clearForWrite(1u, stWhy));
+                EXPECT_NE(std::string::npos, stWhy.text.find("not back on flash")) << stWhy.text;
             }
             host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
             if (!bHit) {
@@ -116,11 +116,11 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
                 case FollowUp::Flush:
                     ctrl->setParamScheme(1);
                     ASSERT_EQ(0, ctrl->setParameters("(34,99)", true));
-                    ASSERT_TRUE(presets::clearForWrite(1u, strWhy)) << strWhy;
+                    ASSERT_TRUE(presets::clearForWrite(1u, stWhy)) << stWhy.text;
                     ASSERT_EQ(0, ctrl->flush());
                     break;
                 case FollowUp::Reset:
-                    ASSERT_TRUE(presets::clearForWrite({}, strWhy)) << strWhy;
+                    ASSERT_TRUE(presets::clearForWrite({}, stWhy)) << stWhy.text;
                     ASSERT_TRUE(ctrl->resetParameters());
                     break;
                 case FollowUp::Import: {

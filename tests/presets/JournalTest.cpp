@@ -49,8 +49,8 @@ TEST_F(JournalTest, AFolderAtASchemesTemporaryNameDoesNotStopTheRollback) {
     const Files mapOld = flash();
     std::vector<presets::SavedFile> vecSaved;
     ASSERT_TRUE(presets::saveSchemeFiles({0, 1}, vecSaved));
-    std::string strWhy;
-    ASSERT_TRUE(presets::writeJournal(vecSaved, strWhy)) << strWhy;
+    sensorctl::Reason stWhy;
+    ASSERT_TRUE(presets::writeJournal(vecSaved, stWhy)) << stWhy.text;
     root->write("/mnt/mtd/code/config_file/sensor1.cfg", "cut short");
     std::filesystem::create_directories(root->path("/mnt/mtd/code/config_file/sensor1.cfg.tmp"));
     std::string strNote;

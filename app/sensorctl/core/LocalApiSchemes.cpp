@@ -43,9 +43,9 @@ Result<FlushOutcome> LocalApi::flush() {
     Held held(*this);
     FlushOutcome stOut;
     m_objSession.controller().getParamScheme(stOut.scheme);
-    std::string strWhy;
-    if (stOut.scheme >= 0 && !presets::clearForWrite((uint32_t)stOut.scheme, strWhy))
-        return refusal<FlushOutcome>(failure("flush", said(strWhy)));
+    Reason stWhy;
+    if (stOut.scheme >= 0 && !presets::clearForWrite((uint32_t)stOut.scheme, stWhy))
+        return refusal<FlushOutcome>(failure("flush", stWhy));
     const int nResult = m_objSession.controller().flush();
     if (nResult != 0)
         return refusal<FlushOutcome>(
@@ -84,8 +84,8 @@ bool LocalApi::onSession(const SessionCall& p_fn) {
 
 Result<Done> LocalApi::reset() {
     Held held(*this);
-    std::string strWhy;
-    if (!presets::clearForWrite({}, strWhy)) return refusal<Done>(failure("reset", said(strWhy)));
+    Reason stWhy;
+    if (!presets::clearForWrite({}, stWhy)) return refusal<Done>(failure("reset", stWhy));
     const bool bDone = m_objSession.controller().resetParameters();
     m_objSession.styleChanged();
     refresh();

@@ -117,9 +117,9 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
     objCtrl.getParamScheme(nScheme);
     if (p_bPersist) {
         // Refused before anything is applied, so that nothing is left half done.
-        std::string strWhy;
-        if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, strWhy))
-            return refusal<SetOutcome>(failure("apply", said(strWhy)));
+        Reason stWhy;
+        if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, stWhy))
+            return refusal<SetOutcome>(failure("apply", stWhy));
     }
     std::vector<std::pair<uint32_t, int>> vecOld;
     const auto rollBack = [&] {

@@ -190,16 +190,16 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
     const JournalLook stLook = lookAtJournal();
     if (stLook.state == JournalState::Foreign) {
         stResult.refused = true;
-        stResult.why = said(journalBlocker(stLook));
+        stResult.why = journalBlocker(stLook);
         return stResult;
     }
     if (p_stOptions.dryRun) {
         stResult.ok = true;
         return stResult;
     }
-    std::string strWhy;
-    if (!clearForWrite({}, strWhy)) {
-        stResult.why = said(strWhy + "; nothing changed");
+    Reason stWhy;
+    if (!clearForWrite({}, stWhy)) {
+        stResult.why = because(Why::NothingChanged, {}, stWhy);
         return stResult;
     }
     std::vector<SavedFile> vecSaved;
@@ -207,10 +207,10 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
         stResult.why = because(Why::NotKept);
         return stResult;
     }
-    if (!writeJournal(vecSaved, strWhy)) {
+    if (!writeJournal(vecSaved, stWhy)) {
         // Ours only: writeJournal never replaces what stood there.
         if (lookAtJournal().state == JournalState::Ours) removeJournal();
-        stResult.why = said(strWhy + "; nothing changed");
+        stResult.why = because(Why::NothingChanged, {}, stWhy);
         return stResult;
     }
     if (apply(p_objCtrl, vecPlans, stResult) && removeJournal()) {
@@ -224,6 +224,7 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
         p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
         applyRow(p_objCtrl, vecOld[i]);
     }
+    std::string strWhy;
     const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
     if (bRestored && removeJournal())
         stResult.why = because(Why::AllBack, {}, stResult.why);
