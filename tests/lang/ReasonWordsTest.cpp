@@ -92,7 +92,8 @@ TEST(ReasonWordsTest, ArgumentsFillTheirPlacesOnlyAndAWrappedReasonIsKept) {
     const sensorctl::Reason stBack = nlohmann::json(stOuter).get<sensorctl::Reason>();
     EXPECT_EQ(nlohmann::json(stOuter), nlohmann::json(stBack));
     EXPECT_EQ(stInner.args, stBack.inner.at(0).args);
-    EXPECT_EQ(nlohmann::json({{"text", "words only"}}), nlohmann::json(sensorctl::said("words only")));
+    EXPECT_EQ(nlohmann::json({{"text", "words only"}}),
+              nlohmann::json(sensorctl::said("words only")));
 }
 
 }  // namespace

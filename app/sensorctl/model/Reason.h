@@ -90,17 +90,17 @@ namespace sensorctl {
     X(NotBackYet, "not_back_yet",                                                                  \
       "{why}; the old files are not back on flash yet ({detail}): they are put back before "       \
       "anything else is written to these schemes, or at the next start")                           \
-    X(JournalUnsettled, "journal_unsettled",                                                      \
-      "an earlier import's journal \"{path}\" is not settled yet")                                \
-    X(JournalUnreadable, "journal_unreadable", "the import's journal \"{path}\" cannot be read")  \
-    X(JournalForeign, "journal_foreign",                                                          \
-      "{what} stands at the journal's name \"{path}\"; it is left alone, remove it to import")    \
-    X(JournalNotWritten, "journal_not_written",                                                   \
-      "the import's journal \"{path}\" could not be written")                                     \
-    X(ImportNotBack, "import_not_back",                                                           \
-      "a failed import's old files are not back on flash yet ({detail}); nothing it covers is "   \
-      "written until they are")                                                                   \
-    X(NothingChanged, "nothing_changed", "{why}; nothing changed")                                \
+    X(JournalUnsettled, "journal_unsettled",                                                       \
+      "an earlier import's journal \"{path}\" is not settled yet")                                 \
+    X(JournalUnreadable, "journal_unreadable", "the import's journal \"{path}\" cannot be read")   \
+    X(JournalForeign, "journal_foreign",                                                           \
+      "{what} stands at the journal's name \"{path}\"; it is left alone, remove it to import")     \
+    X(JournalNotWritten, "journal_not_written",                                                    \
+      "the import's journal \"{path}\" could not be written")                                      \
+    X(ImportNotBack, "import_not_back",                                                            \
+      "a failed import's old files are not back on flash yet ({detail}); nothing it covers is "    \
+      "written until they are")                                                                    \
+    X(NothingChanged, "nothing_changed", "{why}; nothing changed")                                 \
     X(NameOrNumber, "name_or_number", "{field} must be a name or a whole number, not {given}")     \
     X(WholeNumber, "whole_number", "{field} must be a whole number, not {given}")                  \
     X(Word, "word", "{field} must be a word in quotes, not {given}")                               \
