@@ -264,6 +264,18 @@ const BadRequest kBadRequests[] = {
      {{"Origin", "http://camera.example"}}},
 };
 
+// A control that does not apply now is set all the same, with a note that says so.
+TEST_F(WebApiTest, ASetOfAnInactiveControlIsAnsweredWithANote) {
+    const Json answer = post("/api/params", {{"pairs", {{{"key", "shutter"}, {"value", 2}}}}});
+    EXPECT_EQ(2, value("shutter"));
+    ASSERT_EQ(1u, answer["notes"].size()) << answer;
+    EXPECT_EQ("inactive_applied", answer["notes"][0]["code"]);
+    EXPECT_EQ("shutter: applies when exposure_mode is manual or shutter_priority",
+              answer["notes"][0]["text"]);
+    EXPECT_FALSE(post("/api/params", {{"pairs", {{{"key", "brightness"}, {"value", 60}}}}})
+                     .contains("notes"));
+}
+
 // A refusal carries its code and arguments beside the English, so the page can word it.
 TEST_F(WebApiTest, ARefusalCarriesItsCodeAndArgumentsBesideTheEnglish) {
     const struct {

@@ -97,7 +97,7 @@ struct SetOutcome {
     std::vector<KeyValue> applied;
     std::optional<Error> refused;
     // Applied keys that do not apply now: "shutter: applies when exposure_mode is manual".
-    std::vector<std::string> inactive;
+    std::vector<Reason> inactive;
 };
 
 struct Done {};

@@ -26,6 +26,7 @@ namespace sensorctl {
     X(NotWrittenUndone, "not_written_undone",                                                      \
       "the values were not written to flash (result {result}); nothing was changed")               \
     X(NotHeld, "not_held", "the current scheme does not hold it")                                  \
+    X(InactiveApplied, "inactive_applied", "{key}: {needs}")                                      \
     X(NotMode, "not_mode", "\"{mode}\" is not a mode (fixed or auto)")                             \
     X(SchemeRange, "scheme_range", "{why} ({factory} is the factory set)")                         \
     X(WindowFlush, "window_flush", "scheme {scheme}'s window: {why}; nothing written")             \

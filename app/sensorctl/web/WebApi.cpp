@@ -76,9 +76,13 @@ Json paramsOf(const std::vector<KeyValue>& p_vecValues) {
     return {{"params", out}};
 }
 
+// A set is answered with what it applied and, for a key that does not apply
+// now, a note that it was applied all the same.
 Json applied(const SetOutcome& p_stOut) {
     if (p_stOut.refused) throw refusedBy(*p_stOut.refused);
-    return paramsOf(p_stOut.applied);
+    Json out = paramsOf(p_stOut.applied);
+    if (!p_stOut.inactive.empty()) out["notes"] = p_stOut.inactive;
+    return out;
 }
 
 uint64_t seenLines(const ApiRequest& p_req) {
