@@ -44,17 +44,17 @@ Result<LensState> LocalApi::lens(const std::string& p_strAxis, const Given& p_st
     } else if (p_strAxis == "iris" && (strMove == "up" || strMove == "down")) {
         bOk = strMove == "up" ? objCtrl.irisUp() : objCtrl.irisDown();
     } else {
-        stWhy = said("\"" + strMove + "\" is not a move of the " + p_strAxis);
+        stWhy = because(Why::NotAMove, {{"move", strMove}, {"axis", p_strAxis}});
     }
     if (!stWhy.text.empty()) return refusal<LensState>(failure(p_strAxis, stWhy));
-    if (!bOk) return refusal<LensState>(failure(p_strAxis, said("the ISP refused " + strMove)));
+    if (!bOk) return refusal<LensState>(failure(p_strAxis, because(Why::MoveRefused, {{"move", strMove}})));
     return success(stState);
 }
 
 Result<Done> LocalApi::restoreAe() {
     Held held(*this);
     if (!m_objSession.controller().restoreAeMode())
-        return refusal<Done>(failure("ae", said("the stored modes could not be put back")));
+        return refusal<Done>(failure("ae", because(Why::ModesNotBack)));
     return success(Done{});
 }
 

@@ -80,7 +80,7 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
         stOptions.preset = &stPreset;
     } else {
         return refusal<std::vector<std::string>>(failure(
-            "diff", said("\"" + p_stRequest.against + "\" is none of flash, factory, file")));
+            "diff", because(Why::NotASource, {{"against", p_stRequest.against}})));
     }
     presets::DiffResult stResult;
     {

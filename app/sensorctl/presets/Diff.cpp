@@ -50,7 +50,7 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle
                       const DiffOptions& p_stOptions) {
     DiffResult stResult;
     if (p_stOptions.source == DiffSource::File && !p_stOptions.preset) {
-        stResult.why = said("no preset to compare with");
+        stResult.why = because(Why::NoPresetToCompare);
         return stResult;
     }
     SchemeHold objHold(p_objCtrl);
@@ -60,7 +60,7 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle
     } else if (objHold.scheme() >= 0) {
         vecSchemes.push_back((uint32_t)objHold.scheme());
     } else {
-        stResult.why = said("no scheme is in force");
+        stResult.why = because(Why::NoSchemeInForce);
         return stResult;
     }
     const char* szOther = sourceName(p_stOptions.source);

@@ -38,7 +38,7 @@ struct LangApi {
         // An id the host does not hold still goes to the module, which answers with its first.
         if (strAsked.size() <= 9 && strAsked.find_first_not_of("0123456789") == std::string::npos)
             return std::stoi(strAsked);
-        throw ApiError(400, sensorctl::said("no language \"" + strAsked + "\""));
+        throw ApiError(400, sensorctl::because(sensorctl::Why::NoLanguage, {{"lang", strAsked}}));
     }
 
     Json languages() {
