@@ -12,7 +12,8 @@ EncoderAlone::EncoderAlone(const media::RtspStream& p_stStream,
     : m_stStream(p_stStream), m_vecFrames(p_vecFrames) {
     GError* pError = nullptr;
     m_pPipeline = gst_parse_launch(
-        (std::string("appsrc name=src ! ") + media::kRtspEncoder + " ! fakesink sync=false").c_str(),
+        (std::string("appsrc name=src ! ") + media::kRtspEncoder + " ! fakesink sync=false")
+            .c_str(),
         &pError);
     if (pError) {
         fprintf(stderr, "bench_rtsp: %s\n", pError->message);

@@ -223,7 +223,8 @@ void BM_ViewersOfEachStream(benchmark::State& p_objState) {
                 const double dMs = firstPictureMs(nPort, stStream.name);
                 dWorst = dMs < 0 ? 1e9 : std::max(dWorst, dMs);
                 dTotal += dMs;
-                std::this_thread::sleep_for(std::chrono::milliseconds(370 * stStream.gop / stStream.fps));
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(370 * stStream.gop / stStream.fps));
             }
             const double dFrameMs = 1000.0 / stStream.fps;
             p_objState.counters[stStream.name + "_first_picture_ms"] = dTotal / kJoins;
@@ -307,12 +308,7 @@ void BM_StreamCpu(benchmark::State& p_objState) {
     p_objState.counters["floor_cpu_ms_per_frame"] = dFloor * 1e3 / nFrames;
     p_objState.counters["ratio"] = dFloor > 0 ? dModule / dFloor : 0;
 }
-BENCHMARK(BM_StreamCpu)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_StreamCpu)->Arg(0)->Arg(1)->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

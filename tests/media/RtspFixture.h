@@ -46,8 +46,8 @@ class RtspFixture : public ::testing::Test {
     int port() const { return m_pServer->port(); }
     // p_strPath's address with the user and password in it, as ffmpeg takes them.
     std::string signedUrl(const std::string& p_strPath) const {
-        return std::string("rtsp://") + kUser + ":pass%20word@127.0.0.1:" +
-               std::to_string(port()) + "/" + p_strPath;
+        return std::string("rtsp://") + kUser + ":pass%20word@127.0.0.1:" + std::to_string(port()) +
+               "/" + p_strPath;
     }
 
     FlatPictures m_objPictures;

@@ -131,9 +131,10 @@ TEST_F(RtspServerTest, ViewersOfOneStreamEachPlayItAndTheLastLeavingEndsNoNextOn
     const RtspReply stSetup = objAfterClose.play("sub", kTcp);
     ASSERT_EQ(200, stSetup.status) << stSetup;
     EXPECT_TRUE(objAfterClose.receives(6, 10s)) << "after the last viewer closed";
-    ASSERT_EQ(200, objAfterClose
-                       .request("TEARDOWN", objAfterClose.url("sub"), {{"Session", stSetup.session()}})
-                       .status);
+    ASSERT_EQ(200,
+              objAfterClose
+                  .request("TEARDOWN", objAfterClose.url("sub"), {{"Session", stSetup.session()}})
+                  .status);
     RtspClient objAfterTeardown(port(), kUser, kPassword);
     ASSERT_EQ(200, objAfterTeardown.play("sub", kTcp).status);
     EXPECT_TRUE(objAfterTeardown.receives(6, 10s)) << "after the last viewer tore down";
@@ -157,8 +158,7 @@ TEST_F(RtspServerTest, AViewerJoiningAStreamPlayingHasAKeyPictureAtOnce) {
            std::chrono::steady_clock::now() - tJoin < 10s)
         objLate.receives(1, 100ms);
     EXPECT_NE(std::chrono::steady_clock::time_point(), objLate.firstKeyPicture());
-    EXPECT_LE(0, meanLevel(signedUrl("sub")))
-        << "ffmpeg joining late decodes a picture";
+    EXPECT_LE(0, meanLevel(signedUrl("sub"))) << "ffmpeg joining late decodes a picture";
     EXPECT_TRUE(objFirst.receives(5, 10s)) << "the first viewer plays on";
 }
 

@@ -10,8 +10,8 @@ namespace media {
 // The profile filter makes x264 send what it is asked for (else Constrained Baseline). One
 // thread an encoder gives a picture in one slice, which every player and ffprobe's frame
 // count take as one frame.
-#define RTSP_ENCODER                                                                          \
-    "x264enc name=enc tune=zerolatency speed-preset=veryfast threads=1 "                      \
+#define RTSP_ENCODER                                                     \
+    "x264enc name=enc tune=zerolatency speed-preset=veryfast threads=1 " \
     "option-string=scenecut=0 ! capsfilter name=profile"
 const char kRtspEncoder[] = RTSP_ENCODER;
 // config-interval=-1 repeats SPS and PPS at every key frame for viewers joining late.
@@ -74,10 +74,9 @@ void configure(GstElement* p_pBin, const RtspStream& p_stStream) {
 }  // namespace
 
 GstCaps* rtspRawCaps(const RtspStream& p_stStream) {
-    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
-                               G_TYPE_INT, p_stStream.width, "height", G_TYPE_INT,
-                               p_stStream.height, "framerate", GST_TYPE_FRACTION, p_stStream.fps,
-                               1, nullptr);
+    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
+                               p_stStream.width, "height", G_TYPE_INT, p_stStream.height,
+                               "framerate", GST_TYPE_FRACTION, p_stStream.fps, 1, nullptr);
 }
 
 void configureRtspEncoder(GstElement* p_pBin, const RtspStream& p_stStream) {
@@ -98,8 +97,8 @@ void requestKeyPicture(GstRTSPMedia* p_pMedia) {
     if (!pBin) return;
     if (GstElement* pEnc = gst_bin_get_by_name(GST_BIN(pBin), "enc")) {
         GstPad* pOut = gst_element_get_static_pad(pEnc, "src");
-        gst_pad_send_event(pOut,
-                           gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        gst_pad_send_event(
+            pOut, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
         gst_object_unref(pOut);
         gst_object_unref(pEnc);
     }
