@@ -192,6 +192,7 @@ void BM_ViewersOfEachStream(benchmark::State& p_objState) {
         }
         std::this_thread::sleep_for(1s);
         const size_t nBefore = residentKb();
+        p_objState.counters["rss_before_mb"] = double(nBefore) / 1024;
         p_objState.counters["load1"] = loadAverage();
 
         Viewers vecViewers;  // kViewers of each stream, in the streams' order
