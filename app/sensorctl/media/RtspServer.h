@@ -1,7 +1,7 @@
 // The camera's RTSP server: H.264 over RTP, UDP or interleaved on the RTSP
-// connection, each client's session with an encoder of its own, so that one
-// leaving or stalling stops no other. Every request signs in with Digest as
-// RTSP clients speak it (MD5, no qop).
+// connection. Each stream is encoded once for all its viewers, each sent it on
+// its own, so that one leaving or stalling stops no other. Every request signs
+// in with Digest as RTSP clients speak it (MD5, no qop).
 #ifndef MEDIA_RTSPSERVER_H
 #define MEDIA_RTSPSERVER_H
 
