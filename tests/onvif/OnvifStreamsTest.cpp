@@ -195,6 +195,17 @@ TEST_F(OnvifStreamsTest, ASetWithinTheOptionsReachesTheStreamAndIsServedAfterARe
                   .find("<tt:Width>1280</tt:Width>"),
               std::string::npos)
         << "the main stream changed with the sub stream";
+    // A client that sends only what it changes keeps the rest.
+    ASSERT_EQ(post(kMedia, envelope(media("SetVideoEncoderConfiguration",
+                                          "<trt:Configuration token=\"video_encoder_config_2\">"
+                                          "<tt:H264><tt:GovLength>12</tt:GovLength></tt:H264>"
+                                          "</trt:Configuration>"),
+                                    Token()))
+                  .status,
+              200);
+    EXPECT_NE(subEncoder().find("<tt:Width>320</tt:Width>"), std::string::npos) << subEncoder();
+    EXPECT_NE(subEncoder().find("<tt:GovLength>12</tt:GovLength><tt:H264Profile>Baseline"),
+              std::string::npos);
 }
 
 TEST_F(OnvifStreamsTest, ASetOutsideTheOptionsIsRefusedAndChangesNothing) {

@@ -262,12 +262,13 @@ std::optional<SoapFault> getGuaranteedNumberOfVideoEncoderInstances(OnvifContext
     return {};
 }
 
-// An xs:int of the configuration, at the path of tt: elements below it.
+// An xs:int of the configuration at the path of tt: elements below it, where it is given:
+// false for one that is given and is not a whole number.
 bool readInt(pugi::xml_node p_node, std::initializer_list<const char*> p_path, int& p_nValue) {
     for (const char* szName : p_path) p_node = childNs(p_node, kSchemaNs, szName);
+    if (!p_node) return true;
     double dValue = 0;
-    if (!p_node || !readFloat(p_node, dValue) || dValue != floor(dValue) || fabs(dValue) > 1e9)
-        return false;
+    if (!readFloat(p_node, dValue) || dValue != floor(dValue) || fabs(dValue) > 1e9) return false;
     p_nValue = (int)dValue;
     return true;
 }
@@ -276,35 +277,43 @@ SoapFault cannotSet(const std::string& p_strReason) {
     return senderFault("ter:InvalidArgVal", "ter:ConfigModify", p_strReason);
 }
 
-// The stream p_config asks for: the settings it gives over those p_stNow has. Name, multicast
-// settings and session timeout are not the client's to change here: no group is served, and
-// the session timeout is the RTSP server's, as clients may be told.
+// The stream p_config asks for: what it gives over what p_stNow has, as clients send back
+// what they read with a few changes, or only the changes. Name, multicast settings and
+// session timeout are not the client's to change: no group is served, and the session
+// timeout is the RTSP server's, which clients may be told.
 std::optional<SoapFault> readConfiguration(pugi::xml_node p_config, media::RtspStream& p_stNow) {
-    const std::string strEncoding = childNs(p_config, kSchemaNs, "Encoding").text().get();
-    if (strEncoding != "H264")
-        return cannotSet("the encoding \"" + strEncoding + "\" is not offered; H264 is");
-    if (!readInt(p_config, {"Resolution", "Width"}, p_stNow.width) ||
-        !readInt(p_config, {"Resolution", "Height"}, p_stNow.height))
-        return cannotSet("the resolution is not two whole numbers");
-    double dQuality = 0;
-    if (!readFloat(childNs(p_config, kSchemaNs, "Quality"), dQuality) || dQuality != kQuality)
+    const pugi::xml_node encoding = childNs(p_config, kSchemaNs, "Encoding");
+    if (encoding && std::string(encoding.text().get()) != "H264")
+        return cannotSet(std::string("the encoding \"") + encoding.text().get() +
+                         "\" is not offered; H264 is");
+    int nQuality = kQuality, nInterval = 1;
+    const struct {
+        std::initializer_list<const char*> path;
+        int& value;
+    } kNumbers[] = {
+        {{"Resolution", "Width"}, p_stNow.width},
+        {{"Resolution", "Height"}, p_stNow.height},
+        {{"Quality"}, nQuality},
+        {{"RateControl", "FrameRateLimit"}, p_stNow.fps},
+        {{"RateControl", "EncodingInterval"}, nInterval},
+        {{"RateControl", "BitrateLimit"}, p_stNow.bitrateKbps},
+        {{"H264", "GovLength"}, p_stNow.gop},
+    };
+    for (const auto& stNumber : kNumbers)
+        if (!readInt(p_config, stNumber.path, stNumber.value))
+            return cannotSet(std::string("the ") + *(stNumber.path.end() - 1) +
+                             " is not a whole number");
+    if (nQuality != kQuality)
         return cannotSet("the quality is not " + std::to_string(kQuality) +
                          ", the one this encoder offers");
-    if (pugi::xml_node rate = childNs(p_config, kSchemaNs, "RateControl")) {
-        int nInterval = 0;
-        if (!readInt(rate, {"FrameRateLimit"}, p_stNow.fps) ||
-            !readInt(rate, {"BitrateLimit"}, p_stNow.bitrateKbps) ||
-            !readInt(rate, {"EncodingInterval"}, nInterval))
-            return cannotSet("the rate control is not three whole numbers");
-        if (nInterval != 1) return cannotSet("the encoding interval is not 1");
-    }
-    if (pugi::xml_node h264 = childNs(p_config, kSchemaNs, "H264")) {
-        if (!readInt(h264, {"GovLength"}, p_stNow.gop))
-            return cannotSet("the GOP length is not a whole number");
-        const std::string strProfile = childNs(h264, kSchemaNs, "H264Profile").text().get();
-        p_stNow.profile = encoderProfile(strProfile);
+    if (nInterval != 1) return cannotSet("the encoding interval is not 1");
+    const pugi::xml_node profile =
+        childNs(childNs(p_config, kSchemaNs, "H264"), kSchemaNs, "H264Profile");
+    if (profile) {
+        p_stNow.profile = encoderProfile(profile.text().get());
         if (p_stNow.profile.empty())
-            return cannotSet("the H.264 profile \"" + strProfile + "\" is not offered");
+            return cannotSet(std::string("the H.264 profile \"") + profile.text().get() +
+                             "\" is not offered");
     }
     const std::string strWhy = outsideOptions(p_stNow);
     if (!strWhy.empty()) return cannotSet(strWhy);
