@@ -1,9 +1,10 @@
-// `sensorctl serve --rtsp-port` end to end: its users sign in, and a setting made by another
-// client shows in the stream's pictures.
+// `sensorctl serve --rtsp-port` end to end: its users sign in, a setting made by another
+// client shows in the stream's pictures, and stream settings that do not read leave the defaults.
 #include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,27 @@ TEST_F(RtspServeTest, OnlyTheRootsUsersPlayAndABrightnessSetShowsInThePictures) 
     kill(stServe.pid, SIGTERM);
     const AppResult stResult = finishApp(stServe);
     EXPECT_EQ(0, stResult.status) << stResult;
+}
+
+TEST_F(RtspServeTest, StreamSettingsThatDoNotReadAreSaidAtStartAndTheDefaultsPlay) {
+    std::ofstream(m_strRoot + "/onvif_streams.json") << "{\"streams\": [";
+    AppProcess stServe =
+        startApp({"--root", m_strRoot, "serve", "--port", "0", "--rtsp-port", "0"});
+    std::string strRest;
+    firstLine(stServe, strRest);
+    const std::string strBase = firstLine(stServe, strRest);
+    ASSERT_EQ(0u, strBase.find("rtsp://127.0.0.1:")) << strBase;
+    const Probed stSub = probe("rtsp://admin:secret1@" + strBase.substr(7) + "sub", "tcp", 1);
+    EXPECT_EQ(640, stSub.width) << stSub;
+    EXPECT_EQ(360, stSub.height) << stSub;
+
+    kill(stServe.pid, SIGTERM);
+    const AppResult stResult = finishApp(stServe);
+    EXPECT_EQ(0, stResult.status) << stResult;
+    EXPECT_NE(std::string::npos,
+              stResult.err.find("onvif_streams.json is not the stream settings this program "
+                                "writes; the streams start with their defaults"))
+        << stResult;
 }
 
 }  // namespace
