@@ -249,24 +249,22 @@ TEST_F(OnvifStreamsTest, ASetOutsideTheOptionsIsRefusedAndChangesNothing) {
 }
 
 TEST_F(OnvifStreamsTest, SettingsThatDoNotReadAreSaidAndTheDefaultsServe) {
+    const auto record = [](const char* p_szName, const char* p_szWidth, int p_nHeight) {
+        return std::string("{\"name\": \"") + p_szName + "\", \"width\": " + p_szWidth +
+               ", \"height\": " + std::to_string(p_nHeight) +
+               ", \"fps\": 10, \"bitrate_kbps\": 1024, \"gop\": 20, \"profile\": \"main\"}";
+    };
     const struct {
-        const char* text;
+        std::string text;
         const char* said;
     } kCases[] = {
         {"{\"streams\": [", "is not the stream settings"},
         {"[]", "is not the stream settings"},
-        {"{\"streams\": [{\"name\": \"main\", \"width\": 1280, \"height\": 720, \"fps\": 25, "
-         "\"bitrate_kbps\": 4096, \"gop\": 50, \"profile\": \"high\"}]}",
-         "is not the stream settings"},
-        {"{\"streams\": [{\"name\": \"main\", \"width\": 1280, \"height\": 720, \"fps\": 25, "
-         "\"bitrate_kbps\": 4096, \"gop\": 50, \"profile\": \"high\"}, {\"name\": \"sub\", "
-         "\"width\": 1280, \"height\": 720, \"fps\": 10, \"bitrate_kbps\": 1024, \"gop\": 20, "
-         "\"profile\": \"main\"}]}",
+        {"{\"streams\": [" + record("main", "1280", 720) + "]}", "is not the stream settings"},
+        {"{\"streams\": [" + record("main", "1280", 720) + ", " + record("sub", "1280", 720) + "]}",
          "the sub stream: the size 1280x720 is not one of"},
-        {"{\"streams\": [{\"name\": \"main\", \"width\": \"1280\", \"height\": 720, \"fps\": 25, "
-         "\"bitrate_kbps\": 4096, \"gop\": 50, \"profile\": \"high\"}, {\"name\": \"sub\", "
-         "\"width\": 640, \"height\": 360, \"fps\": 10, \"bitrate_kbps\": 1024, \"gop\": 20, "
-         "\"profile\": \"main\"}]}",
+        {"{\"streams\": [" + record("main", "\"1280\"", 720) + ", " + record("sub", "640", 360) +
+             "]}",
          "is not the stream settings"},
     };
     const std::string strDefault = subEncoder();

@@ -187,22 +187,28 @@ def run_steps(steps, camera, validator, root):
     return failed
 
 
-def main():
+def prepare(prefix):
+    """The command line's camera in a root of its own, a validator, and the
+    list of steps with the decorator that adds to it."""
     parser = argparse.ArgumentParser()
     parser.add_argument('--sensorctl', required=True)
     parser.add_argument('--data', required=True)
     args = parser.parse_args()
-    for command in (['ip', 'link', 'set', 'lo', 'multicast', 'on'],
-                    ['ip', 'route', 'add', '224.0.0.0/4', 'dev', 'lo']):
-        subprocess.run(command, check=True)
-    root = tempfile.mkdtemp(prefix='onvif-zeep-')
-    validator = onvif_schemas.Validator()
-    camera = Camera(args.sensorctl, args.data, root)
+    root = tempfile.mkdtemp(prefix=prefix)
     steps = []
 
     def step(function):
         steps.append(function)
         return function
+
+    return Camera(args.sensorctl, args.data, root), onvif_schemas.Validator(), root, steps, step
+
+
+def main():
+    for command in (['ip', 'link', 'set', 'lo', 'multicast', 'on'],
+                    ['ip', 'route', 'add', '224.0.0.0/4', 'dev', 'lo']):
+        subprocess.run(command, check=True)
+    camera, validator, root, steps, step = prepare('onvif-zeep-')
 
     state = {}
 

@@ -7,32 +7,18 @@ restarts; a set outside the options is refused. Every reply is checked against
 the ONVIF schemas.
   zeep_stream_test.py --sensorctl PATH --data DIR
 """
-import argparse
 import signal
 import sys
-import tempfile
 
 import stream_probe
-from zeep_client_test import (MEDIA_BINDING, PASSWORD, USER, Camera, Client, onvif_schemas,
-                              refused, run_steps)
+from zeep_client_test import MEDIA_BINDING, PASSWORD, USER, Client, prepare, refused, run_steps
 
 # What ffprobe calls the profiles the encoder configurations name.
 PROBED_PROFILES = {'Baseline': 'Constrained Baseline', 'Main': 'Main', 'High': 'High'}
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--sensorctl', required=True)
-    parser.add_argument('--data', required=True)
-    args = parser.parse_args()
-    root = tempfile.mkdtemp(prefix='onvif-zeep-streams-')
-    validator = onvif_schemas.Validator()
-    camera = Camera(args.sensorctl, args.data, root)
-    steps = []
-
-    def step(function):
-        steps.append(function)
-        return function
+    camera, validator, root, steps, step = prepare('onvif-zeep-streams-')
 
     def media():
         client = Client(validator, digest=True)
