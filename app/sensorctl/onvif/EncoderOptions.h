@@ -12,6 +12,9 @@
 
 namespace onvif {
 
+// The encoder is led by its bitrate: it has one quality only.
+constexpr int kEncoderQuality = 5;
+
 struct Range {
     int low;
     int high;

@@ -1,11 +1,10 @@
 // The Media service: the main and sub profile over the one video source, the
 // H.264 encoder configuration of each stream and what it may be set to, the
 // streams' RTSP addresses and the web server's snapshot.
-#include <math.h>
-
 #include <algorithm>
 
 #include "EncoderOptions.h"
+#include "EncoderRequest.h"
 #include "Operations.h"
 #include "SoapReply.h"
 #include "SoapRequest.h"
@@ -16,7 +15,6 @@ namespace {
 
 const char* const kSourceConfigToken = "video_source_config_1";
 constexpr int kSourceWidth = 1280, kSourceHeight = 720, kSourceRate = 25;
-constexpr int kQuality = 5;  // the encoder is led by its bitrate: one quality only
 
 // Each profile with its own encoder configuration and the stream that encodes it.
 struct ProfileEntry {
@@ -83,7 +81,7 @@ void addEncoderConfiguration(pugi::xml_node p_node, const ProfileEntry& p_stEntr
     addText(p_node, "tt:UseCount", "1");
     addText(p_node, "tt:Encoding", "H264");
     addResolution(p_node, "tt:Resolution", stStream.width, stStream.height);
-    addText(p_node, "tt:Quality", std::to_string(kQuality));
+    addText(p_node, "tt:Quality", std::to_string(kEncoderQuality));
     pugi::xml_node rate = p_node.append_child("tt:RateControl");
     addText(rate, "tt:FrameRateLimit", std::to_string(stStream.fps));
     addText(rate, "tt:EncodingInterval", "1");
@@ -241,7 +239,7 @@ std::optional<SoapFault> getVideoEncoderConfigurationOptions(OnvifContext&,
     const EncoderOptions stOptions = optionsAsked(vecEntries);
     pugi::xml_node options = p_body.append_child("trt:GetVideoEncoderConfigurationOptionsResponse")
                                  .append_child("trt:Options");
-    addIntRange(options, "tt:QualityRange", {kQuality, kQuality});
+    addIntRange(options, "tt:QualityRange", {kEncoderQuality, kEncoderQuality});
     addH264Options(options.append_child("tt:H264"), stOptions);
     // The bitrate range is told only where the later schema gave it a place.
     pugi::xml_node h264 = options.append_child("tt:Extension").append_child("tt:H264");
@@ -262,64 +260,6 @@ std::optional<SoapFault> getGuaranteedNumberOfVideoEncoderInstances(OnvifContext
     return {};
 }
 
-// An xs:int of the configuration at the path of tt: elements below it, where it is given:
-// false for one that is given and is not a whole number.
-bool readInt(pugi::xml_node p_node, std::initializer_list<const char*> p_path, int& p_nValue) {
-    for (const char* szName : p_path) p_node = childNs(p_node, kSchemaNs, szName);
-    if (!p_node) return true;
-    double dValue = 0;
-    if (!readFloat(p_node, dValue) || dValue != floor(dValue) || fabs(dValue) > 1e9) return false;
-    p_nValue = (int)dValue;
-    return true;
-}
-
-SoapFault cannotSet(const std::string& p_strReason) {
-    return senderFault("ter:InvalidArgVal", "ter:ConfigModify", p_strReason);
-}
-
-// The stream p_config asks for: what it gives over what p_stNow has, as clients send back
-// what they read with a few changes, or only the changes. Name, multicast settings and
-// session timeout are not the client's to change: no group is served, and the session
-// timeout is the RTSP server's, which clients may be told.
-std::optional<SoapFault> readConfiguration(pugi::xml_node p_config, media::RtspStream& p_stNow) {
-    const pugi::xml_node encoding = childNs(p_config, kSchemaNs, "Encoding");
-    if (encoding && std::string(encoding.text().get()) != "H264")
-        return cannotSet(std::string("the encoding \"") + encoding.text().get() +
-                         "\" is not offered; H264 is");
-    int nQuality = kQuality, nInterval = 1;
-    const struct {
-        std::initializer_list<const char*> path;
-        int& value;
-    } kNumbers[] = {
-        {{"Resolution", "Width"}, p_stNow.width},
-        {{"Resolution", "Height"}, p_stNow.height},
-        {{"Quality"}, nQuality},
-        {{"RateControl", "FrameRateLimit"}, p_stNow.fps},
-        {{"RateControl", "EncodingInterval"}, nInterval},
-        {{"RateControl", "BitrateLimit"}, p_stNow.bitrateKbps},
-        {{"H264", "GovLength"}, p_stNow.gop},
-    };
-    for (const auto& stNumber : kNumbers)
-        if (!readInt(p_config, stNumber.path, stNumber.value))
-            return cannotSet(std::string("the ") + *(stNumber.path.end() - 1) +
-                             " is not a whole number");
-    if (nQuality != kQuality)
-        return cannotSet("the quality is not " + std::to_string(kQuality) +
-                         ", the one this encoder offers");
-    if (nInterval != 1) return cannotSet("the encoding interval is not 1");
-    const pugi::xml_node profile =
-        childNs(childNs(p_config, kSchemaNs, "H264"), kSchemaNs, "H264Profile");
-    if (profile) {
-        p_stNow.profile = encoderProfile(profile.text().get());
-        if (p_stNow.profile.empty())
-            return cannotSet(std::string("the H.264 profile \"") + profile.text().get() +
-                             "\" is not offered");
-    }
-    const std::string strWhy = outsideOptions(p_stNow);
-    if (!strWhy.empty()) return cannotSet(strWhy);
-    return {};
-}
-
 // Always kept in the root: ForcePersistence is obsolete and taken as true, whatever it says.
 std::optional<SoapFault> setVideoEncoderConfiguration(OnvifContext& p_ctx, pugi::xml_node p_request,
                                                       pugi::xml_node p_body) {
@@ -328,7 +268,7 @@ std::optional<SoapFault> setVideoEncoderConfiguration(OnvifContext& p_ctx, pugi:
     const ProfileEntry* pEntry = encoderOf(strToken);
     if (!pEntry) return noConfig(strToken);
     media::RtspStream stStream = *p_ctx.streams.stream(pEntry->stream);
-    if (std::optional<SoapFault> optFault = readConfiguration(config, stStream)) return optFault;
+    if (std::optional<SoapFault> optFault = readEncoderRequest(config, stStream)) return optFault;
     std::string strError;
     if (!p_ctx.streams.set(stStream, strError)) return receiverFault("ter:Action", "", strError);
     p_body.append_child("trt:SetVideoEncoderConfigurationResponse");
