@@ -23,7 +23,7 @@ struct RtspOptions {
     int maxSessions = 20;     // one more is refused with 503
     // A session that has not been heard of for this long ends; a viewer over TCP that stops
     // reading is dropped once its send backlog is full for this long.
-    int timeoutSeconds = 20;
+    int timeoutSeconds = kSessionTimeoutSeconds;
 };
 
 // name -> password; read again for every new connection, so changed users apply at once.
