@@ -47,7 +47,9 @@ Result<LensState> LocalApi::lens(const std::string& p_strAxis, const Given& p_st
         stWhy = because(Why::NotAMove, {{"move", strMove}, {"axis", p_strAxis}});
     }
     if (!stWhy.text.empty()) return refusal<LensState>(failure(p_strAxis, stWhy));
-    if (!bOk) return refusal<LensState>(failure(p_strAxis, because(Why::MoveRefused, {{"move", strMove}})));
+    if (!bOk)
+        return refusal<LensState>(
+            failure(p_strAxis, because(Why::MoveRefused, {{"move", strMove}})));
     return success(stState);
 }
 

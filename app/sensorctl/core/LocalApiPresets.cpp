@@ -79,8 +79,8 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
         stOptions.source = presets::DiffSource::File;
         stOptions.preset = &stPreset;
     } else {
-        return refusal<std::vector<std::string>>(failure(
-            "diff", because(Why::NotASource, {{"against", p_stRequest.against}})));
+        return refusal<std::vector<std::string>>(
+            failure("diff", because(Why::NotASource, {{"against", p_stRequest.against}})));
     }
     presets::DiffResult stResult;
     {

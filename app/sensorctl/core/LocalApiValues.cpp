@@ -70,9 +70,9 @@ void LocalApi::noteInactive(SetOutcome& p_stOut) {
     for (const KeyValue& stValue : p_stOut.applied)
         for (const StyleParam& stParam : vecParams)
             if (stParam.id == stValue.id && stParam.inactive) {
-                p_stOut.inactive.push_back(
-                    because(Why::InactiveApplied, {{"key", stParam.shownName},
-                                                   {"needs", needsText(stParam.needs, vecParams)}}));
+                p_stOut.inactive.push_back(because(
+                    Why::InactiveApplied,
+                    {{"key", stParam.shownName}, {"needs", needsText(stParam.needs, vecParams)}}));
                 break;
             }
 }

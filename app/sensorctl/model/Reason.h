@@ -26,7 +26,7 @@ namespace sensorctl {
     X(NotWrittenUndone, "not_written_undone",                                                      \
       "the values were not written to flash (result {result}); nothing was changed")               \
     X(NotHeld, "not_held", "the current scheme does not hold it")                                  \
-    X(InactiveApplied, "inactive_applied", "{key}: {needs}")                                      \
+    X(InactiveApplied, "inactive_applied", "{key}: {needs}")                                       \
     X(NotMode, "not_mode", "\"{mode}\" is not a mode (fixed or auto)")                             \
     X(SchemeRange, "scheme_range", "{why} ({factory} is the factory set)")                         \
     X(WindowFlush, "window_flush", "scheme {scheme}'s window: {why}; nothing written")             \
@@ -102,17 +102,17 @@ namespace sensorctl {
       "a failed import's old files are not back on flash yet ({detail}); nothing it covers is "    \
       "written until they are")                                                                    \
     X(NothingChanged, "nothing_changed", "{why}; nothing changed")                                 \
-    X(NotRunning, "not_running", "the camera is not running")                                     \
-    X(NoFrame, "no_frame", "no frame came in time")                                               \
-    X(EncoderFailed, "encoder_failed", "the JPEG encoder failed")                                 \
-    X(NotAMove, "not_a_move", "\"{move}\" is not a move of the {axis}")                           \
-    X(MoveRefused, "move_refused", "the ISP refused {move}")                                      \
-    X(ModesNotBack, "modes_not_back", "the stored modes could not be put back")                   \
-    X(NoUsers, "no_users", "this process keeps no users")                                         \
-    X(NoPresetToCompare, "no_preset_to_compare", "no preset to compare with")                     \
-    X(NoSchemeInForce, "no_scheme_in_force", "no scheme is in force")                             \
-    X(NotASource, "not_a_source", "\"{against}\" is none of flash, factory, file")                \
-    X(NoLanguage, "no_language", "no language \"{lang}\"")                                        \
+    X(NotRunning, "not_running", "the camera is not running")                                      \
+    X(NoFrame, "no_frame", "no frame came in time")                                                \
+    X(EncoderFailed, "encoder_failed", "the JPEG encoder failed")                                  \
+    X(NotAMove, "not_a_move", "\"{move}\" is not a move of the {axis}")                            \
+    X(MoveRefused, "move_refused", "the ISP refused {move}")                                       \
+    X(ModesNotBack, "modes_not_back", "the stored modes could not be put back")                    \
+    X(NoUsers, "no_users", "this process keeps no users")                                          \
+    X(NoPresetToCompare, "no_preset_to_compare", "no preset to compare with")                      \
+    X(NoSchemeInForce, "no_scheme_in_force", "no scheme is in force")                              \
+    X(NotASource, "not_a_source", "\"{against}\" is none of flash, factory, file")                 \
+    X(NoLanguage, "no_language", "no language \"{lang}\"")                                         \
     X(NameOrNumber, "name_or_number", "{field} must be a name or a whole number, not {given}")     \
     X(WholeNumber, "whole_number", "{field} must be a whole number, not {given}")                  \
     X(Word, "word", "{field} must be a word in quotes, not {given}")                               \
