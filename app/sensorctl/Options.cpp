@@ -138,7 +138,6 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
     // '+': options end at the first command, so that a command's own words are its own.
     while ((nOpt = getopt_long(p_nArgc, p_pArgv, strShort.c_str(), vecLong.data(), nullptr)) !=
            -1) {
-        std::string strWhy;
         ClockTime stTime;
         switch (nOpt) {
             case 'r':
@@ -161,13 +160,15 @@ bool parseOptions(int p_nArgc, char** p_pArgv, Options& p_stOptions, std::string
             case kDetail:
                 stSession.detail = std::string(optarg);
                 break;
-            case kClock:
-                if (!parseClock(optarg, stTime, strWhy)) {
-                    p_strError = "--clock: " + strWhy;
+            case kClock: {
+                Reason stWhy;
+                if (!parseClock(optarg, stTime, stWhy)) {
+                    p_strError = "--clock: " + stWhy.text;
                     return false;
                 }
                 stSession.clock = stTime;
                 break;
+            }
             case kSensor:
                 stSession.sensorFile = optarg;
                 break;

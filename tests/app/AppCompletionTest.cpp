@@ -49,6 +49,13 @@ TEST_F(AppCompletionTest, EveryCommandsArgumentsComplete) {
                               std::vector<std::string>{strFile})
                         << c.name << " " << f.name;
                 }
+                if (f.arg && strcmp(f.arg, "LANG") == 0) {
+                    EXPECT_EQ(complete({c.name, f.name, ""}),
+                              (std::vector<std::string>{"en", "zh-CN"}))
+                        << c.name << " " << f.name;
+                    EXPECT_EQ(complete({c.name, f.name, "Z"}), std::vector<std::string>{"zh-CN"})
+                        << c.name << " " << f.name;
+                }
             }
             const std::vector<std::string> vecArgs = complete({c.name, ""});
             for (const char* szKeyword : c.keywords)
@@ -75,6 +82,23 @@ TEST_F(AppCompletionTest, EveryCommandsArgumentsComplete) {
             }
         }
     }
+}
+
+// The languages offered are the root's own, as --lang finds them: a language
+// file added to the root is offered, one without its common text is not.
+TEST_F(AppCompletionTest, LanguagesCompleteFromTheRootsLanguageFiles) {
+    const std::string strDir = file("hd1/moduleConfig/sensorConfig/language");
+    std::ifstream in(strDir + "/en.lang");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string strGerman = text.str();
+    strGerman.replace(strGerman.find("language.id = 1"), 15, "language.id = 3");
+    strGerman.replace(strGerman.find("language.tag = en"), 17, "language.tag = de");
+    std::ofstream(strDir + "/de.lang") << strGerman;
+    std::filesystem::copy_file(strDir + "/en.common", strDir + "/de.common");
+    std::ofstream(strDir + "/fr.lang") << "language.id = 4\nlanguage.tag = fr\n";  // no fr.common
+    EXPECT_EQ(complete({"serve", "--lang", ""}), (std::vector<std::string>{"en", "zh-CN", "de"}));
+    EXPECT_EQ(complete({"start", "--lang", "d"}), std::vector<std::string>{"de"});
 }
 
 TEST_F(AppCompletionTest, AFolderGoesOnAndSensorctlsOwnOptionsComplete) {

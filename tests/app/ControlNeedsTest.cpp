@@ -87,13 +87,20 @@ TEST_P(ControlNeedsTest, ListMarksWhatDoesNotApplyAsTheModeChanges) {
     Result<SetOutcome> res = api->set({{given("shutter"), given("1/250")}}, true);
     ASSERT_TRUE(res.ok());
     EXPECT_EQ(res.value.applied.size(), 1u) << "applied all the same";
+    const auto noted = [](const SetOutcome& p_stOut) {
+        std::vector<std::string> vecOut;
+        for (const Reason& stNote : p_stOut.inactive)
+            vecOut.push_back(stNote.code + " " + stNote.args.at("key") + " " + stNote.text);
+        return vecOut;
+    };
     const std::vector<std::string> vecInactive{
-        "shutter: applies when exposure_mode is manual or shutter_priority"};
-    EXPECT_EQ(res.value.inactive, vecInactive);
+        "inactive_applied shutter shutter: applies when exposure_mode is manual or "
+        "shutter_priority"};
+    EXPECT_EQ(noted(res.value), vecInactive);
     // The page's kept set and ONVIF go through apply, which says so too.
     res = api->apply({{given("shutter"), given("1/250")}}, false);
     ASSERT_TRUE(res.ok());
-    EXPECT_EQ(res.value.inactive, vecInactive);
+    EXPECT_EQ(noted(res.value), vecInactive);
 
     ASSERT_TRUE(api->set({{given("exposure_mode"), given("manual")}}, true).ok());
     vecParams = list();

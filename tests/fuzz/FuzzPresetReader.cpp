@@ -11,16 +11,16 @@ namespace presets = sensorctl::presets;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     const std::string strText(reinterpret_cast<const char*>(p_pData), p_nSize);
     presets::Preset stPreset;
-    std::string strWhy;
-    if (presets::readPreset(strText, stPreset, strWhy)) {
+    sensorctl::Reason stWhy;
+    if (presets::readPreset(strText, stPreset, stWhy)) {
         // Whatever was read writes out as a preset that reads back the same.
         const std::string strWritten = presets::writePreset(stPreset);
         presets::Preset stAgain;
-        fuzz_require(presets::readPreset(strWritten, stAgain, strWhy), "a written preset reads");
+        fuzz_require(presets::readPreset(strWritten, stAgain, stWhy), "a written preset reads");
         fuzz_require(presets::writePreset(stAgain) == strWritten,
                      "a written preset reads back the same");
     } else {
-        fuzz_require(!strWhy.empty(), "a refusal gives its reason");
+        fuzz_require(!stWhy.text.empty() && !stWhy.code.empty(), "a refusal gives its reason");
     }
     std::vector<presets::SavedFile> vecFiles;
     if (presets::parseJournal(strText, vecFiles)) {

@@ -37,7 +37,7 @@ const WindowCase kCases[] = {
 TEST(SchemeWindowRuleTest, NamesEachFaultOfATable) {
     for (const WindowCase& c : kCases) {
         EXPECT_EQ(c.fault, sensorctl::windowFault(c.window)) << text(c.window);
-        EXPECT_EQ(c.fault == WindowFault::None, sensorctl::faultText(c.fault).empty())
+        EXPECT_EQ(c.fault == WindowFault::None, sensorctl::faultReason(c.fault).code.empty())
             << text(c.window);
     }
 }

@@ -80,9 +80,9 @@ class ImportCampaignTest : public ImportCutFixture {
         presets::importPreset(*ctrl, style(), m_stPreset, {});
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         ctrl->setParamScheme(1);
-        std::string strWhy;
+        sensorctl::Reason stWhy;
         const bool bFlushed = ctrl->setParameters("(34,99)", true) == 0 &&
-                              presets::clearForWrite(1u, strWhy) && ctrl->flush() == 0;
+                              presets::clearForWrite(1u, stWhy) && ctrl->flush() == 0;
         const Files mapAcknowledged = stored();
         stop();
         if (!bFlushed) return false;

@@ -57,14 +57,14 @@ TEST_F(ImportCutTest, AFailingFileCallIsRolledBackAtOnce) {
         const bool bHit = host_sim::fileFaultHit();
         host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
         if (!bHit) {
-            EXPECT_TRUE(stResult.ok) << stResult.why;
+            EXPECT_TRUE(stResult.ok) << stResult.why.text;
             break;
         }
         EXPECT_FALSE(stResult.ok) << "a failed file call passed for success";
         nFailed += !stResult.ok;
-        EXPECT_TRUE(stResult.why.find("every scheme is as it was") != std::string::npos ||
-                    stResult.why.find("nothing changed") != std::string::npos)
-            << stResult.why;
+        EXPECT_TRUE(stResult.why.text.find("every scheme is as it was") != std::string::npos ||
+                    stResult.why.text.find("nothing changed") != std::string::npos)
+            << stResult.why.text;
         EXPECT_EQ(presets::writePreset(stBefore), presets::writePreset(exported()));
         stop();
         EXPECT_EQ(m_mapOld, flash());
@@ -98,16 +98,16 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
             const presets::ImportResult stResult =
                 presets::importPreset(*ctrl, style(), m_stPreset, {});
             const bool bHit = host_sim::fileFaultHit();
-            std::string strWhy;
+            sensorctl::Reason stWhy;
             // Still full: a scheme the journal covers is not written over it.
             if (bHit && root->exists(presets::kJournalPath)) {
                 ++nHeld;
-                EXPECT_FALSE(presets::clearForWrite(1u, strWhy));
-                EXPECT_NE(std::string::npos, strWhy.find("not back on flash")) << strWhy;
+                EXPECT_FALSE(presets::clearForWrite(1u, stWhy));
+                EXPECT_NE(std::string::npos, stWhy.text.find("not back on flash")) << stWhy.text;
             }
             host_sim::injectFileFault("", 0, host_sim::FileFault::Once);
             if (!bHit) {
-                EXPECT_TRUE(stResult.ok) << stResult.why;
+                EXPECT_TRUE(stResult.ok) << stResult.why.text;
                 break;
             }
             ++nFull;
@@ -116,17 +116,17 @@ TEST_F(ImportCutTest, AFullFolderAtEveryCallNeverLetsAStartUndoALaterWrite) {
                 case FollowUp::Flush:
                     ctrl->setParamScheme(1);
                     ASSERT_EQ(0, ctrl->setParameters("(34,99)", true));
-                    ASSERT_TRUE(presets::clearForWrite(1u, strWhy)) << strWhy;
+                    ASSERT_TRUE(presets::clearForWrite(1u, stWhy)) << stWhy.text;
                     ASSERT_EQ(0, ctrl->flush());
                     break;
                 case FollowUp::Reset:
-                    ASSERT_TRUE(presets::clearForWrite({}, strWhy)) << strWhy;
+                    ASSERT_TRUE(presets::clearForWrite({}, stWhy)) << stWhy.text;
                     ASSERT_TRUE(ctrl->resetParameters());
                     break;
                 case FollowUp::Import: {
                     const presets::ImportResult stAgain =
                         presets::importPreset(*ctrl, style(), m_stSecond, {});
-                    ASSERT_TRUE(stAgain.ok) << stAgain.why;
+                    ASSERT_TRUE(stAgain.ok) << stAgain.why.text;
                     break;
                 }
             }

@@ -49,8 +49,8 @@ TEST_F(JournalTest, AFolderAtASchemesTemporaryNameDoesNotStopTheRollback) {
     const Files mapOld = flash();
     std::vector<presets::SavedFile> vecSaved;
     ASSERT_TRUE(presets::saveSchemeFiles({0, 1}, vecSaved));
-    std::string strWhy;
-    ASSERT_TRUE(presets::writeJournal(vecSaved, strWhy)) << strWhy;
+    sensorctl::Reason stWhy;
+    ASSERT_TRUE(presets::writeJournal(vecSaved, stWhy)) << stWhy.text;
     root->write("/mnt/mtd/code/config_file/sensor1.cfg", "cut short");
     std::filesystem::create_directories(root->path("/mnt/mtd/code/config_file/sensor1.cfg.tmp"));
     std::string strNote;
@@ -125,10 +125,11 @@ TEST_P(JournalNameTest, ImportsAndStartsGoOnOrRefuseNamingIt) {
         SCOPED_TRACE(bDryRun ? "dry run" : "import");
         const presets::ImportResult stResult =
             presets::importPreset(*ctrl, style(), stPreset, {bDryRun, false, {}});
-        EXPECT_EQ(!row.refuses, stResult.ok) << stResult.why;
+        EXPECT_EQ(!row.refuses, stResult.ok) << stResult.why.text;
         if (row.refuses) {
             EXPECT_TRUE(stResult.refused);
-            EXPECT_NE(std::string::npos, stResult.why.find(presets::kJournalPath)) << stResult.why;
+            EXPECT_NE(std::string::npos, stResult.why.text.find(presets::kJournalPath))
+                << stResult.why.text;
             EXPECT_EQ(mapBefore, flash());
         }
     }

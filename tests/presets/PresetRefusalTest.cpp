@@ -152,13 +152,16 @@ TEST_F(PresetRefusalTest, EachIsRefusedWithItsReasonAndChangesNoByte) {
         const Files mapBefore = everything();
         presets::Preset stPreset;
         std::string strText, strWhy;
-        if (presets::readPresetText(strPath, strText, strWhy) &&
-            presets::readPreset(strText, stPreset, strWhy)) {
+        sensorctl::Reason stWhy;
+        const bool bText = presets::readPresetText(strPath, strText, strWhy);
+        if (bText && !presets::readPreset(strText, stPreset, stWhy)) {
+            strWhy = stWhy.text;
+        } else if (bText) {
             const presets::ImportResult stResult =
                 presets::importPreset(*ctrl, style(), stPreset, stCase.options);
             EXPECT_FALSE(stResult.ok);
             EXPECT_TRUE(stResult.written.empty());
-            strWhy = stResult.why;
+            strWhy = stResult.why.text;
         }
         EXPECT_NE(std::string::npos, strWhy.find(stCase.reason)) << strWhy;
         EXPECT_TRUE(mapBefore == everything()) << "a refusal changed a file";
@@ -174,12 +177,12 @@ TEST_F(PresetRefusalTest, ForceTakesAnotherDeviceTypeAndDryRunChangesNothing) {
     const Files mapBefore = everything();
     presets::ImportOptions stDry{true, true, {{3}}};
     const presets::ImportResult stDryRun = presets::importPreset(*ctrl, style(), stPreset, stDry);
-    ASSERT_TRUE(stDryRun.ok) << stDryRun.why;
+    ASSERT_TRUE(stDryRun.ok) << stDryRun.why.text;
     EXPECT_EQ(std::vector<std::string>{"scheme 3 brightness (34): 43 -> 77"}, stDryRun.changes);
     EXPECT_TRUE(mapBefore == everything()) << "a dry run changed a file";
     const presets::ImportResult stForced =
         presets::importPreset(*ctrl, style(), stPreset, {false, true, {{3}}});
-    ASSERT_TRUE(stForced.ok) << stForced.why;
+    ASSERT_TRUE(stForced.ok) << stForced.why.text;
     EXPECT_EQ(std::vector<uint32_t>{3}, stForced.written);
 }
 
@@ -193,9 +196,9 @@ TEST_F(PresetRefusalTest, TheSchemaJudgesEveryRowAsTheReaderDoes) {
         SCOPED_TRACE(stCase.name);
         const std::string strText = stCase.make(jGood);
         presets::Preset stPreset;
-        std::string strWhy;
-        const bool bRead = presets::readPreset(strText, stPreset, strWhy);
-        EXPECT_EQ(Judge::Camera == stCase.judge, bRead) << strWhy;
+        sensorctl::Reason stWhy;
+        const bool bRead = presets::readPreset(strText, stPreset, stWhy);
+        EXPECT_EQ(Judge::Camera == stCase.judge, bRead) << stWhy.text;
         EXPECT_EQ(bRead, matchesSchema(strText, scratch("row.json")));
     }
 }
@@ -219,14 +222,14 @@ TEST_F(PresetRefusalTest, DryRunAndImportGiveOneVerdict) {
     for (const auto& [strName, strText] : vecTexts) {
         SCOPED_TRACE(strName);
         presets::Preset stPreset;
-        std::string strWhy;
-        if (!presets::readPreset(strText, stPreset, strWhy)) continue;
+        sensorctl::Reason stWhy;
+        if (!presets::readPreset(strText, stPreset, stWhy)) continue;
         const presets::ImportResult stDry =
             presets::importPreset(*ctrl, style(), stPreset, {true, false, {}});
         const presets::ImportResult stReal =
             presets::importPreset(*ctrl, style(), stPreset, {false, false, {}});
-        EXPECT_EQ(stDry.ok, stReal.ok) << stDry.why << " / " << stReal.why;
-        EXPECT_EQ(stDry.why, stReal.why);
+        EXPECT_EQ(stDry.ok, stReal.ok) << stDry.why.text << " / " << stReal.why.text;
+        EXPECT_EQ(stDry.why.text, stReal.why.text);
         if (!stReal.ok) continue;
         ++nTaken;
         stop();

@@ -24,10 +24,10 @@ TEST_F(PresetRoundTripTest, AFreshCameraGetsTheSameSchemeFilesByteForByte) {
     freshCamera();
     ASSERT_NE(mapTuned, flash());
     presets::Preset stRead;
-    std::string strWhy;
-    ASSERT_TRUE(presets::readPreset(strText, stRead, strWhy)) << strWhy;
+    sensorctl::Reason stWhy;
+    ASSERT_TRUE(presets::readPreset(strText, stRead, stWhy)) << stWhy.text;
     const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), stRead, {});
-    ASSERT_TRUE(stResult.ok) << stResult.why;
+    ASSERT_TRUE(stResult.ok) << stResult.why.text;
     EXPECT_TRUE(stResult.skipped.empty());
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3}), stResult.written);
     EXPECT_EQ(mapTuned, flash());
@@ -37,7 +37,7 @@ TEST_F(PresetRoundTripTest, AFreshCameraGetsTheSameSchemeFilesByteForByte) {
     stDiff.preset = &stRead;
     stDiff.all = true;
     const presets::DiffResult stNone = presets::diffPreset(*ctrl, style(), stDiff);
-    ASSERT_TRUE(stNone.ok) << stNone.why;
+    ASSERT_TRUE(stNone.ok) << stNone.why.text;
     EXPECT_TRUE(stNone.lines.empty()) << stNone.lines.front();
     int nScheme = -1;
     ctrl->getParamScheme(nScheme);
@@ -63,7 +63,7 @@ TEST_F(PresetRoundTripTest, UnsavedChangesAreMarkedAndDiffShowsThem) {
     presets::DiffOptions stFlash;
     stFlash.source = presets::DiffSource::Flash;
     const presets::DiffResult stResult = presets::diffPreset(*ctrl, style(), stFlash);
-    ASSERT_TRUE(stResult.ok) << stResult.why;
+    ASSERT_TRUE(stResult.ok) << stResult.why.text;
     EXPECT_EQ(
         (std::vector<std::string>{"scheme 2 brightness (34): camera 90, flash 42",
                                   "scheme 2 mirror (2384): camera 0 (off), flash 2 (vertical)"}),
@@ -82,9 +82,10 @@ TEST_F(PresetRoundTripTest, TheSamplePresetIsInTheSchemaAndImports) {
     presets::Preset stPreset;
     std::string strText, strWhy;
     ASSERT_TRUE(presets::readPresetText(PRESET_SAMPLE, strText, strWhy)) << strWhy;
-    ASSERT_TRUE(presets::readPreset(strText, stPreset, strWhy)) << strWhy;
+    sensorctl::Reason stWhy;
+    ASSERT_TRUE(presets::readPreset(strText, stPreset, stWhy)) << stWhy.text;
     const presets::ImportResult stResult = presets::importPreset(*ctrl, style(), stPreset, {});
-    ASSERT_TRUE(stResult.ok) << stResult.why;
+    ASSERT_TRUE(stResult.ok) << stResult.why.text;
     EXPECT_TRUE(matchesSchema(strText, scratch("sample.json")));
 }
 
@@ -107,8 +108,8 @@ TEST_F(PresetRoundTripTest, DiffReadsAChoiceAsImportAppliesIt) {
         if (2384 == stValue.id) stValue.choice = "sideways";
     const presets::DiffResult stBad = presets::diffPreset(*ctrl, style(), stDiff);
     EXPECT_FALSE(stBad.ok);
-    EXPECT_NE(std::string::npos, stBad.why.find("scheme 0 mirror (2384): \"sideways\""))
-        << stBad.why;
+    EXPECT_NE(std::string::npos, stBad.why.text.find("scheme 0 mirror (2384): \"sideways\""))
+        << stBad.why.text;
 }
 
 }  // namespace

@@ -61,6 +61,19 @@ TEST_F(PresetRoutesTest, DownloadedSettingsComeBackAfterADryRunThatChangesNothin
     EXPECT_EQ(50, value("brightness")) << "the import was not saved";
 }
 
+// A key this camera lacks is skipped with its line as the command line says it,
+// and with its code, for the page to word.
+TEST_F(PresetRoutesTest, ASkippedKeyIsReportedInWordsAndWithItsCode) {
+    Json preset = Json::parse(download());
+    preset["schemes"][0]["values"].push_back({{"id", 99999}, {"name", "sparkle"}, {"value", 1}});
+    const Json report = post("/api/preset/check", preset);
+    EXPECT_EQ((Json{"scheme 0 sparkle (99999): not on this camera"}), report["skipped"]);
+    EXPECT_EQ((Json{{{"code", "skip_not_here"},
+                     {"args", {{"scheme", "0"}, {"key", "sparkle (99999)"}}},
+                     {"text", "scheme 0 sparkle (99999): not on this camera"}}}),
+              report["skippedReasons"]);
+}
+
 TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
     const Json preset = Json::parse(download());
     auto with = [&](const Json::json_pointer& p_where, const Json& p_value) {
@@ -88,6 +101,9 @@ TEST_F(PresetRoutesTest, ARefusedFileIsReportedWithItsReasonAndChangesNothing) {
         {"a string for a number", with("/schemes/0/values/0/value"_json_pointer, "50"), 400,
          "not a whole number"},
         {"an overnight window", overnight.dump(), 400, "22:00-06:00"},
+        // Taken as the library reads it, the last "mode" would pass unseen.
+        {"a member given twice", "{\"mode\":\"sideways\"," + preset.dump().substr(1), 400,
+         "the member \"mode\" is given twice"},
         {"a body past the server's bound", std::string(WebServer::kMaxBodyBytes + 1, ' '), 413,
          "larger than"},
     };

@@ -190,6 +190,13 @@ const BadRequest kBadRequests[] = {
      "UTF-8"},
     {"deeply nested JSON", "POST", "/api/params", nested(30000), 400, "nested deeper"},
     {"not an object", "POST", "/api/params", "[1,2]", 400, "object"},
+    // The library would keep the last one: the first pair would be dropped unseen.
+    {"a member given twice", "POST", "/api/params",
+     "{\"pairs\":[{\"key\":34,\"value\":1}],\"pairs\":[{\"key\":35,\"value\":1}]}", 400,
+     "the member \"pairs\" is given twice"},
+    {"a pair's value given twice", "POST", "/api/params",
+     pairs("{\"key\":\"brightness\",\"value\":101,\"value\":70}"), 400,
+     "the member \"pairs[0].value\" is given twice"},
     {"key outside the map", "POST", "/api/params", pairs("{\"key\":99999,\"value\":1}"), 400,
      "unknown key"},
     {"misspelt key", "POST", "/api/params", pairs("{\"key\":\"brightnes\",\"value\":1}"), 400,
@@ -256,6 +263,54 @@ const BadRequest kBadRequests[] = {
      "application/json",
      {{"Origin", "http://camera.example"}}},
 };
+
+// A control that does not apply now is set all the same, with a note that says so.
+TEST_F(WebApiTest, ASetOfAnInactiveControlIsAnsweredWithANote) {
+    const Json answer = post("/api/params", {{"pairs", {{{"key", "shutter"}, {"value", 2}}}}});
+    EXPECT_EQ(2, value("shutter"));
+    ASSERT_EQ(1u, answer["notes"].size()) << answer;
+    EXPECT_EQ("inactive_applied", answer["notes"][0]["code"]);
+    EXPECT_EQ("shutter: applies when exposure_mode is manual or shutter_priority",
+              answer["notes"][0]["text"]);
+    EXPECT_FALSE(post("/api/params", {{"pairs", {{{"key", "brightness"}, {"value", 60}}}}})
+                     .contains("notes"));
+}
+
+// A refusal carries its code and arguments beside the English, so the page can word it.
+TEST_F(WebApiTest, ARefusalCarriesItsCodeAndArgumentsBesideTheEnglish) {
+    const struct {
+        const char* path;
+        const char* body;
+        const char* error;
+        Json reason;  // code, args and inner as sent
+    } kCases[] = {
+        {"/api/params",
+         "{\"pairs\":[{\"key\":\"brightness\",\"value\":999}]}",
+         "apply: brightness: 999 is out of range 0..100",
+         {{"code", "out_of_range"}, {"args", {{"value", "999"}, {"min", "0"}, {"max", "100"}}}}},
+        {"/api/scheme",
+         "{\"scheme\":9}",
+         "scheme: 9 is out of range 0..4 (4 is the factory set)",
+         {{"code", "scheme_range"},
+          {"args", {{"factory", "4"}}},
+          {"inner",
+           {{{"code", "out_of_range"},
+             {"args", {{"value", "9"}, {"min", "0"}, {"max", "4"}}},
+             {"text", "9 is out of range 0..4"}}}}}},
+        {"/api/mode",
+         "{\"mode\":1}",
+         "mode must be a word in quotes, not 1",
+         {{"code", "word"}, {"args", {{"field", "mode"}, {"given", "1"}}}}},
+    };
+    for (const auto& c : kCases) {
+        httplib::Result res = client->Post(c.path, c.body, "application/json");
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(400, res->status) << c.path;
+        Json expected = c.reason;
+        expected["error"] = c.error;
+        EXPECT_EQ(expected, Json::parse(res->body)) << c.path;
+    }
+}
 
 class WebApiBadRequestTest : public WebApiTest, public ::testing::WithParamInterface<BadRequest> {};
 

@@ -284,6 +284,27 @@ class PageTest(BrowserCase):
         self.until(lambda: self.number(34).get_attribute('value') == str(shown), 'the value sprang back')
         self.assertEqual(shown, camera.value('34'))
 
+    def test_a_refusal_is_worded_in_the_pages_language(self):
+        """The camera's refusal of a value out of range, from the language file
+        of the language chosen, with the camera's figures in its places."""
+        camera = self.start(lang='en')
+        root = os.path.join(self.dir, 'camera')
+        self.open(camera)
+        message = self.row(34).find_element('css selector', '.message')
+        for tag in ('zh-CN', 'en'):
+            with self.subTest(language=tag):
+                common = language_text(os.path.join(root, LANGUAGE_DIR, tag + '.common'))
+                self.driver.find_element('css selector', '#lang option[lang="%s"]' % tag).click()
+                self.until(lambda: self.driver.execute_script('return document.documentElement.lang') == tag,
+                           'the page is in ' + tag)
+                self.type_number(34, 999)
+                reason = common['refusal_out_of_range'].replace('{value}', '999').replace(
+                    '{min}', '0').replace('{max}', '100')
+                expected = '✗ %s: %s' % (common['refused'], reason)
+                self.until(lambda: message.text == expected,
+                           lambda: 'the refusal %r, not %r' % (expected, message.text))
+        self.assertEqual(50, camera.value('34'))
+
     def test_a_choice_the_isp_does_not_offer_is_absent(self):
         from selenium.webdriver.support.ui import Select
         camera = self.start()

@@ -184,6 +184,7 @@ class ServeTest(unittest.TestCase):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         from selenium.webdriver.support.ui import WebDriverWait
+        from selenium.common.exceptions import StaleElementReferenceException
         self.add_users()
         server = self.serve('--tls')
         # Chromium accepts this certificate's key alone: its SPKI digest.
@@ -218,10 +219,22 @@ class ServeTest(unittest.TestCase):
             sign_in(wrong)
             until(lambda: 'Wrong user name or password' in find('signin-answer').text, 'refused')
             self.assertNotIn(wrong, driver.current_url)
-            time.sleep(1.1)  # the first failure's wait
+            # An attempt before the first failure's wait is over is not checked
+            # at all: the right password is tried again at each answer until
+            # the server takes it, so no fixed time is waited.
             sign_in(self.secrets[0])
-            until(lambda: driver.execute_script('return document.body.dataset.ready') == 'true',
-                  'the settings page drew its style')
+
+            def signed_in():
+                try:
+                    if driver.execute_script('return document.body.dataset.ready') == 'true':
+                        return True
+                    answer = driver.find_elements('id', 'signin-answer')
+                    if answer and answer[0].text:
+                        sign_in(self.secrets[0])
+                except StaleElementReferenceException:
+                    pass  # the page is loading anew
+                return False
+            until(signed_in, 'the settings page drew its style')
             session = [c['value'] for c in driver.get_cookies() if c['name'] == 'sensorctl_session']
             self.assertEqual(1, len(session))
             self.secrets += session

@@ -4,13 +4,14 @@
 
 namespace sensorctl {
 
-Error failure(const std::string& p_strOp, const std::string& p_strReason, int p_nResult) {
-    return Error{p_strOp, "", p_strReason, p_nResult, p_strReason};
+Error failure(const std::string& p_strOp, const Reason& p_stWhy, int p_nResult) {
+    return Error{p_strOp, "", p_stWhy.text, p_nResult, p_stWhy.text, p_stWhy};
 }
 
-Error keyFailure(const std::string& p_strOp, const std::string& p_strKey,
-                 const std::string& p_strReason, int p_nResult) {
-    return Error{p_strOp, p_strKey, p_strReason, p_nResult, p_strKey + ": " + p_strReason};
+Error keyFailure(const std::string& p_strOp, const std::string& p_strKey, const Reason& p_stWhy,
+                 int p_nResult) {
+    return Error{p_strOp, p_strKey, p_stWhy.text, p_nResult, p_strKey + ": " + p_stWhy.text,
+                 p_stWhy};
 }
 
 Given given(const std::string& p_strText) { return Given{std::nullopt, p_strText}; }
@@ -22,9 +23,9 @@ std::string shownText(const Given& p_stGiven) {
 }
 
 bool parseGiven(const Given& p_stGiven, int64_t p_nMin, int64_t p_nMax, int64_t& p_nOut,
-                std::string& p_strWhy) {
-    if (!p_stGiven.number) return parseNumber(p_stGiven.text, p_nMin, p_nMax, p_nOut, p_strWhy);
-    if (!checkRange(*p_stGiven.number, p_nMin, p_nMax, p_strWhy)) return false;
+                Reason& p_stWhy) {
+    if (!p_stGiven.number) return parseNumber(p_stGiven.text, p_nMin, p_nMax, p_nOut, p_stWhy);
+    if (!checkRange(*p_stGiven.number, p_nMin, p_nMax, p_stWhy)) return false;
     p_nOut = *p_stGiven.number;
     return true;
 }

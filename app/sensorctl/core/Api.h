@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FrameStats.h"
+#include "Reason.h"
 #include "Reports.h"
 #include "StyleModel.h"
 
@@ -23,13 +24,15 @@ namespace sensorctl {
 
 // What failed, the key at fault (its name; empty when none), why, and the
 // module's result when it gave one. `message` is the reason as one line for
-// people, with the key's name in front where one key is at fault.
+// people, with the key's name in front where one key is at fault; `why` is the
+// reason with its code, for a client that words it in another language.
 struct Error {
     std::string op;  // the operation: "set", "preview", "flush", "scheme", ...
     std::string key;
     std::string reason;
     int result = 0;
     std::string message;
+    Reason why;
 };
 
 template <class T>
@@ -39,9 +42,9 @@ struct Result {
     bool ok() const { return !error; }
 };
 
-Error failure(const std::string& p_strOp, const std::string& p_strReason, int p_nResult = 0);
-Error keyFailure(const std::string& p_strOp, const std::string& p_strKey,
-                 const std::string& p_strReason, int p_nResult = 0);
+Error failure(const std::string& p_strOp, const Reason& p_stWhy, int p_nResult = 0);
+Error keyFailure(const std::string& p_strOp, const std::string& p_strKey, const Reason& p_stWhy,
+                 int p_nResult = 0);
 template <class T>
 Result<T> refusal(const Error& p_stError) {
     Result<T> res;
@@ -68,7 +71,7 @@ std::string shownText(const Given& p_stGiven);
 // A whole number within [p_nMin, p_nMax], given as one or written out; false
 // with the reason (the same for both forms).
 bool parseGiven(const Given& p_stGiven, int64_t p_nMin, int64_t p_nMax, int64_t& p_nOut,
-                std::string& p_strWhy);
+                Reason& p_stWhy);
 
 struct Pair {
     Given key;
@@ -94,7 +97,7 @@ struct SetOutcome {
     std::vector<KeyValue> applied;
     std::optional<Error> refused;
     // Applied keys that do not apply now: "shutter: applies when exposure_mode is manual".
-    std::vector<std::string> inactive;
+    std::vector<Reason> inactive;
 };
 
 struct Done {};
@@ -207,7 +210,7 @@ struct PresetChange {
 // was refused (nothing tried) rather than failed on flash.
 struct PresetImport {
     std::string product;
-    std::vector<std::string> skipped;
+    std::vector<Reason> skipped;
     std::vector<PresetChange> changes;
     std::vector<uint32_t> written;
     bool refused = false;
@@ -276,6 +279,8 @@ class Api {
     // Every key name a person may type, and the choice names of one key (completion).
     virtual Result<std::vector<std::string>> keyNames() = 0;
     virtual Result<std::vector<std::string>> choiceNames(const Given& p_stKey) = 0;
+    // The tags of the languages the camera has, as --lang matches them (completion).
+    virtual Result<std::vector<std::string>> languageTags() = 0;
     virtual Result<std::string> root() = 0;
     // A frame as the picture shows it now; when nobody watches that size, the
     // owner first lets exposure, white balance and day/night settle.

@@ -13,6 +13,24 @@ using nlohmann::json;
 void to_json(json& p_json, const Done&) { p_json = json::object(); }
 void from_json(const json&, Done&) {}
 
+// A reason of words only travels as its text.
+void to_json(json& p_json, const Reason& p_stReason) {
+    p_json = {{"text", p_stReason.text}};
+    if (p_stReason.code.empty()) return;
+    p_json["code"] = p_stReason.code;
+    p_json["args"] = p_stReason.args;
+    if (!p_stReason.inner.empty()) p_json["inner"] = p_stReason.inner;
+}
+
+void from_json(const json& p_json, Reason& p_stReason) {
+    p_stReason = Reason{};
+    p_json.at("text").get_to(p_stReason.text);
+    if (!p_json.contains("code")) return;
+    p_json.at("code").get_to(p_stReason.code);
+    p_json.at("args").get_to(p_stReason.args);
+    if (p_json.contains("inner")) p_json.at("inner").get_to(p_stReason.inner);
+}
+
 namespace {
 
 std::string textOf(const json& p_json) {
@@ -92,6 +110,7 @@ const std::map<std::string, Handler>& handlers() {
         {"debug", handlerFor(&Api::debug)},
         {"keyNames", handlerFor(&Api::keyNames)},
         {"choiceNames", handlerFor(&Api::choiceNames)},
+        {"languageTags", handlerFor(&Api::languageTags)},
         {"root", handlerFor(&Api::root)},
         {"snapshot", handlerFor(&Api::snapshot)},
         {"exportPreset", handlerFor(&Api::exportPreset)},
@@ -103,7 +122,7 @@ const std::map<std::string, Handler>& handlers() {
 }
 
 json refused(const std::string& p_strWhy) {
-    return json(refusal<Done>(failure("attach", p_strWhy)));
+    return json(refusal<Done>(failure("attach", said(p_strWhy))));
 }
 
 }  // namespace

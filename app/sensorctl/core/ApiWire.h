@@ -41,7 +41,9 @@ nlohmann::json dispatch(Api& p_objApi, const nlohmann::json& p_request);
 // The data of a change event, in the form Api.h documents.
 nlohmann::json changeData(const Change& p_stChange);
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Error, op, key, reason, result, message)
+void to_json(nlohmann::json& p_json, const Reason& p_stReason);
+void from_json(const nlohmann::json& p_json, Reason& p_stReason);
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Error, op, key, reason, result, message, why)
 
 template <class T>
 void to_json(nlohmann::json& p_json, const Result<T>& p_res) {

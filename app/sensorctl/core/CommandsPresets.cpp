@@ -60,8 +60,8 @@ Outcome Commands::importPreset(Call& p_call) {
     std::string strWhy;
     if (!presets::readPresetText(vecFiles[0], stRequest.text, strWhy)) return p_call.fail(strWhy);
     const Result<PresetImport> res = m_objApi.importPreset(stRequest);
-    for (const std::string& strLine : res.value.skipped)
-        p_call.out << "skipped " << strLine << "\n";
+    for (const Reason& stSkipped : res.value.skipped)
+        p_call.out << "skipped " << stSkipped.text << "\n";
     if (!res.ok()) return p_call.fail(res.error->message + " (nothing imported)");
     for (const PresetChange& stChange : res.value.changes) p_call.out << stChange.line << "\n";
     if (p_call.dryRun)

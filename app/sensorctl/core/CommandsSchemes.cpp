@@ -79,8 +79,8 @@ Outcome Commands::clock(Call& p_call) {
         res = m_objApi.setClock(std::nullopt);
     } else {
         ClockTime stTime;
-        std::string strWhy;
-        if (!parseClock(p_call.args[0], stTime, strWhy)) return p_call.usage(strWhy);
+        Reason stWhy;
+        if (!parseClock(p_call.args[0], stTime, stWhy)) return p_call.usage(stWhy.text);
         res = m_objApi.setClock(stTime);
     }
     if (!res.ok()) return p_call.fail(*res.error);

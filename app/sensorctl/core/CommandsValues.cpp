@@ -80,8 +80,8 @@ Outcome Commands::set(Call& p_call) {
     Result<SetOutcome> res = m_objApi.set(vecPairs, p_call.name == "set");
     if (!res.ok()) return p_call.fail(*res.error);
     printValues(p_call.out, res.value.applied);
-    for (const std::string& strInactive : res.value.inactive)
-        p_call.err << p_call.name << ": note: " << strInactive << "; applied all the same\n";
+    for (const Reason& stInactive : res.value.inactive)
+        p_call.err << p_call.name << ": note: " << stInactive.text << "; applied all the same\n";
     if (p_call.name == "set" && !res.value.applied.empty()) {
         Result<SchemeState> stScheme = m_objApi.scheme();
         if (stScheme.ok() && !stScheme.value.factory) m_setUnsaved.insert(stScheme.value.scheme);

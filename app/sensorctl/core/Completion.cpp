@@ -53,11 +53,12 @@ std::vector<std::string> allCandidates(Api* p_pApi, const std::vector<std::strin
     }
     const CommandInfo* pInfo = infoOf(p_vecBefore[0]);
     if (!pInfo) return vecAll;
-    // The value of an option that takes one: only a file can be offered.
+    // The value of an option that takes one: a file, or a language the camera has.
     if (const FlagInfo* pFlag =
             p_vecBefore.size() > 1 ? flagOf(*pInfo, p_vecBefore.back()) : nullptr;
         pFlag && pFlag->arg) {
         if (strcmp(pFlag->arg, "FILE") == 0) addFiles(p_strWord, vecAll, p_bGoesOn);
+        if (strcmp(pFlag->arg, "LANG") == 0 && p_pApi) vecAll = p_pApi->languageTags().value;
         return vecAll;
     }
     if (p_strWord.compare(0, 1, "-") == 0) {

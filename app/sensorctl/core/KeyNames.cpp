@@ -47,8 +47,8 @@ std::optional<uint32_t> KeyNames::find(const std::string& p_strText) const {
     auto it = m_mapByName.find(lower(p_strText));
     if (it != m_mapByName.end()) return it->second;
     int64_t nKey = 0;
-    std::string strWhy;
-    if (parseNumber(p_strText, 0, UINT32_MAX, nKey, strWhy)) return find(nKey);
+    Reason stWhy;
+    if (parseNumber(p_strText, 0, UINT32_MAX, nKey, stWhy)) return find(nKey);
     return {};
 }
 

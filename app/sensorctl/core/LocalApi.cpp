@@ -113,8 +113,10 @@ std::optional<Error> LocalApi::findKey(const std::string& p_strOp, const Given& 
     std::string strNear;
     for (const std::string& strName : m_objNames.nearest(strShown))
         strNear += (strNear.empty() ? "" : ", ") + strName;
-    Error stError = failure(p_strOp, "unknown key \"" + strShown + "\"" +
-                                         (strNear.empty() ? "" : " (nearest: " + strNear + ")"));
+    Error stError = failure(
+        p_strOp, strNear.empty()
+                     ? because(Why::UnknownKey, {{"key", strShown}})
+                     : because(Why::UnknownKeyNear, {{"key", strShown}, {"nearest", strNear}}));
     stError.key = strShown;
     return stError;
 }
@@ -130,9 +132,9 @@ std::optional<Error> LocalApi::findKeys(const std::string& p_strOp,
     return std::nullopt;
 }
 
-bool LocalApi::styleParsed(std::string& p_strWhy) const {
-    p_strWhy = m_objSession.styleWhy();
-    return p_strWhy.empty();
+bool LocalApi::styleParsed(Reason& p_stWhy) const {
+    p_stWhy = said(m_objSession.styleWhy());
+    return p_stWhy.text.empty();
 }
 
 KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
@@ -143,6 +145,14 @@ KeyValue LocalApi::keyValue(uint32_t p_nKey, int32_t p_nValue) {
 Result<std::vector<std::string>> LocalApi::keyNames() {
     Held held(*this);
     return success(m_objNames.names());
+}
+
+Result<std::vector<std::string>> LocalApi::languageTags() {
+    Held held(*this);
+    std::vector<std::string> vecTags;
+    for (const LanguageEntry& stEntry : m_objSession.languages().languages())
+        vecTags.push_back(stEntry.tag);
+    return success(vecTags);
 }
 
 Result<std::vector<std::string>> LocalApi::choiceNames(const Given& p_stKey) {

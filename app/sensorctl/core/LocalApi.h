@@ -52,6 +52,7 @@ class LocalApi : public Api {
     Result<DebugState> debug(const Given& p_stLevel, bool p_bAbort) override;
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
+    Result<std::vector<std::string>> languageTags() override;
     Result<std::string> root() override;
     Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) override;
     Result<PresetExport> exportPreset(bool p_bSaved) override;
@@ -105,7 +106,7 @@ class LocalApi : public Api {
                                   std::vector<uint32_t>& p_vecOut);
     KeyValue keyValue(uint32_t p_nKey, int32_t p_nValue);
     // Whether the session's style parsed; false with the reason.
-    bool styleParsed(std::string& p_strWhy) const;
+    bool styleParsed(Reason& p_stWhy) const;
     SchemeState schemeState();
     void collectLogs();
 

@@ -17,10 +17,10 @@ Result<LensState> LocalApi::lens(const std::string& p_strAxis, const Given& p_st
     stState.axis = p_strAxis;
     stState.move = shownText(p_stMove);
     const std::string& strMove = stState.move;
-    std::string strWhy;
+    Reason stWhy;
     auto position = [&](uint32_t p_nMin, uint32_t p_nMax, bool (ISensorController::*p_fnSet)(int)) {
         int64_t nPos = 0;
-        return parseGiven(p_stMove, p_nMin, p_nMax, nPos, strWhy) && (objCtrl.*p_fnSet)((int)nPos);
+        return parseGiven(p_stMove, p_nMin, p_nMax, nPos, stWhy) && (objCtrl.*p_fnSet)((int)nPos);
     };
     bool bOk = false;
     if (p_strAxis == "zoom") {
@@ -44,17 +44,19 @@ Result<LensState> LocalApi::lens(const std::string& p_strAxis, const Given& p_st
     } else if (p_strAxis == "iris" && (strMove == "up" || strMove == "down")) {
         bOk = strMove == "up" ? objCtrl.irisUp() : objCtrl.irisDown();
     } else {
-        strWhy = "\"" + strMove + "\" is not a move of the " + p_strAxis;
+        stWhy = because(Why::NotAMove, {{"move", strMove}, {"axis", p_strAxis}});
     }
-    if (!strWhy.empty()) return refusal<LensState>(failure(p_strAxis, strWhy));
-    if (!bOk) return refusal<LensState>(failure(p_strAxis, "the ISP refused " + strMove));
+    if (!stWhy.text.empty()) return refusal<LensState>(failure(p_strAxis, stWhy));
+    if (!bOk)
+        return refusal<LensState>(
+            failure(p_strAxis, because(Why::MoveRefused, {{"move", strMove}})));
     return success(stState);
 }
 
 Result<Done> LocalApi::restoreAe() {
     Held held(*this);
     if (!m_objSession.controller().restoreAeMode())
-        return refusal<Done>(failure("ae", "the stored modes could not be put back"));
+        return refusal<Done>(failure("ae", because(Why::ModesNotBack)));
     return success(Done{});
 }
 
@@ -85,13 +87,14 @@ Result<LogLines> LocalApi::videoLog(uint64_t p_nAfter) {
 Result<DebugState> LocalApi::debug(const Given& p_stLevel, bool p_bAbort) {
     Held held(*this);
     int64_t nLevel = 0;
-    std::string strWhy;
-    if (!parseGiven(p_stLevel, 0, 7, nLevel, strWhy))
-        return refusal<DebugState>(failure("debug", strWhy));
+    Reason stWhy;
+    if (!parseGiven(p_stLevel, 0, 7, nLevel, stWhy))
+        return refusal<DebugState>(failure("debug", stWhy));
     const std::string strPath = sns_path("/mnt/mtd/sign/Debug.sign");
     std::ofstream file(strPath, std::ios::trunc);
     file << nLevel << "\n" << (p_bAbort ? 1 : 0) << "\n";
-    if (!file.flush()) return refusal<DebugState>(failure("debug", "cannot write " + strPath));
+    if (!file.flush())
+        return refusal<DebugState>(failure("debug", said("cannot write " + strPath)));
     return success(DebugState{(int)nLevel, p_bAbort});
 }
 

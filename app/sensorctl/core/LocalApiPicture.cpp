@@ -13,11 +13,11 @@ constexpr double kSettleSeconds = 3;
 Result<Snapshot> LocalApi::snapshot(const SnapshotAsk& p_stAsk) {
     std::string strWhy;
     if (!media::validFormat({p_stAsk.width, p_stAsk.height, 25}, strWhy))
-        return refusal<Snapshot>(failure("snapshot", strWhy));
+        return refusal<Snapshot>(failure("snapshot", said(strWhy)));
     media::FrameSource* pFrames = m_objSession.frames();
-    if (!pFrames) return refusal<Snapshot>(failure("snapshot", "the camera is not running"));
+    if (!pFrames) return refusal<Snapshot>(failure("snapshot", because(Why::NotRunning)));
     const media::FramePtr pFrame = pFrames->snapshot(p_stAsk.width, p_stAsk.height, kSettleSeconds);
-    if (!pFrame) return refusal<Snapshot>(failure("snapshot", "no frame came in time"));
+    if (!pFrame) return refusal<Snapshot>(failure("snapshot", because(Why::NoFrame)));
     Snapshot stShot;
     stShot.width = pFrame->width();
     stShot.height = pFrame->height();
@@ -26,7 +26,7 @@ Result<Snapshot> LocalApi::snapshot(const SnapshotAsk& p_stAsk) {
     if (p_stAsk.jpeg) {
         const std::string& strJpeg = pFrame->jpeg();
         if (strJpeg.empty())
-            return refusal<Snapshot>(failure("snapshot", "the JPEG encoder failed"));
+            return refusal<Snapshot>(failure("snapshot", because(Why::EncoderFailed)));
         stShot.jpeg.assign(strJpeg.begin(), strJpeg.end());
     }
     if (p_stAsk.stats)

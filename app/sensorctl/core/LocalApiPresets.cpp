@@ -27,12 +27,14 @@ PresetImport importOf(const presets::Preset& p_stPreset, const presets::ImportRe
 
 Result<PresetExport> LocalApi::exportPreset(bool p_bSaved) {
     presets::Preset stPreset;
-    std::string strWhy;
+    Reason stWhy;
     {
         Held held(*this);
-        if (!styleParsed(strWhy) || !presets::exportPreset(m_objSession.controller(), *m_pStyle,
-                                                           {p_bSaved}, stPreset, strWhy))
-            return refusal<PresetExport>(failure("export", strWhy));
+        if (!styleParsed(stWhy)) return refusal<PresetExport>(failure("export", stWhy));
+        std::string strWhy;
+        if (!presets::exportPreset(m_objSession.controller(), *m_pStyle, {p_bSaved}, stPreset,
+                                   strWhy))
+            return refusal<PresetExport>(failure("export", said(strWhy)));
     }
     return success(PresetExport{presets::writePreset(stPreset), stPreset.product, stPreset.unsaved,
                                 (uint32_t)stPreset.schemes.size()});
@@ -40,9 +42,9 @@ Result<PresetExport> LocalApi::exportPreset(bool p_bSaved) {
 
 Result<PresetImport> LocalApi::importPreset(const PresetImportRequest& p_stRequest) {
     presets::Preset stPreset;
-    std::string strWhy;
-    if (!presets::readPreset(p_stRequest.text, stPreset, strWhy)) {
-        Result<PresetImport> res = refusal<PresetImport>(failure("import", strWhy));
+    Reason stWhy;
+    if (!presets::readPreset(p_stRequest.text, stPreset, stWhy)) {
+        Result<PresetImport> res = refusal<PresetImport>(failure("import", stWhy));
         res.value.refused = true;
         return res;
     }
@@ -71,14 +73,14 @@ Result<std::vector<std::string>> LocalApi::diffPreset(const PresetDiffRequest& p
     } else if (p_stRequest.against == "flash") {
         stOptions.source = presets::DiffSource::Flash;
     } else if (p_stRequest.against == "file") {
-        std::string strWhy;
-        if (!presets::readPreset(p_stRequest.text, stPreset, strWhy))
-            return refusal<std::vector<std::string>>(failure("diff", strWhy));
+        Reason stWhy;
+        if (!presets::readPreset(p_stRequest.text, stPreset, stWhy))
+            return refusal<std::vector<std::string>>(failure("diff", stWhy));
         stOptions.source = presets::DiffSource::File;
         stOptions.preset = &stPreset;
     } else {
         return refusal<std::vector<std::string>>(
-            failure("diff", "\"" + p_stRequest.against + "\" is none of flash, factory, file"));
+            failure("diff", because(Why::NotASource, {{"against", p_stRequest.against}})));
     }
     presets::DiffResult stResult;
     {

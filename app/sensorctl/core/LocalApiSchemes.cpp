@@ -18,13 +18,13 @@ const int64_t kMaxWaitSeconds = 3600;
 // The simulated second of a fast wait, in real time.
 const double kFastScale = 0.002;
 
-std::string flushRefusal(int p_nResult, int p_nScheme) {
-    const std::string strScheme = "scheme " + std::to_string(p_nScheme);
+Reason flushRefusal(int p_nResult, int p_nScheme) {
+    const std::string strScheme = std::to_string(p_nScheme);
     const WindowFault eFault = faultOfFlushResult(p_nResult);
     if (eFault != WindowFault::None)
-        return strScheme + "'s window: " + faultText(eFault) + "; nothing written";
-    return "the parameter file of " + strScheme + " was not written (result " +
-           std::to_string(p_nResult) + ")";
+        return because(Why::WindowFlush, {{"scheme", strScheme}}, faultReason(eFault));
+    return because(Why::FileNotWritten,
+                   {{"scheme", strScheme}, {"result", std::to_string(p_nResult)}});
 }
 
 }  // namespace
@@ -43,9 +43,9 @@ Result<FlushOutcome> LocalApi::flush() {
     Held held(*this);
     FlushOutcome stOut;
     m_objSession.controller().getParamScheme(stOut.scheme);
-    std::string strWhy;
-    if (stOut.scheme >= 0 && !presets::clearForWrite((uint32_t)stOut.scheme, strWhy))
-        return refusal<FlushOutcome>(failure("flush", strWhy));
+    Reason stWhy;
+    if (stOut.scheme >= 0 && !presets::clearForWrite((uint32_t)stOut.scheme, stWhy))
+        return refusal<FlushOutcome>(failure("flush", stWhy));
     const int nResult = m_objSession.controller().flush();
     if (nResult != 0)
         return refusal<FlushOutcome>(
@@ -67,7 +67,7 @@ Change LocalApi::flushed(int p_nScheme) {
 Result<Done> LocalApi::last() {
     Held held(*this);
     if (!m_objSession.controller().resetToLastParameters())
-        return refusal<Done>(failure("last", "the stored values could not be put back"));
+        return refusal<Done>(failure("last", because(Why::LastFailed)));
     publish(reloadChange("last"));
     return success(Done{});
 }
@@ -84,8 +84,8 @@ bool LocalApi::onSession(const SessionCall& p_fn) {
 
 Result<Done> LocalApi::reset() {
     Held held(*this);
-    std::string strWhy;
-    if (!presets::clearForWrite({}, strWhy)) return refusal<Done>(failure("reset", strWhy));
+    Reason stWhy;
+    if (!presets::clearForWrite({}, stWhy)) return refusal<Done>(failure("reset", stWhy));
     const bool bDone = m_objSession.controller().resetParameters();
     m_objSession.styleChanged();
     refresh();
@@ -93,7 +93,7 @@ Result<Done> LocalApi::reset() {
     stChange.kind = "reset";
     publish(stChange);
     noteScheme(false);
-    if (!bDone) return refusal<Done>(failure("reset", "the factory reset failed"));
+    if (!bDone) return refusal<Done>(failure("reset", because(Why::ResetFailed)));
     return success(Done{});
 }
 
@@ -109,8 +109,7 @@ Result<SchemeState> LocalApi::setMode(const Given& p_stMode) {
                       : strMode == "fixed" || strMode == "0" ? 0
                                                              : -1;
     if (nMode < 0)
-        return refusal<SchemeState>(
-            failure("mode", "\"" + strMode + "\" is not a mode (fixed or auto)"));
+        return refusal<SchemeState>(failure("mode", because(Why::NotMode, {{"mode", strMode}})));
     const bool bWasAuto = schemeState().automatic;
     m_objSession.controller().setParamMode(nMode);
     if (bWasAuto == (nMode != 0)) return success(schemeState());
@@ -129,11 +128,11 @@ Result<SchemeState> LocalApi::scheme() {
 Result<SchemeState> LocalApi::selectScheme(const Given& p_stScheme) {
     Held held(*this);
     int64_t nScheme = 0;
-    std::string strWhy;
-    if (!parseGiven(p_stScheme, 0, g_stSysConf.nSchemeSum, nScheme, strWhy))
+    Reason stWhy;
+    if (!parseGiven(p_stScheme, 0, g_stSysConf.nSchemeSum, nScheme, stWhy))
         return refusal<SchemeState>(failure(
-            "scheme",
-            strWhy + " (" + std::to_string(g_stSysConf.nSchemeSum) + " is the factory set)"));
+            "scheme", because(Why::SchemeRange,
+                              {{"factory", std::to_string(g_stSysConf.nSchemeSum)}}, stWhy)));
     m_objSession.controller().setParamScheme((int)nScheme);
     noteScheme(false);
     return success(schemeState());
@@ -175,9 +174,9 @@ Result<ClockState> LocalApi::setClock(const std::optional<ClockTime>& p_optTime)
 // The session is not held: the sensor thread and the other clients go on meanwhile.
 Result<Done> LocalApi::wait(const Given& p_stSeconds, bool p_bFast) {
     int64_t nSeconds = 0;
-    std::string strWhy;
-    if (!parseGiven(p_stSeconds, 0, kMaxWaitSeconds, nSeconds, strWhy))
-        return refusal<Done>(failure("wait", strWhy));
+    Reason stWhy;
+    if (!parseGiven(p_stSeconds, 0, kMaxWaitSeconds, nSeconds, stWhy))
+        return refusal<Done>(failure("wait", stWhy));
     if (!p_bFast) {
         std::this_thread::sleep_for(std::chrono::seconds(nSeconds));
         return success(Done{});

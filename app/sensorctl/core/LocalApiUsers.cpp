@@ -6,9 +6,9 @@ namespace sensorctl {
 
 Result<Done> LocalApi::changeUser(const UserChange& p_stChange) {
     std::lock_guard<std::mutex> guard(m_mtxUsers);
-    if (!m_fnUsers) return refusal<Done>(failure("user", "this process keeps no users"));
+    if (!m_fnUsers) return refusal<Done>(failure("user", because(Why::NoUsers)));
     if (const std::optional<std::string> optWhy = m_fnUsers(p_stChange))
-        return refusal<Done>(failure("user", *optWhy));
+        return refusal<Done>(failure("user", said(*optWhy)));
     return success(Done{});
 }
 

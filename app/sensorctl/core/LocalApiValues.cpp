@@ -40,7 +40,7 @@ Result<GetOutcome> LocalApi::get(const std::vector<Given>& p_vecKeys) {
             stOut.values.push_back(keyValue(nKey, nValue));
         else
             stOut.failed.push_back(
-                keyFailure("get", m_objNames.nameOf(nKey), "the ISP gave no value"));
+                keyFailure("get", m_objNames.nameOf(nKey), because(Why::NoValue)));
     }
     return success(stOut);
 }
@@ -53,11 +53,11 @@ std::optional<Error> LocalApi::checkPairs(const std::string& p_strOp,
         if (std::optional<Error> optError = findKey(p_strOp, stPair.key, nKey)) return optError;
         const StyleParam* pParam = m_pStyle->find(nKey);
         uint32_t nValue = 0;
-        std::string strWhy;
+        Reason stWhy;
         const bool bValid = stPair.value.number
-                                ? checkValue(pParam, *stPair.value.number, nValue, strWhy)
-                                : parseValue(pParam, stPair.value.text, nValue, strWhy);
-        if (!bValid) return keyFailure(p_strOp, m_objNames.nameOf(nKey), strWhy);
+                                ? checkValue(pParam, *stPair.value.number, nValue, stWhy)
+                                : parseValue(pParam, stPair.value.text, nValue, stWhy);
+        if (!bValid) return keyFailure(p_strOp, m_objNames.nameOf(nKey), stWhy);
         p_vecOut.emplace_back(nKey, nValue);
     }
     return {};
@@ -70,8 +70,9 @@ void LocalApi::noteInactive(SetOutcome& p_stOut) {
     for (const KeyValue& stValue : p_stOut.applied)
         for (const StyleParam& stParam : vecParams)
             if (stParam.id == stValue.id && stParam.inactive) {
-                p_stOut.inactive.push_back(stParam.shownName + ": " +
-                                           needsText(stParam.needs, vecParams));
+                p_stOut.inactive.push_back(because(
+                    Why::InactiveApplied,
+                    {{"key", stParam.shownName}, {"needs", needsText(stParam.needs, vecParams)}}));
                 break;
             }
 }
@@ -92,10 +93,11 @@ Result<SetOutcome> LocalApi::set(const std::vector<Pair>& p_vecPairs, bool p_bKe
         const int nResult =
             m_objSession.controller().setParameter((int)pair.first, (int)pair.second, p_bKeep);
         if (nResult != 0) {
-            stOut.refused = keyFailure(strOp, m_objNames.nameOf(pair.first),
-                                       "the ISP refused " + std::to_string((int32_t)pair.second) +
-                                           " (result " + std::to_string(nResult) + ")",
-                                       nResult);
+            stOut.refused = keyFailure(
+                strOp, m_objNames.nameOf(pair.first),
+                because(Why::IspRefused, {{"value", std::to_string((int32_t)pair.second)},
+                                          {"result", std::to_string(nResult)}}),
+                nResult);
             break;
         }
         stOut.applied.push_back(keyValue(pair.first, (int32_t)pair.second));
@@ -116,9 +118,9 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
     objCtrl.getParamScheme(nScheme);
     if (p_bPersist) {
         // Refused before anything is applied, so that nothing is left half done.
-        std::string strWhy;
-        if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, strWhy))
-            return refusal<SetOutcome>(failure("apply", strWhy));
+        Reason stWhy;
+        if (nScheme >= 0 && !presets::clearForWrite((uint32_t)nScheme, stWhy))
+            return refusal<SetOutcome>(failure("apply", stWhy));
     }
     std::vector<std::pair<uint32_t, int>> vecOld;
     const auto rollBack = [&] {
@@ -134,11 +136,11 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
         const int nResult = objCtrl.setParameter((int)pair.first, (int)pair.second, true);
         if (nResult != 0) {
             rollBack();
-            return refusal<SetOutcome>(
-                keyFailure("apply", m_objNames.nameOf(pair.first),
-                           "the ISP refused " + std::to_string((int32_t)pair.second) + " (result " +
-                               std::to_string(nResult) + "); nothing was changed",
-                           nResult));
+            return refusal<SetOutcome>(keyFailure(
+                "apply", m_objNames.nameOf(pair.first),
+                because(Why::IspRefusedUndone, {{"value", std::to_string((int32_t)pair.second)},
+                                                {"result", std::to_string(nResult)}}),
+                nResult));
         }
         // A key the ISP gave no old value for cannot be put back; it still counts as set.
         if (bHadOld) vecOld.emplace_back(pair.first, nOld);
@@ -149,11 +151,9 @@ Result<SetOutcome> LocalApi::apply(const std::vector<Pair>& p_vecPairs, bool p_b
         const int nResult = objCtrl.flush();
         if (nResult != 0) {
             rollBack();
-            return refusal<SetOutcome>(failure("apply",
-                                               "the values were not written to flash (result " +
-                                                   std::to_string(nResult) +
-                                                   "); nothing was changed",
-                                               nResult));
+            return refusal<SetOutcome>(failure(
+                "apply", because(Why::NotWrittenUndone, {{"result", std::to_string(nResult)}}),
+                nResult));
         }
     }
     noteInactive(stOut);
@@ -171,8 +171,8 @@ Result<SetOutcome> LocalApi::restore(const std::vector<Given>& p_vecKeys) {
     for (uint32_t nKey : vecKeys) {
         const int nResult = m_objSession.controller().restore((int)nKey);
         if (nResult != 0) {
-            stOut.refused = keyFailure("restore", m_objNames.nameOf(nKey),
-                                       "the current scheme does not hold it", nResult);
+            stOut.refused =
+                keyFailure("restore", m_objNames.nameOf(nKey), because(Why::NotHeld), nResult);
             break;
         }
         int nValue = 0;

@@ -92,7 +92,7 @@ void OwnerServer::acceptLoop() {
                                                                      : nullptr;
         if (szRefusal) {
             lock.unlock();
-            io.write(nlohmann::json(refusal<Done>(failure("attach", szRefusal))));
+            io.write(nlohmann::json(refusal<Done>(failure("attach", said(szRefusal)))));
             close(nFd);
             continue;
         }
@@ -146,7 +146,7 @@ void OwnerServer::serve(int p_nId, const std::shared_ptr<Client>& p_pClient) {
                                                           " s; the connection is closed"
                                                     : "refused " + strWhy;
         std::lock_guard<std::mutex> write(p_pClient->write);
-        io.write(nlohmann::json(refusal<Done>(failure("attach", strReason))));
+        io.write(nlohmann::json(refusal<Done>(failure("attach", said(strReason)))));
     }
     std::lock_guard<std::mutex> lock(m_mtx);
     close(nFd);

@@ -86,11 +86,11 @@ Result<T> RemoteApi::call(const char* p_szOp, const A&... p_args) {
     m_bSilent = m_pIo && m_pIo->timedOut();
     m_pIo.reset();
     if (m_bSilent)
-        return refusal<T>(failure(p_szOp, "the owner of the root (process " +
-                                              std::to_string(m_nOwner) + ") showed " + strWhy));
+        return refusal<T>(failure(p_szOp, said("the owner of the root (process " +
+                                               std::to_string(m_nOwner) + ") showed " + strWhy)));
     return refusal<T>(
-        failure(p_szOp, "the owner of the root (process " + std::to_string(m_nOwner) + ") " +
-                            (strWhy.empty() ? "ended before answering" : "sent " + strWhy)));
+        failure(p_szOp, said("the owner of the root (process " + std::to_string(m_nOwner) + ") " +
+                             (strWhy.empty() ? "ended before answering" : "sent " + strWhy))));
 }
 
 Result<std::vector<StyleParam>> RemoteApi::list() { return call<std::vector<StyleParam>>("list"); }
@@ -141,6 +141,9 @@ Result<DebugState> RemoteApi::debug(const Given& p_stLevel, bool p_bAbort) {
 }
 Result<std::vector<std::string>> RemoteApi::keyNames() {
     return call<std::vector<std::string>>("keyNames");
+}
+Result<std::vector<std::string>> RemoteApi::languageTags() {
+    return call<std::vector<std::string>>("languageTags");
 }
 Result<std::vector<std::string>> RemoteApi::choiceNames(const Given& p_stKey) {
     return call<std::vector<std::string>>("choiceNames", p_stKey);

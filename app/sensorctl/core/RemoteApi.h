@@ -55,6 +55,7 @@ class RemoteApi : public Api {
     Result<DebugState> debug(const Given& p_stLevel, bool p_bAbort) override;
     Result<std::vector<std::string>> keyNames() override;
     Result<std::vector<std::string>> choiceNames(const Given& p_stKey) override;
+    Result<std::vector<std::string>> languageTags() override;
     Result<std::string> root() override;
     Result<Snapshot> snapshot(const SnapshotAsk& p_stAsk) override;
     Result<PresetExport> exportPreset(bool p_bSaved) override;

@@ -62,7 +62,7 @@ SchemeReport schemeReport(Session& p_objSession) {
         stWin.endMinute = (int)nWords[4];
         const WindowFault eFault = windowFault({nWords[1], nWords[2], nWords[3], nWords[4]});
         stWin.valid = eFault == WindowFault::None;
-        stWin.fault = faultText(eFault);
+        stWin.fault = faultReason(eFault).text;
         // As the module judges the time of day, a window it would not flush included.
         const u32 nStart = nWords[1] * 100 + nWords[2], nEnd = nWords[3] * 100 + nWords[4];
         stWin.covers = stWin.enabled && nStart <= (u32)nNow && (u32)nNow < nEnd;

@@ -46,7 +46,7 @@ bool findModule(const std::optional<std::string>& p_optDetail, ModuleConfigure& 
 
 }  // namespace
 
-bool parseClock(const std::string& p_strText, ClockTime& p_stTime, std::string& p_strWhy) {
+bool parseClock(const std::string& p_strText, ClockTime& p_stTime, Reason& p_stWhy) {
     std::vector<std::string> vecParts;
     size_t nStart = 0;
     for (size_t nColon; (nColon = p_strText.find(':', nStart)) != std::string::npos;
@@ -54,7 +54,7 @@ bool parseClock(const std::string& p_strText, ClockTime& p_stTime, std::string& 
         vecParts.push_back(p_strText.substr(nStart, nColon - nStart));
     vecParts.push_back(p_strText.substr(nStart));
     if (vecParts.size() < 2 || vecParts.size() > 3) {
-        p_strWhy = "\"" + p_strText + "\" is not a time of day (HH:MM or HH:MM:SS)";
+        p_stWhy = because(Why::NotTime, {{"text", p_strText}});
         return false;
     }
     const int64_t kMax[] = {23, 59, 59};
@@ -63,9 +63,8 @@ bool parseClock(const std::string& p_strText, ClockTime& p_stTime, std::string& 
         // Only digits: parseNumber would also take a sign or 0x here.
         if (vecParts[i].empty() ||
             vecParts[i].find_first_not_of("0123456789") != std::string::npos ||
-            !parseNumber(vecParts[i], 0, kMax[i], nFields[i], p_strWhy)) {
-            p_strWhy =
-                "\"" + p_strText + "\" is not a time of day (HH:MM or HH:MM:SS, 00:00 to 23:59:59)";
+            !parseNumber(vecParts[i], 0, kMax[i], nFields[i], p_stWhy)) {
+            p_stWhy = because(Why::NotTimeOfDay, {{"text", p_strText}});
             return false;
         }
     }

@@ -14,6 +14,7 @@
 #include "FrameSource.h"
 #include "ISensorController.h"
 #include "ModuleConfigureParser.h"
+#include "Reason.h"
 #include "RootLayout.h"
 #include "StyleModel.h"
 #include "UiLanguages.h"
@@ -27,7 +28,7 @@ struct ClockTime {
     int second = 0;
 };
 // "HH:MM" or "HH:MM:SS", each field decimal and in range; false with the reason.
-bool parseClock(const std::string& p_strText, ClockTime& p_stTime, std::string& p_strWhy);
+bool parseClock(const std::string& p_strText, ClockTime& p_stTime, Reason& p_stWhy);
 std::string formatClock(const ClockTime& p_stTime);
 
 struct SessionOptions {

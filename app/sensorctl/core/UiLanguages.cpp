@@ -61,8 +61,9 @@ void UiLanguages::load(const std::string& p_strDir, std::vector<std::string>& p_
         }
         LanguageEntry stEntry;
         int64_t nId = 0;
-        if (!parseNumber(stLang.find("language.id").value_or(""), 0, INT32_MAX, nId, strWhy)) {
-            p_vecNotes.push_back("language: " + strPath + ": language.id: " + strWhy +
+        Reason stWhy;
+        if (!parseNumber(stLang.find("language.id").value_or(""), 0, INT32_MAX, nId, stWhy)) {
+            p_vecNotes.push_back("language: " + strPath + ": language.id: " + stWhy.text +
                                  "; left out");
             continue;
         }

@@ -38,20 +38,20 @@ WindowFault faultOfFlushResult(int p_nResult) {
     return WindowFault::None;
 }
 
-std::string faultText(WindowFault p_eFault) {
+Reason faultReason(WindowFault p_eFault) {
     switch (p_eFault) {
         case WindowFault::StartPastDay:
-            return "its start lies past 24:00";
+            return because(Why::StartPastDay);
         case WindowFault::EndPastDay:
-            return "its end lies past 24:00";
+            return because(Why::EndPastDay);
         case WindowFault::StartNotBeforeEnd:
-            return "its start is not before its end";
+            return because(Why::StartNotBeforeEnd);
         case WindowFault::MinutePastHour:
-            return "a minute lies past 59";
+            return because(Why::MinutePastHour);
         case WindowFault::None:
             break;
     }
-    return "";
+    return Reason{};
 }
 
 std::string hhmm(uint32_t p_nHour, uint32_t p_nMinute) {

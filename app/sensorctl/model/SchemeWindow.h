@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "Reason.h"
 #include "SensorFlushResult.h"
 #include "SensorSchemeKeys.h"
 
@@ -29,8 +30,8 @@ WindowFault windowFault(const WindowTimes& p_stWin);
 int flushResultOf(WindowFault p_eFault);
 // The fault a flush result stands for; None for any other result.
 WindowFault faultOfFlushResult(int p_nResult);
-// The fault for people: "lies past 24:00", "its start is not before its end", ...
-std::string faultText(WindowFault p_eFault);
+// The fault for people: "its start lies past 24:00", ...; no code for None.
+Reason faultReason(WindowFault p_eFault);
 // "08:00-17:30"
 std::string windowText(const WindowTimes& p_stWin);
 // "08:05"

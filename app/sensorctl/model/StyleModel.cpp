@@ -16,8 +16,8 @@ namespace {
 std::optional<int64_t> intAttribute(const TiXmlElement& p_objElem, const char* p_szName) {
     const char* szText = p_objElem.Attribute(p_szName);
     int64_t nValue = 0;
-    std::string strWhy;
-    if (!szText || !parseNumber(szText, INT32_MIN, UINT32_MAX, nValue, strWhy)) return {};
+    Reason stWhy;
+    if (!szText || !parseNumber(szText, INT32_MIN, UINT32_MAX, nValue, stWhy)) return {};
     return nValue;
 }
 
@@ -132,14 +132,13 @@ std::pair<int64_t, int64_t> valueRange(const StyleParam* p_pParam) {
     return {INT32_MIN, UINT32_MAX};
 }
 
-std::string choicesRefusal(const StyleParam& p_stParam, const std::string& p_strShown) {
-    return "\"" + p_strShown + "\" is not one of the choices " + choiceList(p_stParam);
+Reason choicesRefusal(const StyleParam& p_stParam, const std::string& p_strShown) {
+    return because(Why::NotChoice, {{"value", p_strShown}, {"choices", choiceList(p_stParam)}});
 }
 
 }  // namespace
 
-bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
-                std::string& p_strWhy) {
+bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut, Reason& p_stWhy) {
     if (p_pParam && !p_pParam->choices.empty()) {
         for (const Choice& stChoice : p_pParam->choices) {
             if (stChoice.index == p_nValue) {
@@ -147,17 +146,17 @@ bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
                 return true;
             }
         }
-        p_strWhy = choicesRefusal(*p_pParam, std::to_string(p_nValue));
+        p_stWhy = choicesRefusal(*p_pParam, std::to_string(p_nValue));
         return false;
     }
     const auto range = valueRange(p_pParam);
-    if (!checkRange(p_nValue, range.first, range.second, p_strWhy)) return false;
+    if (!checkRange(p_nValue, range.first, range.second, p_stWhy)) return false;
     p_nOut = (uint32_t)p_nValue;
     return true;
 }
 
 bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32_t& p_nValue,
-                std::string& p_strWhy) {
+                Reason& p_stWhy) {
     int64_t nNumber = 0;
     if (p_pParam && !p_pParam->choices.empty()) {
         for (const Choice& stChoice : p_pParam->choices) {
@@ -167,14 +166,14 @@ bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32
                 return true;
             }
         }
-        if (parseNumber(p_strText, INT32_MIN, UINT32_MAX, nNumber, p_strWhy) &&
-            checkValue(p_pParam, nNumber, p_nValue, p_strWhy))
+        if (parseNumber(p_strText, INT32_MIN, UINT32_MAX, nNumber, p_stWhy) &&
+            checkValue(p_pParam, nNumber, p_nValue, p_stWhy))
             return true;
-        p_strWhy = choicesRefusal(*p_pParam, p_strText);
+        p_stWhy = choicesRefusal(*p_pParam, p_strText);
         return false;
     }
     const auto range = valueRange(p_pParam);
-    if (!parseNumber(p_strText, range.first, range.second, nNumber, p_strWhy)) return false;
+    if (!parseNumber(p_strText, range.first, range.second, nNumber, p_stWhy)) return false;
     p_nValue = (uint32_t)nNumber;
     return true;
 }

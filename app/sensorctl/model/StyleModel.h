@@ -13,6 +13,8 @@
 
 class ISensorController;
 
+#include "Reason.h"
+
 namespace sensorctl {
 
 struct Choice {
@@ -90,11 +92,10 @@ class SharedStyle {
 // any 32-bit number passes. False with the reason, which names the range or
 // the choices.
 bool parseValue(const StyleParam* p_pParam, const std::string& p_strText, uint32_t& p_nValue,
-                std::string& p_strWhy);
+                Reason& p_stWhy);
 
 // The same check for a value given as a number.
-bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut,
-                std::string& p_strWhy);
+bool checkValue(const StyleParam* p_pParam, int64_t p_nValue, uint32_t& p_nOut, Reason& p_stWhy);
 
 // The value as a person reads it: the number, with the choice's name if any.
 std::string describeValue(const StyleParam* p_pParam, int64_t p_nValue);

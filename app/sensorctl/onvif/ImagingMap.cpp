@@ -27,8 +27,8 @@ bool readChoice(const std::string& p_strWord, MapChoice& p_stChoice) {
     std::istringstream in(p_strWord.substr(nEq + 1));
     for (std::string strValue; std::getline(in, strValue, ',');) {
         int64_t nValue = 0;
-        std::string strWhy;
-        if (!sensorctl::parseNumber(strValue, 0, UINT32_MAX, nValue, strWhy)) return false;
+        sensorctl::Reason stWhy;
+        if (!sensorctl::parseNumber(strValue, 0, UINT32_MAX, nValue, stWhy)) return false;
         p_stChoice.values.push_back(nValue);
     }
     return !p_stChoice.values.empty();
@@ -41,8 +41,9 @@ bool readLine(const std::string& p_strLine, MapField& p_stField, std::string& p_
     in >> p_stField.field >> strKey >> strKind;
     for (std::string strWord; in >> strWord;) vecArgs.push_back(strWord);
     int64_t nKey = 0;
-    if (!sensorctl::parseNumber(strKey, 0, UINT32_MAX, nKey, p_strWhy)) {
-        p_strWhy = "key: " + p_strWhy;
+    sensorctl::Reason stWhy;
+    if (!sensorctl::parseNumber(strKey, 0, UINT32_MAX, nKey, stWhy)) {
+        p_strWhy = "key: " + stWhy.text;
         return false;
     }
     p_stField.key = (uint32_t)nKey;

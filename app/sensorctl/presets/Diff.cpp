@@ -22,7 +22,7 @@ const char* sourceName(DiffSource p_eSource) {
 // The preset's values of the keys this camera has, read as import applies
 // them; false with the reason for a value that import would refuse.
 bool presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset, uint32_t p_nScheme,
-               std::optional<Row>& p_optRow, std::string& p_strWhy) {
+               std::optional<Row>& p_optRow, Reason& p_stWhy) {
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
         if (stScheme.scheme != p_nScheme) continue;
         Row vecRow = schemeKeys(stScheme);
@@ -30,9 +30,11 @@ bool presetRow(const StyleModel& p_objStyle, const Preset& p_stPreset, uint32_t 
             const StyleParam* pParam = p_objStyle.find(stValue.id);
             if (!pParam || !sameKey(*pParam, stValue)) continue;
             uint32_t nValue = 0;
-            if (!readValue(*pParam, stValue, nValue, p_strWhy)) {
-                p_strWhy = "scheme " + std::to_string(p_nScheme) + " " +
-                           keyLabel(p_objStyle, stValue.id) + ": " + p_strWhy;
+            if (!readValue(*pParam, stValue, nValue, p_stWhy)) {
+                p_stWhy = because(Why::InSchemeKey,
+                                  {{"scheme", std::to_string(p_nScheme)},
+                                   {"key", keyLabel(p_objStyle, stValue.id)}},
+                                  p_stWhy);
                 return false;
             }
             vecRow.push_back({stValue.id, nValue});
@@ -48,7 +50,7 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle
                       const DiffOptions& p_stOptions) {
     DiffResult stResult;
     if (p_stOptions.source == DiffSource::File && !p_stOptions.preset) {
-        stResult.why = "no preset to compare with";
+        stResult.why = because(Why::NoPresetToCompare);
         return stResult;
     }
     SchemeHold objHold(p_objCtrl);
@@ -58,7 +60,7 @@ DiffResult diffPreset(ISensorController& p_objCtrl, const StyleModel& p_objStyle
     } else if (objHold.scheme() >= 0) {
         vecSchemes.push_back((uint32_t)objHold.scheme());
     } else {
-        stResult.why = "no scheme is in force";
+        stResult.why = because(Why::NoSchemeInForce);
         return stResult;
     }
     const char* szOther = sourceName(p_stOptions.source);

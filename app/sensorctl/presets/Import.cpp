@@ -26,21 +26,21 @@ int applyRow(ISensorController& p_objCtrl, const Row& p_vecRow) {
 }
 
 // The window by the host's rule: flush's check, and minutes within their hour.
-bool checkWindow(const Window& p_stWin, std::string& p_strWhy) {
+bool checkWindow(const Window& p_stWin, Reason& p_stWhy) {
     const WindowTimes stTimes{p_stWin.startHour, p_stWin.startMinute, p_stWin.endHour,
                               p_stWin.endMinute};
     const WindowFault eFault = windowFault(stTimes);
     if (eFault == WindowFault::None) return true;
-    p_strWhy = "window " + windowText(stTimes) + ": " + faultText(eFault);
+    p_stWhy = because(Why::PresetWindow, {{"window", windowText(stTimes)}}, faultReason(eFault));
     return false;
 }
 
 bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Plan& p_stPlan,
                 ImportResult& p_stResult) {
-    const std::string strScheme = "scheme " + std::to_string(p_stScheme.scheme);
-    std::string strWhy;
-    if (!checkWindow(p_stScheme.window, strWhy)) {
-        p_stResult.why = strScheme + ": " + strWhy;
+    const std::string strScheme = std::to_string(p_stScheme.scheme);
+    Reason stWhy;
+    if (!checkWindow(p_stScheme.window, stWhy)) {
+        p_stResult.why = because(Why::InScheme, {{"scheme", strScheme}}, stWhy);
         return false;
     }
     std::vector<PresetValue> vecValues;
@@ -48,8 +48,8 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
         vecValues.push_back({stPair.key, "", stPair.value, {}});
     for (const PresetValue& stValue : p_stScheme.values) {
         if (isSchemeKey(stValue.id)) {
-            p_stResult.why = strScheme + ": key " + std::to_string(stValue.id) +
-                             " belongs in the scheme's window, not in its values";
+            p_stResult.why = because(Why::WindowKey,
+                                     {{"scheme", strScheme}, {"key", std::to_string(stValue.id)}});
             return false;
         }
         vecValues.push_back(stValue);
@@ -61,17 +61,24 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
                                        ? keyLabel(p_objStyle, stValue.id)
                                        : stValue.name + " (" + std::to_string(stValue.id) + ")";
         if (!pParam) {
-            p_stResult.skipped.push_back(strScheme + " " + strKey + ": not on this camera");
+            p_stResult.skipped.push_back(
+                because(Why::SkipNotHere,
+                        {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}}));
             continue;
         }
         if (!sameKey(*pParam, stValue)) {
-            p_stResult.skipped.push_back(strScheme + " " + strKey + ": this camera's key " +
-                                         std::to_string(stValue.id) + " is " + pParam->name);
+            p_stResult.skipped.push_back(
+                because(Why::SkipOtherKey, {{"scheme", std::to_string(p_stScheme.scheme)},
+                                            {"key", strKey},
+                                            {"id", std::to_string(stValue.id)},
+                                            {"name", pParam->name}}));
             continue;
         }
         uint32_t nValue = 0;
-        if (!readValue(*pParam, stValue, nValue, strWhy)) {
-            p_stResult.why = strScheme + " " + strKey + ": " + strWhy;
+        if (!readValue(*pParam, stValue, nValue, stWhy)) {
+            p_stResult.why =
+                because(Why::InSchemeKey,
+                        {{"scheme", std::to_string(p_stScheme.scheme)}, {"key", strKey}}, stWhy);
             return false;
         }
         p_stPlan.pairs.push_back({stValue.id, nValue});
@@ -82,16 +89,17 @@ bool planScheme(const StyleModel& p_objStyle, const PresetScheme& p_stScheme, Pl
 bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOptions& p_stOptions,
           std::vector<Plan>& p_vecPlans, ImportResult& p_stResult) {
     if (p_stPreset.deviceType != g_stSysConf.nDeviceType && !p_stOptions.force) {
-        p_stResult.why = "the preset is for " + deviceTypeName(p_stPreset.deviceType) +
-                         ", this camera is " + deviceTypeName(g_stSysConf.nDeviceType) +
-                         " (--force takes it all the same)";
+        p_stResult.why =
+            because(Why::OtherDevice, {{"preset", deviceTypeName(p_stPreset.deviceType)},
+                                       {"camera", deviceTypeName(g_stSysConf.nDeviceType)}});
         return false;
     }
     if (p_stOptions.schemes)
         for (uint32_t nScheme : *p_stOptions.schemes)
             if (std::none_of(p_stPreset.schemes.begin(), p_stPreset.schemes.end(),
                              [&](const PresetScheme& s) { return s.scheme == nScheme; })) {
-                p_stResult.why = "scheme " + std::to_string(nScheme) + " is not in the preset";
+                p_stResult.why =
+                    because(Why::SchemeNotInPreset, {{"scheme", std::to_string(nScheme)}});
                 return false;
             }
     for (const PresetScheme& stScheme : p_stPreset.schemes) {
@@ -100,9 +108,9 @@ bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOp
         if (std::find(vecNamed.begin(), vecNamed.end(), stScheme.scheme) == vecNamed.end())
             continue;
         if (stScheme.scheme >= schemeSum()) {
-            p_stResult.skipped.push_back("scheme " + std::to_string(stScheme.scheme) +
-                                         ": this camera has " + std::to_string(schemeSum()) +
-                                         " schemes");
+            p_stResult.skipped.push_back(
+                because(Why::SkipScheme, {{"scheme", std::to_string(stScheme.scheme)},
+                                          {"count", std::to_string(schemeSum())}}));
             continue;
         }
         Plan stPlan;
@@ -116,17 +124,18 @@ bool plan(const StyleModel& p_objStyle, const Preset& p_stPreset, const ImportOp
 bool apply(ISensorController& p_objCtrl, const std::vector<Plan>& p_vecPlans,
            ImportResult& p_stResult) {
     for (const Plan& stPlan : p_vecPlans) {
-        const std::string strScheme = "scheme " + std::to_string(stPlan.scheme);
+        const std::string strScheme = std::to_string(stPlan.scheme);
         p_objCtrl.setParamScheme((int)stPlan.scheme);
         const int nApplied = applyRow(p_objCtrl, stPlan.pairs);
         if (nApplied != 0) {
-            p_stResult.why = strScheme + ": the module refused key " + std::to_string(-nApplied);
+            p_stResult.why = because(Why::ModuleRefusedKey,
+                                     {{"scheme", strScheme}, {"key", std::to_string(-nApplied)}});
             return false;
         }
         const int nFlushed = p_objCtrl.flush();
         if (nFlushed != 0) {
-            p_stResult.why =
-                strScheme + ": its file was not written (result " + std::to_string(nFlushed) + ")";
+            p_stResult.why = because(Why::SchemeNotWritten,
+                                     {{"scheme", strScheme}, {"result", std::to_string(nFlushed)}});
             return false;
         }
         p_stResult.written.push_back(stPlan.scheme);
@@ -188,42 +197,41 @@ ImportResult importPreset(ISensorController& p_objCtrl, const StyleModel& p_objS
         stResult.ok = true;
         return stResult;
     }
-    std::string strWhy;
-    if (!clearForWrite({}, strWhy)) {
-        stResult.why = strWhy + "; nothing changed";
+    Reason stWhy;
+    if (!clearForWrite({}, stWhy)) {
+        stResult.why = because(Why::NothingChanged, {}, stWhy);
         return stResult;
     }
     std::vector<SavedFile> vecSaved;
     if (!saveSchemeFiles(vecSchemes, vecSaved)) {
-        stResult.why = "a scheme file could not be read to keep it; nothing changed";
+        stResult.why = because(Why::NotKept);
         return stResult;
     }
-    if (!writeJournal(vecSaved, strWhy)) {
+    if (!writeJournal(vecSaved, stWhy)) {
         // Ours only: writeJournal never replaces what stood there.
         if (lookAtJournal().state == JournalState::Ours) removeJournal();
-        stResult.why = strWhy + "; nothing changed";
+        stResult.why = because(Why::NothingChanged, {}, stWhy);
         return stResult;
     }
     if (apply(p_objCtrl, vecPlans, stResult) && removeJournal()) {
         stResult.ok = true;
         return stResult;
     }
-    if (stResult.why.empty()) stResult.why = "the import's journal could not be removed";
+    if (stResult.why.text.empty()) stResult.why = because(Why::JournalNotRemoved);
     // All or nothing: the schemes in memory and on flash go back as they were.
     stResult.written.clear();
     for (size_t i = 0; i < vecPlans.size(); ++i) {
         p_objCtrl.setParamScheme((int)vecPlans[i].scheme);
         applyRow(p_objCtrl, vecOld[i]);
     }
+    std::string strWhy;
     const bool bRestored = restoreSchemeFiles(vecSaved, strWhy);
     if (bRestored && removeJournal())
-        stResult.why += "; every scheme is as it was";
+        stResult.why = because(Why::AllBack, {}, stResult.why);
     else if (bRestored)
-        stResult.why += "; every file is back, but the import's journal could not be removed";
+        stResult.why = because(Why::BackButJournal, {}, stResult.why);
     else
-        stResult.why += "; the old files are not back on flash yet (" + strWhy +
-                        "): they are put back before anything else is written to these schemes, "
-                        "or at the next start";
+        stResult.why = because(Why::NotBackYet, {{"detail", strWhy}}, stResult.why);
     return stResult;
 }
 

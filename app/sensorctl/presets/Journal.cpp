@@ -153,22 +153,20 @@ JournalLook lookAtJournal() {
     return stLook;
 }
 
-std::string journalBlocker(const JournalLook& p_stLook) {
-    if (p_stLook.state == JournalState::Absent) return "";
+Reason journalBlocker(const JournalLook& p_stLook) {
+    if (p_stLook.state == JournalState::Absent) return Reason{};
     if (p_stLook.state == JournalState::Ours)
-        return "an earlier import's journal \"" + std::string(kJournalPath) +
-               "\" is not settled yet";
+        return because(Why::JournalUnsettled, {{"path", kJournalPath}});
     if (p_stLook.state == JournalState::Unreadable)
-        return "the import's journal \"" + std::string(kJournalPath) + "\" cannot be read";
-    return p_stLook.what + " stands at the journal's name \"" + std::string(kJournalPath) +
-           "\"; it is left alone, remove it to import";
+        return because(Why::JournalUnreadable, {{"path", kJournalPath}});
+    return because(Why::JournalForeign, {{"what", p_stLook.what}, {"path", kJournalPath}});
 }
 
-bool writeJournal(const std::vector<SavedFile>& p_vecFiles, std::string& p_strWhy) {
-    p_strWhy = journalBlocker(lookAtJournal());
-    if (!p_strWhy.empty()) return false;
+bool writeJournal(const std::vector<SavedFile>& p_vecFiles, Reason& p_stWhy) {
+    p_stWhy = journalBlocker(lookAtJournal());
+    if (!p_stWhy.text.empty()) return false;
     if (writeAtomic(sns_path(kJournalPath), journalText(p_vecFiles))) return true;
-    p_strWhy = "the import's journal \"" + std::string(kJournalPath) + "\" could not be written";
+    p_stWhy = because(Why::JournalNotWritten, {{"path", kJournalPath}});
     return false;
 }
 
@@ -204,17 +202,16 @@ bool settle(const JournalLook& p_stLook, std::string& p_strWhy) {
 
 }  // namespace
 
-bool clearForWrite(std::optional<uint32_t> p_optScheme, std::string& p_strWhy) {
+bool clearForWrite(std::optional<uint32_t> p_optScheme, Reason& p_stWhy) {
     const JournalLook stLook = lookAtJournal();
     if (stLook.state == JournalState::Absent || stLook.state == JournalState::Foreign) return true;
-    std::string strWhy = journalBlocker(stLook);
+    std::string strWhy = journalBlocker(stLook).text;
     if (stLook.state == JournalState::Ours && settle(stLook, strWhy)) return true;
     const std::vector<uint32_t> vecCovered = schemesOf(stLook.files);
     if (p_optScheme && stLook.state == JournalState::Ours &&
         std::find(vecCovered.begin(), vecCovered.end(), *p_optScheme) == vecCovered.end())
         return true;
-    p_strWhy = "a failed import's old files are not back on flash yet (" + strWhy +
-               "); nothing it covers is written until they are";
+    p_stWhy = because(Why::ImportNotBack, {{"detail", strWhy}});
     return false;
 }
 
@@ -248,7 +245,7 @@ Recovery recoverImport(std::string& p_strNote) {
                                             std::string(kJournalPath) +
                                             "\"; left alone, nothing rolled back, and no "
                                             "import runs until it is removed");
-    std::string strWhy = journalBlocker(stLook);
+    std::string strWhy = journalBlocker(stLook).text;
     if (stLook.state == JournalState::Unreadable || !settle(stLook, strWhy))
         return noted(Recovery::Failed, "an interrupted import could not be rolled back yet (" +
                                            strWhy + "); the next start tries again");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Reason.h"
+
 namespace sensorctl::presets {
 
 constexpr const char* kJournalPath = "/mnt/mtd/code/config_file/preset_import.journal";
@@ -38,11 +40,11 @@ struct JournalLook {
 // but a regular file.
 JournalLook lookAtJournal();
 // The reason an import may not write a journal now: anything at its name.
-std::string journalBlocker(const JournalLook& p_stLook);
+Reason journalBlocker(const JournalLook& p_stLook);
 
 // Writes the journal through the module's atomic writer; false with the
 // reason when it did not reach flash (then no journal counts).
-bool writeJournal(const std::vector<SavedFile>& p_vecFiles, std::string& p_strWhy);
+bool writeJournal(const std::vector<SavedFile>& p_vecFiles, Reason& p_stWhy);
 // The commit point of an import: once the journal is gone the new files stand.
 bool removeJournal();
 // Puts every file back as saved, each written atomically; false naming the
@@ -52,7 +54,7 @@ bool restoreSchemeFiles(const std::vector<SavedFile>& p_vecFiles, std::string& p
 // Before anything writes scheme p_optScheme (none: every scheme, as a reset
 // does): settles a journal of ours. False with the reason while one that
 // covers it cannot be settled.
-bool clearForWrite(std::optional<uint32_t> p_optScheme, std::string& p_strWhy);
+bool clearForWrite(std::optional<uint32_t> p_optScheme, Reason& p_stWhy);
 
 enum class Recovery { Nothing, RolledBack, Failed, NotOurs };
 // For the start of a session, before the module reads its files: rolls a cut

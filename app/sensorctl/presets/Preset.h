@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Reason.h"
+
 namespace sensorctl::presets {
 
 constexpr const char* kFormatName = "sensorctl-preset";
@@ -60,7 +62,7 @@ struct Preset {
 std::string writePreset(const Preset& p_stPreset);
 // Checks the text as a preset of this format (size, UTF-8, nesting, every
 // member's type, the version) and fills p_stPreset. False with the reason.
-bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p_strWhy);
+bool readPreset(const std::string& p_strText, Preset& p_stPreset, Reason& p_stWhy);
 // A file's bytes: a regular one, at most kMaxPresetBytes. False with the reason.
 bool readPresetText(const std::string& p_strPath, std::string& p_strText, std::string& p_strWhy);
 

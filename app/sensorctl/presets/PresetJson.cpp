@@ -1,9 +1,8 @@
 #include <stdio.h>
 
-#include <set>
-
 #include <nlohmann/json.hpp>
 
+#include "JsonReader.h"
 #include "Preset.h"
 #include "TXFile.h"
 
@@ -20,103 +19,70 @@ namespace {
 const int kMaxDepth = 8;
 
 struct Refusal {
-    std::string why;
+    Reason why;
 };
 
-[[noreturn]] void refuse(const std::string& p_strWhy) { throw Refusal{p_strWhy}; }
+[[noreturn]] void refuse(Why p_eWhy, std::map<std::string, std::string> p_mapArgs = {}) {
+    throw Refusal{because(p_eWhy, std::move(p_mapArgs))};
+}
 
-// Follows the parser through the document, so that a member given twice is
-// refused with its place: the library would keep the last one silently.
-class Members {
-  public:
-    bool event(int p_nDepth, json::parse_event_t p_eEvent, const json& p_jParsed) {
-        if (p_nDepth > kMaxDepth)
-            refuse("the document nests deeper than a preset does (" + std::to_string(kMaxDepth) +
-                   " levels)");
-        using E = json::parse_event_t;
-        const bool bStarts = p_eEvent == E::object_start || p_eEvent == E::array_start;
-        if ((bStarts || p_eEvent == E::value) && !m_vecFrames.empty() && m_vecFrames.back().array)
-            ++m_vecFrames.back().count;
-        if (bStarts) m_vecFrames.push_back({p_eEvent == E::array_start, 0, {}, {}});
-        if (p_eEvent == E::object_end || p_eEvent == E::array_end) m_vecFrames.pop_back();
-        if (p_eEvent == E::key) {
-            Frame& stTop = m_vecFrames.back();
-            stTop.key = p_jParsed.get<std::string>();
-            if (!stTop.keys.insert(stTop.key).second) refuse(path() + " is given twice");
-        }
-        return true;
-    }
-
-  private:
-    struct Frame {
-        bool array;
-        size_t count;  // elements begun so far
-        std::set<std::string> keys;
-        std::string key;  // the member being read
-    };
-    std::string path() const {
-        std::string strPath;
-        for (const Frame& stFrame : m_vecFrames)
-            strPath += stFrame.array ? "[" + std::to_string(stFrame.count - 1) + "]"
-                                     : (strPath.empty() ? "" : ".") + stFrame.key;
-        return strPath.empty() ? "the document" : strPath;
-    }
-    std::vector<Frame> m_vecFrames;
-};
+// "schemes[0].values[2].value is string, not a whole number"
+[[noreturn]] void refuseType(Why p_eWhy, const std::string& p_strWhere, const char* p_szName,
+                             const json& p_j) {
+    refuse(p_eWhy, {{"place", p_strWhere + "." + p_szName}, {"type", p_j.type_name()}});
+}
 
 // The place of a parse error in a person's terms.
-std::string syntaxFault(const json::parse_error& p_e, const std::string& p_strText) {
+Reason syntaxFault(const json::parse_error& p_e, const std::string& p_strText) {
     const size_t nAt = std::min<size_t>(p_e.byte ? p_e.byte - 1 : 0, p_strText.size());
     size_t nLine = 1, nColumn = 1;
     for (size_t i = 0; i < nAt; ++i, ++nColumn)
         if (p_strText[i] == '\n') ++nLine, nColumn = 0;
-    const std::string strPlace =
-        " at line " + std::to_string(nLine) + ", column " + std::to_string(nColumn);
+    const std::map<std::string, std::string> mapPlace = {{"line", std::to_string(nLine)},
+                                                         {"column", std::to_string(nColumn)}};
     if (std::string(p_e.what()).find("UTF-8") != std::string::npos)
-        return "not a JSON document: a byte that is not UTF-8" + strPlace;
-    if (nAt >= p_strText.size()) return "not a JSON document: the text ends" + strPlace;
-    return "not a JSON document: unexpected text" + strPlace;
+        return because(Why::JsonNotUtf8, mapPlace);
+    if (nAt >= p_strText.size()) return because(Why::JsonEnds, mapPlace);
+    return because(Why::JsonUnexpected, mapPlace);
 }
 
 const json& member(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
-    if (!p_j.is_object()) refuse(p_strWhere + " is not an object");
+    if (!p_j.is_object()) refuse(Why::PresetNotObject, {{"place", p_strWhere}});
     auto it = p_j.find(p_szName);
-    if (it == p_j.end()) refuse(p_strWhere + " has no \"" + p_szName + "\"");
+    if (it == p_j.end()) refuse(Why::PresetLacks, {{"place", p_strWhere}, {"name", p_szName}});
     return *it;
 }
 
 std::string text(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_string())
-        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not a string");
+    if (!j.is_string()) refuseType(Why::PresetNotText, p_strWhere, p_szName, j);
     return j.get<std::string>();
 }
 
 int64_t number(const json& p_j, const char* p_szName, const std::string& p_strWhere, int64_t p_nMin,
                int64_t p_nMax) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_number_integer())
-        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not a whole number");
+    if (!j.is_number_integer()) refuseType(Why::PresetNotNumber, p_strWhere, p_szName, j);
     const bool bUnsigned = j.is_number_unsigned();
     const int64_t nValue =
         bUnsigned ? (int64_t)std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX) : j.get<int64_t>();
     if (nValue < p_nMin || nValue > p_nMax)
-        refuse(p_strWhere + "." + p_szName + " " + j.dump() + " lies outside " +
-               std::to_string(p_nMin) + ".." + std::to_string(p_nMax));
+        refuse(Why::PresetOutside, {{"place", p_strWhere + "." + p_szName},
+                                    {"value", j.dump()},
+                                    {"min", std::to_string(p_nMin)},
+                                    {"max", std::to_string(p_nMax)}});
     return nValue;
 }
 
 bool flag(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_boolean())
-        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not true or false");
+    if (!j.is_boolean()) refuseType(Why::PresetNotFlag, p_strWhere, p_szName, j);
     return j.get<bool>();
 }
 
 const json& list(const json& p_j, const char* p_szName, const std::string& p_strWhere) {
     const json& j = member(p_j, p_szName, p_strWhere);
-    if (!j.is_array())
-        refuse(p_strWhere + "." + p_szName + " is " + j.type_name() + ", not an array");
+    if (!j.is_array()) refuseType(Why::PresetNotList, p_strWhere, p_szName, j);
     return j;
 }
 
@@ -124,8 +90,9 @@ void readTime(const json& p_j, const char* p_szName, const std::string& p_strWhe
               uint32_t& p_nHour, uint32_t& p_nMinute) {
     const std::string strTime = text(p_j, p_szName, p_strWhere);
     if (!parseTime(strTime, p_nHour, p_nMinute) || !isTimeOfDay(p_nHour, p_nMinute, p_bEnd))
-        refuse(p_strWhere + "." + p_szName + " \"" + strTime + "\" is not a time " +
-               (p_bEnd ? "00:00 to 24:00" : "00:00 to 23:59"));
+        refuse(Why::PresetNotTime, {{"place", p_strWhere + "." + p_szName},
+                                    {"text", strTime},
+                                    {"last", p_bEnd ? "24:00" : "23:59"}});
 }
 
 PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
@@ -149,21 +116,22 @@ PresetScheme readScheme(const json& p_j, const std::string& p_strWhere) {
         // Applied in turn, a second value of a key would silently win.
         for (size_t k = 0; k < i; ++k)
             if (stScheme.values[k].id == stValue.id)
-                refuse(strWhere + ": key " + std::to_string(stValue.id) +
-                       " is given twice in the scheme (also at values[" + std::to_string(k) + "])");
+                refuse(Why::PresetKeyTwice, {{"place", strWhere},
+                                             {"key", std::to_string(stValue.id)},
+                                             {"other", std::to_string(k)}});
         stScheme.values.push_back(std::move(stValue));
     }
     return stScheme;
 }
 
 void readDocument(const json& p_j, Preset& p_stPreset) {
-    if (!p_j.is_object()) refuse("the document is not a JSON object");
+    if (!p_j.is_object()) refuse(Why::PresetNotDocument);
     if (text(p_j, "format", "the document") != kFormatName)
-        refuse("the document is not a preset (format is not \"" + std::string(kFormatName) + "\")");
+        refuse(Why::PresetFormat, {{"format", kFormatName}});
     p_stPreset.version = (int)number(p_j, "version", "the document", 1, INT32_MAX);
     if (p_stPreset.version > kFormatVersion)
-        refuse("format version " + std::to_string(p_stPreset.version) +
-               " is newer than this host reads (" + std::to_string(kFormatVersion) + ")");
+        refuse(Why::PresetNewer, {{"version", std::to_string(p_stPreset.version)},
+                                  {"read", std::to_string(kFormatVersion)}});
     const json& jDevice = member(p_j, "device", "the document");
     p_stPreset.deviceType = (int)number(jDevice, "type", "device", INT32_MIN, INT32_MAX);
     p_stPreset.product = text(jDevice, "product", "device");
@@ -171,7 +139,7 @@ void readDocument(const json& p_j, Preset& p_stPreset) {
     p_stPreset.saved = flag(p_j, "saved", "the document");
     const json& jUnsaved = list(p_j, "unsaved", "the document");
     for (const json& j : jUnsaved) {
-        if (!j.is_number_unsigned()) refuse("unsaved holds " + j.dump() + ", not a scheme number");
+        if (!j.is_number_unsigned()) refuse(Why::PresetUnsaved, {{"value", j.dump()}});
         p_stPreset.unsaved.push_back(j.get<uint32_t>());
     }
     const json& jLayout = list(p_j, "layout", "the document");
@@ -181,8 +149,7 @@ void readDocument(const json& p_j, Preset& p_stPreset) {
                                      text(jLayout[i], "name", strWhere)});
     }
     const std::string strMode = text(p_j, "mode", "the document");
-    if (strMode != "auto" && strMode != "fixed")
-        refuse("mode \"" + strMode + "\" is neither auto nor fixed");
+    if (strMode != "auto" && strMode != "fixed") refuse(Why::PresetMode, {{"mode", strMode}});
     p_stPreset.automatic = strMode == "auto";
     p_stPreset.current = (int)number(p_j, "current", "the document", -1, 256);
     const json& jSchemes = list(p_j, "schemes", "the document");
@@ -190,7 +157,8 @@ void readDocument(const json& p_j, Preset& p_stPreset) {
         p_stPreset.schemes.push_back(readScheme(jSchemes[i], "schemes[" + std::to_string(i) + "]"));
         for (size_t k = 0; k < i; ++k)
             if (p_stPreset.schemes[k].scheme == p_stPreset.schemes[i].scheme)
-                refuse("scheme " + std::to_string(p_stPreset.schemes[i].scheme) + " appears twice");
+                refuse(Why::PresetSchemeTwice,
+                       {{"scheme", std::to_string(p_stPreset.schemes[i].scheme)}});
     }
 }
 
@@ -251,29 +219,27 @@ std::string writePreset(const Preset& p_stPreset) {
     return j.dump(2) + "\n";
 }
 
-bool readPreset(const std::string& p_strText, Preset& p_stPreset, std::string& p_strWhy) {
+bool readPreset(const std::string& p_strText, Preset& p_stPreset, Reason& p_stWhy) {
     if (p_strText.size() > kMaxPresetBytes) {
-        p_strWhy = "the file is larger than a preset can be (" + std::to_string(kMaxPresetBytes) +
-                   " bytes)";
+        p_stWhy = because(Why::PresetTooLarge, {{"most", std::to_string(kMaxPresetBytes)}});
         return false;
     }
     try {
-        Members objMembers;
-        const json::parser_callback_t fnMembers = [&](int p_nDepth, json::parse_event_t p_eEvent,
-                                                      json& p_jParsed) {
-            return objMembers.event(p_nDepth, p_eEvent, p_jParsed);
-        };
-        const json j = json::parse(p_strText, fnMembers);
+        const json j = readJson(p_strText, kMaxDepth);
         Preset stPreset;
         readDocument(j, stPreset);
         p_stPreset = std::move(stPreset);
         return true;
+    } catch (const JsonRefusal& e) {
+        p_stWhy = e.kind == JsonRefusal::Twice
+                      ? because(Why::PresetMemberTwice, {{"place", e.place}})
+                      : because(Why::PresetTooDeep, {{"most", std::to_string(kMaxDepth)}});
     } catch (const Refusal& e) {
-        p_strWhy = e.why;
+        p_stWhy = e.why;
     } catch (const json::parse_error& e) {
-        p_strWhy = syntaxFault(e, p_strText);
+        p_stWhy = syntaxFault(e, p_strText);
     } catch (const json::exception&) {
-        p_strWhy = "not a JSON document";
+        p_stWhy = because(Why::NotJson);
     }
     return false;
 }

@@ -45,8 +45,8 @@ struct ValueChange {
 struct ImportResult {
     bool ok = false;
     bool refused = false;              // the file failed its check; nothing was tried
-    std::string why;                   // the refusal or the failure
-    std::vector<std::string> skipped;  // keys and schemes this camera lacks
+    Reason why;                        // the refusal or the failure
+    std::vector<Reason> skipped;       // keys and schemes this camera lacks
     std::vector<std::string> changes;  // "scheme 0 brightness: 50 -> 70", key by key
     std::vector<ValueChange> changed;  // the same changes as numbers
     std::vector<uint32_t> written;     // schemes now on flash as imported
@@ -73,7 +73,7 @@ struct DiffOptions {
 
 struct DiffResult {
     bool ok = false;
-    std::string why;
+    Reason why;
     std::vector<std::string> lines;  // one per key that differs
 };
 

@@ -24,11 +24,11 @@ std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_n
 }
 
 bool readValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
-               std::string& p_strWhy) {
-    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_strWhy);
+               Reason& p_stWhy) {
+    if (p_stValue.choice) return parseValue(&p_stParam, *p_stValue.choice, p_nValue, p_stWhy);
     // The module prints values signed; a range above INT32_MAX reads them unsigned.
-    if (checkValue(&p_stParam, (int32_t)p_stValue.value, p_nValue, p_strWhy)) return true;
-    std::string strUnsigned;
+    if (checkValue(&p_stParam, (int32_t)p_stValue.value, p_nValue, p_stWhy)) return true;
+    Reason strUnsigned;
     return p_stValue.value > INT32_MAX &&
            checkValue(&p_stParam, p_stValue.value, p_nValue, strUnsigned);
 }

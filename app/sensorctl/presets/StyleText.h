@@ -25,7 +25,7 @@ std::optional<std::string> choiceName(const StyleModel& p_objStyle, uint32_t p_n
 // diff compares it: the choice's name first where one is given, since another
 // layout may number its choices otherwise. False with the reason.
 bool readValue(const StyleParam& p_stParam, const PresetValue& p_stValue, uint32_t& p_nValue,
-               std::string& p_strWhy);
+               Reason& p_stWhy);
 
 // "a camera", "a dome", or the type's number for another.
 std::string deviceTypeName(int p_nType);

@@ -38,7 +38,7 @@ struct LangApi {
         // An id the host does not hold still goes to the module, which answers with its first.
         if (strAsked.size() <= 9 && strAsked.find_first_not_of("0123456789") == std::string::npos)
             return std::stoi(strAsked);
-        throw ApiError(400, "no language \"" + strAsked + "\"");
+        throw ApiError(400, sensorctl::because(sensorctl::Why::NoLanguage, {{"lang", strAsked}}));
     }
 
     Json languages() {
@@ -61,7 +61,7 @@ struct LangApi {
         const LangText stCommon = parsed(objCtrl.getUICommonFile(nId));
         std::string strWhy;
         const std::shared_ptr<const sensorctl::StyleModel> pStyle = session.parsedStyle(strWhy);
-        if (!pStyle) throw ApiError(500, strWhy);
+        if (!pStyle) throw ApiError(500, sensorctl::said(strWhy));
         const sensorctl::StyleLabels stLabels = sensorctl::labelStyle(*pStyle, stText);
         Json language = nullptr;
         if (std::optional<std::string> optId = stText.find("language.id"))

@@ -5,12 +5,11 @@
 #include <functional>
 
 #include "Api.h"
+#include "ApiWire.h"
 
 namespace {
 
 using namespace sensorctl;
-
-Json errorJson(const std::string& p_strReason) { return Json{{"error", p_strReason}}; }
 
 // A name a browser may save a file under: the product's, safe characters only.
 std::string fileName(const std::string& p_strProduct) {
@@ -37,10 +36,15 @@ Json importBody(Api& p_objApi, const ApiRequest& p_req, bool p_bDryRun) {
     stRequest.text = p_req.body.dump();
     stRequest.dryRun = p_bDryRun;
     const Result<PresetImport> res = p_objApi.importPreset(stRequest);
-    if (!res.ok()) throw ApiError(res.value.refused ? 400 : 500, res.error->message);
+    if (!res.ok())
+        throw ApiError(res.value.refused ? 400 : 500, res.error->message, res.error->why);
+    // The English lines as before, and the same with their codes for the page.
+    std::vector<std::string> skippedText;
+    for (const Reason& stSkipped : res.value.skipped) skippedText.push_back(stSkipped.text);
     return {{"product", res.value.product},
             {"changes", changesJson(res.value.changes)},
-            {"skipped", res.value.skipped},
+            {"skipped", skippedText},
+            {"skippedReasons", res.value.skipped},
             {"written", res.value.written}};
 }
 
@@ -62,7 +66,10 @@ RawRoute presetDownload(Api& p_objApi) {
             [pApi](const RawRequest&, RawResponse& p_res) {
                 const Result<PresetExport> res = pApi->exportPreset(false);
                 if (!res.ok()) {
-                    p_res = {500, "application/json", errorJson(res.error->message).dump(), {}};
+                    p_res = {500,
+                             "application/json",
+                             errorJson(ApiError(500, res.error->message, res.error->why)).dump(),
+                             {}};
                     return;
                 }
                 p_res = {200,

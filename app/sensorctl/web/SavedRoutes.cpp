@@ -14,7 +14,7 @@ std::vector<ApiRoute> savedRoutes(sensorctl::Session& p_objSession) {
              std::string strWhy;
              const std::shared_ptr<const sensorctl::StyleModel> pStyle =
                  p_objSession.parsedStyle(strWhy);
-             if (!pStyle) throw ApiError(500, strWhy);
+             if (!pStyle) throw ApiError(500, sensorctl::said(strWhy));
              const sensorctl::SavedValues stSaved =
                  sensorctl::readSavedValues(objCtrl, sensorctl::withValues(*pStyle, objCtrl));
              Json values = Json::object();

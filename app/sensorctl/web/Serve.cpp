@@ -56,8 +56,9 @@ struct ServeOptions {
 bool parsePort(const char* p_szOption, const char* p_szValue, int& p_nPort,
                std::string& p_strError) {
     int64_t nNumber = 0;
-    if (!sensorctl::parseNumber(p_szValue, 0, 65535, nNumber, p_strError)) {
-        p_strError = std::string(p_szOption) + ": " + p_strError;
+    sensorctl::Reason stWhy;
+    if (!sensorctl::parseNumber(p_szValue, 0, 65535, nNumber, stWhy)) {
+        p_strError = std::string(p_szOption) + ": " + stWhy.text;
         return false;
     }
     p_nPort = (int)nNumber;
@@ -94,27 +95,28 @@ bool parseServeOptions(const std::vector<std::string>& p_vecArgs, ServeOptions& 
     int nOpt;
     while ((nOpt = getopt_long((int)vecWords.size(), vecArgv.data(), "+:", kLong, nullptr)) != -1) {
         int64_t nNumber = 0;
+        sensorctl::Reason stWhy;
         switch (nOpt) {
             case 'p':
                 if (!parsePort("--port", optarg, p_stOptions.port, p_strError)) return false;
                 break;
             case 'I':
-                if (!sensorctl::parseNumber(optarg, 1, 24 * 3600, nNumber, p_strError)) {
-                    p_strError = "--idle: " + p_strError;
+                if (!sensorctl::parseNumber(optarg, 1, 24 * 3600, nNumber, stWhy)) {
+                    p_strError = "--idle: " + stWhy.text;
                     return false;
                 }
                 p_stOptions.access.idle = std::chrono::seconds(nNumber);
                 break;
             case 'A':
-                if (!sensorctl::parseNumber(optarg, 60, 30 * 24 * 3600, nNumber, p_strError)) {
-                    p_strError = "--session-age: " + p_strError;
+                if (!sensorctl::parseNumber(optarg, 60, 30 * 24 * 3600, nNumber, stWhy)) {
+                    p_strError = "--session-age: " + stWhy.text;
                     return false;
                 }
                 p_stOptions.access.sessionAge = std::chrono::seconds(nNumber);
                 break;
             case 'P':
-                if (!sensorctl::parseNumber(optarg, 1, 1000, nNumber, p_strError)) {
-                    p_strError = "--per-address: " + p_strError;
+                if (!sensorctl::parseNumber(optarg, 1, 1000, nNumber, stWhy)) {
+                    p_strError = "--per-address: " + stWhy.text;
                     return false;
                 }
                 p_stOptions.limits.perAddress = (size_t)nNumber;

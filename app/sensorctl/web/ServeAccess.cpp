@@ -41,8 +41,8 @@ bool prepareTls(const AccessOptions& p_stOptions, const std::string& p_strAddres
 }
 
 // The sign-in page's words in the language asked for (the camera's own when
-// none is): the common texts whose keys start with "sign" and the menu's
-// "language", with the language they are in and every language there is.
+// none is): the common texts whose keys start with "sign" or "refusal_sign" and
+// the menu's "language", with the language they are in and every language there is.
 std::function<Json(const std::string&)> signInWords(const std::vector<ApiRoute>& p_vecRoutes) {
     std::function<Json(const ApiRequest&)> fnTexts, fnLanguages;
     for (const ApiRoute& stRoute : p_vecRoutes) {
@@ -65,7 +65,8 @@ std::function<Json(const std::string&)> signInWords(const std::vector<ApiRoute>&
         const auto it = texts.find("common");
         if (it != texts.end() && it->is_object())
             for (auto entry = it->begin(); entry != it->end(); ++entry)
-                if (entry.key().compare(0, 4, "sign") == 0 || entry.key() == "language")
+                if (entry.key().compare(0, 4, "sign") == 0 ||
+                    entry.key().compare(0, 12, "refusal_sign") == 0 || entry.key() == "language")
                     words[entry.key()] = *entry;
         return Json{{"words", words},
                     {"language", texts.value("language", Json())},

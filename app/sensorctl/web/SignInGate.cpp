@@ -4,6 +4,9 @@
 
 namespace {
 
+using sensorctl::because;
+using sensorctl::Why;
+
 const char kCookie[] = "sensorctl_session";
 
 void sendJson(RawResponse& p_res, int p_nStatus, const Json& p_json) {
@@ -54,8 +57,7 @@ void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
     if (!body.is_object() || !body.value("user", Json()).is_string() ||
         !body.value("password", Json()).is_string()) {
         // The body holds a password: nothing of it is echoed.
-        sendJson(p_res, 400,
-                 {{"error", "sign in with a JSON object of a \"user\" and a \"password\""}});
+        sendJson(p_res, 400, errorJson(ApiError(400, because(Why::SignInBody))));
         return;
     }
     const SignIns::Attempt stAttempt = p_stGate.signIns->signIn(
@@ -67,13 +69,13 @@ void answerSignIn(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
     }
     const long nWait = (long)stAttempt.retryAfter.count();
     p_res.headers["Retry-After"] = std::to_string(nWait);
-    if (stAttempt.result == SignIns::Attempt::Refused)
-        sendJson(p_res, 401, {{"error", "wrong user name or password"}, {"retryAfter", nWait}});
-    else
-        sendJson(p_res, 429,
-                 {{"error", "too many failed sign-ins from this address: try again in " +
-                                std::to_string(nWait) + " s"},
-                  {"retryAfter", nWait}});
+    const bool bRefused = stAttempt.result == SignIns::Attempt::Refused;
+    Json answer = errorJson(
+        ApiError(bRefused ? 401 : 429,
+                 bRefused ? because(Why::SignInRefused)
+                          : because(Why::SignInTooSoon, {{"wait", std::to_string(nWait)}})));
+    answer["retryAfter"] = nWait;
+    sendJson(p_res, bRefused ? 401 : 429, answer);
 }
 
 void answerSignOut(const SignInGate& p_stGate, const RawRequest& p_req, RawResponse& p_res) {
@@ -115,7 +117,7 @@ bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
         p_res.contentType = pLogin->type;
         p_res.headers["Cache-Control"] = "no-store";
     } else {
-        sendJson(p_res, 401, {{"error", "sign in first"}});
+        sendJson(p_res, 401, errorJson(ApiError(401, because(Why::SignInFirst))));
     }
     return true;
 }

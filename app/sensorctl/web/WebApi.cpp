@@ -5,6 +5,7 @@
 
 #include "Answers.h"
 #include "Api.h"
+#include "ApiWire.h"
 #include "Json.h"
 
 namespace {
@@ -24,20 +25,23 @@ Given givenOf(const Json& p_json, const std::string& p_strWhat) {
         (!p_json.is_number_unsigned() || p_json.get<uint64_t>() <= (uint64_t)INT64_MAX))
         return given(p_json.get<int64_t>());
     if (p_json.is_string()) return given(p_json.get<std::string>());
-    throw ApiError(400, p_strWhat + " must be a name or a whole number, not " + shortText(p_json));
+    throw ApiError(
+        400, because(Why::NameOrNumber, {{"field", p_strWhat}, {"given", shortText(p_json)}}));
 }
 
 // A field that only a whole number fits (a scheme).
 Given numberOf(const Json& p_json, const std::string& p_strWhat) {
     if (!p_json.is_number_integer())
-        throw ApiError(400, p_strWhat + " must be a whole number, not " + shortText(p_json));
+        throw ApiError(
+            400, because(Why::WholeNumber, {{"field", p_strWhat}, {"given", shortText(p_json)}}));
     return givenOf(p_json, p_strWhat);
 }
 
 // A field that only a word fits (a mode).
 Given wordOf(const Json& p_json, const std::string& p_strWhat) {
     if (!p_json.is_string())
-        throw ApiError(400, p_strWhat + " must be a word in quotes, not " + shortText(p_json));
+        throw ApiError(400,
+                       because(Why::Word, {{"field", p_strWhat}, {"given", shortText(p_json)}}));
     return given(p_json.get<std::string>());
 }
 
@@ -46,18 +50,22 @@ void expectFields(const Json& p_body, const std::set<std::string>& p_setRequired
                   const std::set<std::string>& p_setOptional = {}) {
     for (const std::string& strName : p_setRequired)
         if (!p_body.contains(strName))
-            throw ApiError(400, "the field \"" + strName + "\" is missing");
+            throw ApiError(400, because(Why::FieldMissing, {{"field", strName}}));
     for (const auto& item : p_body.items())
         if (!p_setRequired.count(item.key()) && !p_setOptional.count(item.key()))
-            throw ApiError(400, "unknown field " + shortText(item.key()));
+            throw ApiError(400, because(Why::UnknownField, {{"field", shortText(item.key())}}));
 }
 
 std::string reasonOf(const Error& p_stError) { return p_stError.op + ": " + p_stError.message; }
 
+ApiError refusedBy(const Error& p_stError) {
+    return ApiError(400, reasonOf(p_stError), p_stError.why);
+}
+
 // The value of a result; a refusal is a bad request with the API's own reason.
 template <class T>
 T valueOf(Result<T> p_res) {
-    if (!p_res.ok()) throw ApiError(400, reasonOf(*p_res.error));
+    if (!p_res.ok()) throw refusedBy(*p_res.error);
     return std::move(p_res.value);
 }
 
@@ -68,9 +76,13 @@ Json paramsOf(const std::vector<KeyValue>& p_vecValues) {
     return {{"params", out}};
 }
 
+// A set is answered with what it applied and, for a key that does not apply
+// now, a note that it was applied all the same.
 Json applied(const SetOutcome& p_stOut) {
-    if (p_stOut.refused) throw ApiError(400, reasonOf(*p_stOut.refused));
-    return paramsOf(p_stOut.applied);
+    if (p_stOut.refused) throw refusedBy(*p_stOut.refused);
+    Json out = paramsOf(p_stOut.applied);
+    if (!p_stOut.inactive.empty()) out["notes"] = p_stOut.inactive;
+    return out;
 }
 
 uint64_t seenLines(const ApiRequest& p_req) {
@@ -79,7 +91,7 @@ uint64_t seenLines(const ApiRequest& p_req) {
     const std::string& strText = it->second;
     if (strText.empty() || strText.size() > 19 ||
         strText.find_first_not_of("0123456789") != std::string::npos)
-        throw ApiError(400, "after must be a line number");
+        throw ApiError(400, because(Why::LineNumber));
     return std::stoull(strText);
 }
 
@@ -118,13 +130,15 @@ Json params(Api& p_objApi, const ApiRequest& p_req) {
         nComma = std::min(it->second.find(',', nStart), it->second.size());
         if (nComma > nStart) vecKeys.push_back(given(it->second.substr(nStart, nComma - nStart)));
     }
-    if (vecKeys.empty()) throw ApiError(400, "keys names no key");
+    if (vecKeys.empty()) throw ApiError(400, because(Why::NoKeys));
     const GetOutcome stGot = valueOf(p_objApi.get(vecKeys));
     if (!stGot.failed.empty()) {
         std::string strReason;
         for (const Error& stError : stGot.failed)
             strReason += (strReason.empty() ? "" : "; ") + reasonOf(stError);
-        throw ApiError(400, strReason);
+        // One key the ISP gave nothing for is worded; several are listed as they are.
+        throw ApiError(400, strReason,
+                       stGot.failed.size() == 1 ? stGot.failed[0].why : said(strReason));
     }
     return paramsOf(stGot.values);
 }
@@ -133,14 +147,12 @@ Json setParams(Api& p_objApi, const ApiRequest& p_req) {
     expectFields(p_req.body, {"pairs"}, {"keep"});
     const Json& pairs = p_req.body["pairs"];
     const Json keep = p_req.body.value("keep", Json(true));
-    if (!keep.is_boolean()) throw ApiError(400, "keep must be true or false");
+    if (!keep.is_boolean()) throw ApiError(400, because(Why::TrueOrFalse, {{"field", "keep"}}));
     if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
-        throw ApiError(400, "pairs must be a list of 1 to " + std::to_string(kMaxPairs) +
-                                " {\"key\", \"value\"} objects");
+        throw ApiError(400, because(Why::PairList, {{"most", std::to_string(kMaxPairs)}}));
     std::vector<Pair> vecPairs;
     for (const Json& pair : pairs) {
-        if (!pair.is_object())
-            throw ApiError(400, "each pair must be a {\"key\", \"value\"} object");
+        if (!pair.is_object()) throw ApiError(400, because(Why::PairObject));
         expectFields(pair, {"key", "value"});
         vecPairs.push_back({givenOf(pair["key"], "key"), givenOf(pair["value"], "value")});
     }
@@ -160,19 +172,26 @@ Json setClock(Api& p_objApi, const ApiRequest& p_req) {
     expectFields(p_req.body, {"time"});
     const Json& time = p_req.body["time"];
     if (!time.is_string())
-        throw ApiError(400, "time must be a time of day such as \"09:30\", not " + shortText(time));
+        throw ApiError(400, because(Why::TimeText, {{"given", shortText(time)}}));
     const std::string& strTime = time.get_ref<const std::string&>();
     std::optional<ClockTime> optTime;
     if (strTime != "real") {
         ClockTime stTime;
-        std::string strWhy;
-        if (!parseClock(strTime, stTime, strWhy)) throw ApiError(400, "clock: " + strWhy);
+        Reason stWhy;
+        if (!parseClock(strTime, stTime, stWhy)) throw ApiError(400, "clock: " + stWhy.text, stWhy);
         optTime = stTime;
     }
     return answer(clockAnswer(valueOf(p_objApi.setClock(optTime))));
 }
 
 }  // namespace
+
+Json errorJson(const ApiError& p_stError) {
+    Json body = p_stError.why;
+    body.erase("text");
+    body["error"] = p_stError.what();
+    return body;
+}
 
 std::vector<ApiRoute> apiRoutes(Api& p_objApi) {
     Api* pApi = &p_objApi;

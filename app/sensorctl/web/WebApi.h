@@ -10,14 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "Reason.h"
+
 using Json = nlohmann::json;
 
-// A refused request: its HTTP status and the reason shown to the user.
+// A refused request: its HTTP status, the reason in English and the reason
+// with its code, which the page words in its own language.
 struct ApiError : std::runtime_error {
-    ApiError(int p_nStatus, const std::string& p_strReason)
-        : std::runtime_error(p_strReason), status(p_nStatus) {}
+    ApiError(int p_nStatus, const sensorctl::Reason& p_stWhy)
+        : std::runtime_error(p_stWhy.text), status(p_nStatus), why(p_stWhy) {}
+    ApiError(int p_nStatus, const std::string& p_strText, const sensorctl::Reason& p_stWhy)
+        : std::runtime_error(p_strText), status(p_nStatus), why(p_stWhy) {}
     int status;
+    sensorctl::Reason why;
 };
+
+// The answer to a refused request: {"error": the English text} and, for a
+// reason with a code, its "code", "args" and the "inner" reason it wraps.
+Json errorJson(const ApiError& p_stError);
 
 // NOLINTNEXTLINE(bugprone-exception-escape): its implicit moves are the members' own
 struct ApiRequest {

@@ -3,13 +3,18 @@
 #include <arpa/inet.h>
 
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "HttpDaemon.h"
+#include "JsonReader.h"
 #include "PageFiles.h"
 #include "SignInGate.h"
 
 namespace {
+
+using sensorctl::because;
+using sensorctl::Why;
 
 // Deeper JSON than any request needs is refused before it is built.
 constexpr int kMaxJsonDepth = 8;
@@ -20,9 +25,9 @@ std::string dumpJson(const Json& p_json) {
     return p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void sendError(RawResponse& p_res, int p_nStatus, const std::string& p_strReason) {
-    p_res.status = p_nStatus;
-    p_res.body = dumpJson(Json{{"error", p_strReason}});
+void sendError(RawResponse& p_res, const ApiError& p_stError) {
+    p_res.status = p_stError.status;
+    p_res.body = dumpJson(errorJson(p_stError));
     p_res.contentType = "application/json";
 }
 
@@ -41,17 +46,16 @@ std::string hostName(const std::string& p_strHost) {
 // only a JSON POST (which browsers send cross-site only after asking) from the
 // page's own origin may change anything, and a server on the loopback
 // address answers only names of the loopback, so a rebound DNS name gets nothing.
-std::string refusal(const RawRequest& p_req, bool p_bLoopback, bool p_bTls) {
+std::optional<sensorctl::Reason> refusal(const RawRequest& p_req, bool p_bLoopback, bool p_bTls) {
     const std::string strHost = headerOf(p_req, "host");
     if (p_bLoopback) {
         static const std::set<std::string> kLocal = {"localhost", "127.0.0.1", "[::1]"};
-        if (!kLocal.count(hostName(strHost)))
-            return "this server answers only on the loopback address";
+        if (!kLocal.count(hostName(strHost))) return because(Why::LoopbackOnly);
     }
     const std::string strOrigin = (p_bTls ? "https://" : "http://") + strHost;
     if (p_req.headers.count("origin") && headerOf(p_req, "origin") != strOrigin)
-        return "requests from another site are refused";
-    return "";
+        return because(Why::OtherSite);
+    return std::nullopt;
 }
 
 bool isJsonType(const RawRequest& p_req) {
@@ -61,28 +65,24 @@ bool isJsonType(const RawRequest& p_req) {
 }
 
 Json parseBody(const RawRequest& p_req) {
-    if (!isJsonType(p_req))
-        throw ApiError(415, "a request body must be JSON (Content-Type: application/json)");
+    if (!isJsonType(p_req)) throw ApiError(415, because(Why::NotJsonType));
     if (p_req.body.empty()) return Json::object();
-    bool bTooDeep = false;
-    Json::parser_callback_t fnDepth = [&bTooDeep](int p_nDepth, Json::parse_event_t, Json&) {
-        if (p_nDepth > kMaxJsonDepth) bTooDeep = true;
-        return !bTooDeep;
-    };
     Json body;
     try {
-        body = Json::parse(p_req.body, fnDepth);
+        body = sensorctl::readJson(p_req.body, kMaxJsonDepth);
+    } catch (const sensorctl::JsonRefusal& e) {
+        if (e.kind == sensorctl::JsonRefusal::Twice)
+            throw ApiError(400, because(Why::MemberTwice, {{"name", e.place}}));
+        throw ApiError(400, because(Why::TooDeep, {{"most", std::to_string(kMaxJsonDepth)}}));
     } catch (const Json::parse_error& e) {
         // The library's own text names its grammar and exception ids, which tell a user nothing.
         const bool bUtf8 = std::string(e.what()).find("UTF-8") != std::string::npos;
-        throw ApiError(400, "malformed JSON at byte " + std::to_string(e.byte) +
-                                (bUtf8 ? ": the text is not valid UTF-8" : ""));
+        throw ApiError(400, because(bUtf8 ? Why::MalformedUtf8 : Why::MalformedJson,
+                                    {{"byte", std::to_string(e.byte)}}));
     } catch (const Json::out_of_range&) {
-        throw ApiError(400, "a number in the body is too large for any setting");
+        throw ApiError(400, because(Why::NumberTooLarge));
     }
-    if (bTooDeep)
-        throw ApiError(400, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    if (!body.is_object()) throw ApiError(400, "the request body must be a JSON object");
+    if (!body.is_object()) throw ApiError(400, because(Why::NotObject));
     return body;
 }
 
@@ -94,10 +94,10 @@ void answer(const ApiRoute& p_route, const RawRequest& p_req, RawResponse& p_res
         p_res.body = dumpJson(p_route.handler(objReq));
         p_res.contentType = "application/json";
     } catch (const ApiError& e) {
-        sendError(p_res, e.status, e.what());
+        sendError(p_res, e);
     } catch (const Json::exception&) {
         // A handler read a field as a type the client did not send.
-        sendError(p_res, 400, "a field of the request has the wrong type");
+        sendError(p_res, ApiError(400, because(Why::WrongType)));
     }
 }
 
@@ -135,7 +135,7 @@ struct WebServer::Impl {
     void serve(const RawRequest& p_req, RawResponse& p_res) const;
     // The server's own refusal, in the protocol of the path's prefix if one has its own.
     void refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
-                const std::string& p_strReason) const;
+                const sensorctl::Reason& p_stWhy) const;
     void route(const std::string& p_strMethod, const std::string& p_strPath, Handler p_fn) {
         routes[p_strPath][p_strMethod] = std::move(p_fn);
     }
@@ -158,32 +158,32 @@ WebServer::Impl::Impl(const ServerLimits& p_stLimits)
           [this](const RawRequest& p_req) {
               RawResponse stRes;
               refuse(p_req, stRes, 413,
-                     "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+                     because(Why::BodyTooLarge, {{"most", std::to_string(kMaxBodyBytes)}}));
               stRes.headers["Connection"] = "close";
               return stRes;
           }) {}
 
 void WebServer::Impl::refuse(const RawRequest& p_req, RawResponse& p_res, int p_nStatus,
-                             const std::string& p_strReason) const {
+                             const sensorctl::Reason& p_stWhy) const {
     if (rawErrors && !rawErrorPrefix.empty() &&
         p_req.path.compare(0, rawErrorPrefix.size(), rawErrorPrefix) == 0) {
-        rawErrors(p_nStatus, p_strReason, p_res);
+        rawErrors(p_nStatus, p_stWhy.text, p_res);
         return;
     }
-    sendError(p_res, p_nStatus, p_strReason);
+    sendError(p_res, ApiError(p_nStatus, p_stWhy));
 }
 
 void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
     try {
-        const std::string strWhy = refusal(p_req, bLoopback, daemon.tls());
-        if (!strWhy.empty()) {
-            sendError(p_res, 403, strWhy);
+        if (const std::optional<sensorctl::Reason> optWhy =
+                refusal(p_req, bLoopback, daemon.tls())) {
+            sendError(p_res, ApiError(403, *optWhy));
             return;
         }
         if (gate && answerAtGate(*gate, p_req, p_res)) return;
         const auto itPath = routes.find(p_req.path);
         if (itPath == routes.end()) {
-            refuse(p_req, p_res, 404, "no such page: " + p_req.path);
+            refuse(p_req, p_res, 404, because(Why::NoPage, {{"path", p_req.path}}));
             return;
         }
         // HEAD is GET without the body, which the loop leaves out.
@@ -197,13 +197,14 @@ void WebServer::Impl::serve(const RawRequest& p_req, RawResponse& p_res) const {
         std::string strAllow;
         for (const auto& entry : itPath->second)
             strAllow += (strAllow.empty() ? "" : ", ") + entry.first;
-        refuse(p_req, p_res, 405, p_req.method + " is not allowed here; use " + strAllow);
+        refuse(p_req, p_res, 405,
+               because(Why::NotAllowed, {{"method", p_req.method}, {"allowed", strAllow}}));
         p_res.headers["Allow"] = strAllow;
     } catch (const std::exception& e) {
         // A library's text is for the log, not for the page.
         std::cerr << "sensorctl serve: internal error: " << e.what() << std::endl;
         p_res = RawResponse();
-        sendError(p_res, 500, "internal error; the server's log says more");
+        sendError(p_res, ApiError(500, because(Why::Internal)));
     }
 }
 

@@ -122,7 +122,8 @@ async function api(method, path, body) {
             if (abort.signal.aborted) throw new Offline(word('offline'));
             data = {error: response.status + ' ' + response.statusText};
         }
-        if (!response.ok) throw new Error(data.error || response.statusText);
+        if (!response.ok)
+            throw new Error(refusalText(answerReason(data, response), page.texts.common));
         return data;
     } finally {
         clearTimeout(timer);
@@ -609,8 +610,7 @@ function schemeButton(scheme, label, window, inForce, title) {
 
 // Which scheme is in force and why, in the page's words, from the camera's figures.
 function schemeReason(answer) {
-    const fill = (key, values) =>
-        Object.entries(values).reduce((text, [k, v]) => text.replace('{' + k + '}', v), word(key));
+    const fill = (key, values) => fillWords(word(key), values);
     const name = s => (s === answer.factory ? word('factory') : word('scheme') + ' ' + s);
     if (answer.mode !== 'auto') return fill('why_fixed', {scheme: name(answer.current)});
     const time = answer.time.slice(0, 5);

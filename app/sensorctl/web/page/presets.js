@@ -25,7 +25,8 @@ async function downloadPreset() {
     } catch (e) {
         preset = {error: response.status + ' ' + response.statusText};
     }
-    if (!response.ok) return tell(preset.error || response.statusText, false);
+    if (!response.ok)
+        return tell(refusalText(answerReason(preset, response), page.texts.common), false);
     const found = /filename="([^"]+)"/.exec(response.headers.get('Content-Disposition') || '');
     const name = found ? found[1] : 'settings.json';
     const link = element(
@@ -60,8 +61,10 @@ function showReport(report, refusal) {
     summary.textContent = report ? (report.product ? report.product + ': ' : '') + counted :
                                    word('preset_refused') + ': ' + refusal;
     byId('upload-changes').replaceChildren(...(report ? report.changes.map(changeItem) : []));
-    const skipped = report ? report.skipped : [];
-    byId('upload-skipped').replaceChildren(...skipped.map(line => element('li', {}, line)));
+    const skipped = report ? report.skippedReasons : [];
+    byId('upload-skipped')
+        .replaceChildren(
+            ...skipped.map(reason => element('li', {}, refusalText(reason, page.texts.common))));
     byId('upload-skipped').hidden = byId('upload-skipped-title').hidden = skipped.length === 0;
     byId('upload-confirm').hidden = !report;
     byId('upload-report').hidden = false;

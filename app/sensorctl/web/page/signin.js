@@ -61,8 +61,10 @@
         const body = await response.json().catch(() => ({}));
         const wait =
             (words.sign_wait || 'Try again in {s} s.').replace('{s}', body.retryAfter || 1);
-        reply.textContent =
-            (response.status === 401 ? (words.sign_wrong || body.error) + ' ' : '') + wait;
+        // A wrong password says so and how long to wait; any other refusal in its own words.
+        reply.textContent = response.status === 401 ?
+            (words.sign_wrong || body.error) + ' ' + wait :
+            refusalText(answerReason(body, response), words);
         document.getElementById('password').value = '';
     });
 })();
