@@ -9,6 +9,8 @@
 namespace {
 
 const char kBoundary[] = "frame";
+const char kSnapshotPath[] = "/api/snapshot.jpg";
+const char kStreamPath[] = "/api/stream.mjpeg";
 
 // A whole number from the query, or the default when it is absent.
 bool readParam(const std::map<std::string, std::string>& p_mapParams, const char* p_szName,
@@ -53,7 +55,7 @@ std::shared_ptr<StreamBody> frameStream(
 }  // namespace
 
 RawRoute snapshotRoute(sensorctl::Api& p_objApi) {
-    return {"/api/snapshot.jpg",
+    return {kSnapshotPath,
             [&p_objApi](const RawRequest&, RawResponse& p_res) {
                 const sensorctl::Result<sensorctl::Snapshot> res = p_objApi.snapshot({});
                 if (!res.ok()) {
@@ -70,7 +72,7 @@ RawRoute snapshotRoute(sensorctl::Api& p_objApi) {
 }
 
 RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
-    return {"/api/stream.mjpeg",
+    return {kStreamPath,
             [&p_objFrames](const RawRequest& p_req, RawResponse& p_res) {
                 sensorctl::media::StreamFormat stFormat{640, 360, 10, true};
                 std::string strWhy;
@@ -89,6 +91,8 @@ RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
             },
             "GET"};
 }
+
+std::vector<std::string> mediaPaths() { return {kSnapshotPath, kStreamPath}; }
 
 FrameWake::FrameWake(sensorctl::media::FrameSource& p_objFrames, WebServer& p_objServer)
     : m_objFrames(p_objFrames) {
