@@ -19,7 +19,6 @@
 #include "SignInGate.h"
 #include "TestNetwork.h"
 #include "host_sim.h"
-#include "isp_sim.h"
 
 namespace {
 
@@ -63,12 +62,8 @@ class PictureDigestTest : public ::testing::Test {
 
     void SetUp() override {
         if (!enterTestNetwork().empty()) GTEST_SKIP() << enterTestNetwork();
-        host_sim::reset();
-        isp_sim::reset();
-        std::vector<std::string> vecNotes;
         std::string strError;
-        ASSERT_TRUE(session.open(cameraOptions(root.dir() + "/camera"), vecNotes, strError))
-            << strError;
+        ASSERT_TRUE(openCamera(session, root.dir() + "/camera", strError)) << strError;
         host_sim::setTimeScale(0.01);
         api = std::make_unique<sensorctl::LocalApi>(session, "serve");
         server = std::make_unique<WebServer>(std::vector<ApiRoute>{});

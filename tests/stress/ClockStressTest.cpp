@@ -13,8 +13,6 @@
 #include "DeviceRoot.h"
 #include "LocalApi.h"
 #include "StressBudget.h"
-#include "host_sim.h"
-#include "isp_sim.h"
 
 namespace {
 
@@ -22,13 +20,9 @@ using sensorctl::ClockTime;
 
 TEST(ClockStressTest, FramesAreDrawnWhileTheClockIsSetAndRead) {
     DeviceRoot objRoot;
-    host_sim::reset();
-    isp_sim::reset();
     sensorctl::Session objSession;
-    std::vector<std::string> vecNotes;
     std::string strError;
-    ASSERT_TRUE(objSession.open(cameraOptions(objRoot.dir() + "/camera"), vecNotes, strError))
-        << strError;
+    ASSERT_TRUE(openCamera(objSession, objRoot.dir() + "/camera", strError)) << strError;
     sensorctl::LocalApi objApi(objSession, "stress");
     const auto tEnd = std::chrono::steady_clock::now() +
                       std::chrono::duration<double>(stressBudget("SENSOR_STRESS_SECONDS", 5.0));
