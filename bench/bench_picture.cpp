@@ -6,51 +6,22 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
-#include "CameraOptions.h"
-#include "DeviceRoot.h"
 #include "FloorRatio.h"
 #include "FrameSource.h"
 #include "JpegEncoder.h"
+#include "LoadRun.h"
 #include "MediaRoutes.h"
-#include "Session.h"
-#include "host_sim.h"
-#include "isp_scene_file.h"
-#include "isp_sim.h"
+#include "NoonCamera.h"
 
 namespace {
 
 using sensorctl::media::FrameSource;
-
-// The sample camera at noon, its module started: the ISP holds its values.
-struct NoonCamera {
-    DeviceRoot root;
-    sensorctl::Session session;
-    std::shared_ptr<isp_picture::Scene> scene = std::make_shared<isp_picture::Scene>();
-
-    NoonCamera() {
-        host_sim::reset();
-        isp_sim::reset();
-        std::vector<std::string> vecNotes;
-        std::string strError;
-        if (!session.open(cameraOptions(root.dir() + "/camera"), vecNotes, strError) ||
-            !isp_picture::loadSceneFile(session.root() + "/sim/scene.xml", *scene, strError))
-            fprintf(stderr, "bench_picture: %s\n", strError.c_str());
-    }
-    ~NoonCamera() { session.close(); }
-};
-
-double cpuSeconds(clockid_t p_nClock = CLOCK_PROCESS_CPUTIME_ID) {
-    timespec stNow;
-    clock_gettime(p_nClock, &stNow);
-    return stNow.tv_sec + stNow.tv_nsec / 1e9;
-}
 
 void BM_RenderEncode(benchmark::State& p_objState) {
     NoonCamera cam;

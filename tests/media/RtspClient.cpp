@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <regex>
 
@@ -81,12 +82,35 @@ bool RtspClient::fill(Clock::time_point p_tDeadline) {
     return true;
 }
 
+void RtspClient::notePicture(const std::string& p_strRtp) {
+    // RFC 3550's fixed header and its CSRCs, then RFC 6184's payload: a NAL unit, or a
+    // fragment (FU-A, 28) or aggregate (STAP-A, 24) whose NAL types tell an IDR (5).
+    if (p_strRtp.size() < 12) return;
+    const size_t nPayload = 12 + 4 * (uint8_t(p_strRtp[0]) & 0x0f);
+    if (p_strRtp.size() < nPayload + 2) return;
+    const int nType = uint8_t(p_strRtp[nPayload]) & 0x1f;
+    const int nInner = nType == 28   ? uint8_t(p_strRtp[nPayload + 1]) & 0x1f
+                       : nType == 24 ? -1
+                                     : nType;
+    if (nInner == 5) m_bKeyInPicture = true;
+    for (size_t n = nPayload + 1; nType == 24 && n + 2 < p_strRtp.size();
+         n += 2 + ((uint8_t(p_strRtp[n]) << 8) | uint8_t(p_strRtp[n + 1])))
+        if ((uint8_t(p_strRtp[n + 2]) & 0x1f) == 5) m_bKeyInPicture = true;
+    if (!(uint8_t(p_strRtp[1]) & 0x80)) return;  // the marker ends a picture
+    ++m_nPictures;
+    if (m_bKeyInPicture && m_tFirstKey == Clock::time_point()) m_tFirstKey = Clock::now();
+    m_bKeyInPicture = false;
+}
+
 int RtspClient::skipPackets() {
     int nPackets = 0;
     while (m_strBuffer.size() >= 4 && m_strBuffer[0] == '$') {
         const size_t nLength = (uint8_t(m_strBuffer[2]) << 8) | uint8_t(m_strBuffer[3]);
         if (m_strBuffer.size() < 4 + nLength) break;
-        if (m_strBuffer[1] == 0) ++nPackets;  // channel 0 carries RTP, 1 its RTCP
+        if (m_strBuffer[1] == 0) {  // channel 0 carries RTP, 1 its RTCP
+            ++nPackets;
+            notePicture(m_strBuffer.substr(4, nLength));
+        }
         m_strBuffer.erase(0, 4 + nLength);
     }
     return nPackets;
@@ -122,9 +146,9 @@ RtspReply RtspClient::read(Clock::time_point p_tDeadline) {
     return stReply;
 }
 
-RtspReply RtspClient::send(const std::string& p_strMethod, const std::string& p_strUri,
-                           const std::map<std::string, std::string>& p_mapHeaders,
-                           const std::string& p_strDigestUri) {
+std::string RtspClient::requestText(const std::string& p_strMethod, const std::string& p_strUri,
+                                    const std::map<std::string, std::string>& p_mapHeaders,
+                                    const std::string& p_strDigestUri) {
     std::string strRequest =
         p_strMethod + " " + p_strUri + " RTSP/1.0\r\nCSeq: " + std::to_string(++m_nCseq) + "\r\n";
     for (const auto& stHeader : p_mapHeaders)
@@ -138,7 +162,13 @@ RtspReply RtspClient::send(const std::string& p_strMethod, const std::string& p_
                       m_strRealm + "\", nonce=\"" + m_strNonce + "\", uri=\"" + strUri +
                       "\", response=\"" + strAnswer + "\"\r\n";
     }
-    strRequest += "\r\n";
+    return strRequest + "\r\n";
+}
+
+RtspReply RtspClient::send(const std::string& p_strMethod, const std::string& p_strUri,
+                           const std::map<std::string, std::string>& p_mapHeaders,
+                           const std::string& p_strDigestUri) {
+    const std::string strRequest = requestText(p_strMethod, p_strUri, p_mapHeaders, p_strDigestUri);
     if (m_bClosed || ::send(m_nFd, strRequest.data(), strRequest.size(), MSG_NOSIGNAL) !=
                          ssize_t(strRequest.size()))
         return RtspReply();
@@ -177,6 +207,18 @@ bool RtspClient::receives(int p_nPackets, std::chrono::milliseconds p_msFor) {
     int nPackets = skipPackets();
     while (nPackets < p_nPackets && fill(tDeadline)) nPackets += skipPackets();
     return nPackets >= p_nPackets;
+}
+
+bool RtspClient::keepsAlive(const std::string& p_strPath, const std::string& p_strSession) {
+    pollfd stPoll = {m_nFd, 0, 0};
+    if (poll(&stPoll, 1, 0) > 0 && (stPoll.revents & (POLLERR | POLLHUP))) m_bClosed = true;
+    if (m_bClosed) return false;
+    const std::string strRequest =
+        requestText("GET_PARAMETER", url(p_strPath), {{"Session", p_strSession}}, "");
+    if (::send(m_nFd, strRequest.data(), strRequest.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+        errno != EAGAIN)
+        m_bClosed = true;
+    return !m_bClosed;
 }
 
 bool RtspClient::closedWithin(std::chrono::milliseconds p_msFor) {

@@ -1,5 +1,6 @@
-// A bare RTSP client over loopback for the server's tests: it sends what a test asks,
-// answers a Digest challenge once, and counts the interleaved packets it reads.
+// A bare RTSP client over loopback for the server's tests and benchmarks: it sends what it
+// is asked, answers a Digest challenge once, and counts the interleaved packets and the
+// whole pictures it reads.
 #ifndef TESTS_MEDIA_RTSPCLIENT_H
 #define TESTS_MEDIA_RTSPCLIENT_H
 
@@ -36,12 +37,25 @@ class RtspClient {
     bool receives(int p_nPackets, std::chrono::milliseconds p_msFor);
     // Whether the server closes the connection within p_msFor (reading what it sent).
     bool closedWithin(std::chrono::milliseconds p_msFor);
+    // Sends a keep-alive (GET_PARAMETER) for p_strSession without reading anything, as a
+    // player that stopped reading but not sending does; false once the connection is gone.
+    bool keepsAlive(const std::string& p_strPath, const std::string& p_strSession);
+
+    bool closed() const { return m_bClosed; }
+    // Pictures read whole so far (RTP packets with the marker bit).
+    int pictures() const { return m_nPictures; }
+    // When the first key picture (IDR) was read whole; the clock's epoch before.
+    std::chrono::steady_clock::time_point firstKeyPicture() const { return m_tFirstKey; }
 
   private:
     bool fill(std::chrono::steady_clock::time_point p_tDeadline);
     // Drops interleaved packets at the head of the buffer; their count.
     int skipPackets();
+    void notePicture(const std::string& p_strRtp);
     RtspReply read(std::chrono::steady_clock::time_point p_tDeadline);
+    std::string requestText(const std::string& p_strMethod, const std::string& p_strUri,
+                            const std::map<std::string, std::string>& p_mapHeaders,
+                            const std::string& p_strDigestUri);
     RtspReply send(const std::string& p_strMethod, const std::string& p_strUri,
                    const std::map<std::string, std::string>& p_mapHeaders,
                    const std::string& p_strDigestUri);
@@ -55,6 +69,9 @@ class RtspClient {
     std::string m_strNonce;
     std::string m_strBuffer;
     bool m_bClosed = false;
+    int m_nPictures = 0;
+    bool m_bKeyInPicture = false;
+    std::chrono::steady_clock::time_point m_tFirstKey;
 };
 
 #endif

@@ -44,6 +44,11 @@ class RtspFixture : public ::testing::Test {
     }
     void SetUp() override { startServer(); }
     int port() const { return m_pServer->port(); }
+    // p_strPath's address with the user and password in it, as ffmpeg takes them.
+    std::string signedUrl(const std::string& p_strPath) const {
+        return std::string("rtsp://") + kUser + ":pass%20word@127.0.0.1:" + std::to_string(port()) +
+               "/" + p_strPath;
+    }
 
     FlatPictures m_objPictures;
     std::unique_ptr<media::RtspServer> m_pServer;

@@ -1,16 +1,12 @@
 // The streams as ffprobe plays them: codec, size, rate, profile and GOP over UDP and TCP,
 // and new settings in the next session.
 #include "Probe.h"
+#include "RtspClient.h"
 #include "RtspFixture.h"
 
 namespace {
 
 using RtspProbeTest = RtspFixture;
-
-std::string signedUrl(int p_nPort, const std::string& p_strPath) {
-    return std::string("rtsp://") + RtspFixture::kUser +
-           ":pass%20word@127.0.0.1:" + std::to_string(p_nPort) + "/" + p_strPath;
-}
 
 void expectPlays(const Probed& p_stProbed, const media::RtspStream& p_stStream,
                  const std::string& p_strProfile, const std::string& p_strWhat) {
@@ -30,12 +26,16 @@ TEST_F(RtspProbeTest, EachStreamPlaysAsConfiguredOverUdpAndTcp) {
         for (const char* szTransport : {"udp", "tcp"}) {
             // Long enough for two key frames of the stream.
             const int nSeconds = 2 * stStream.gop / stStream.fps + 2;
-            expectPlays(probe(signedUrl(port(), stStream.name), szTransport, nSeconds), stStream,
+            expectPlays(probe(signedUrl(stStream.name), szTransport, nSeconds), stStream,
                         kProfiles.at(stStream.name), stStream.name + " over " + szTransport);
         }
 }
 
 TEST_F(RtspProbeTest, TheNextSessionPlaysNewSettingsOfTheSubStream) {
+    // Playing the old settings as they change, so its stream's pipeline is still there.
+    RtspClient objPlaying(port(), kUser, kPassword);
+    ASSERT_EQ(200, objPlaying.play("sub", "RTP/AVP/TCP;unicast;interleaved=0-1").status);
+    ASSERT_TRUE(objPlaying.receives(1, std::chrono::seconds(10)));
     media::RtspStream stSub = media::defaultStreams()[1];
     stSub.width = 320;
     stSub.height = 180;
@@ -43,7 +43,7 @@ TEST_F(RtspProbeTest, TheNextSessionPlaysNewSettingsOfTheSubStream) {
     stSub.profile = "baseline";
     std::string strError;
     ASSERT_TRUE(m_pServer->setStream(stSub, strError)) << strError;
-    expectPlays(probe(signedUrl(port(), "sub"), "tcp", 4), stSub, "Constrained Baseline",
+    expectPlays(probe(signedUrl("sub"), "tcp", 4), stSub, "Constrained Baseline",
                 "sub after the change");
 
     stSub.gop = 0;

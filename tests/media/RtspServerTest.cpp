@@ -1,7 +1,8 @@
 // The RTSP server as a bare client sees it: sign-in, transports, the session bound, and
-// viewers that leave or stall.
+// viewers that share a stream, leave, stall or join late.
 #include <thread>
 
+#include "Probe.h"
 #include "RtspClient.h"
 #include "RtspFixture.h"
 
@@ -112,6 +113,53 @@ TEST_F(RtspServerTest, AViewerLeavingOrStallingStopsNoOther) {
         EXPECT_TRUE(objStays.receives(11, 10s)) << "the others keep playing";
     EXPECT_TRUE(objStalls.closedWithin(10s)) << "a viewer that stopped reading is dropped";
     EXPECT_TRUE(objStays.receives(11, 10s));
+}
+
+TEST_F(RtspServerTest, ViewersOfOneStreamEachPlayItAndTheLastLeavingEndsNoNextOne) {
+    {
+        std::vector<std::unique_ptr<RtspClient>> vecViewers;
+        for (int i = 0; i < 4; ++i) {
+            vecViewers.push_back(std::make_unique<RtspClient>(port(), kUser, kPassword));
+            ASSERT_EQ(200, vecViewers.back()->play("sub", kTcp).status) << "viewer " << i;
+        }
+        for (size_t i = 0; i < vecViewers.size(); ++i)
+            EXPECT_TRUE(vecViewers[i]->receives(11, 10s)) << "viewer " << i;
+    }
+    // The stream's last viewer gone without a TEARDOWN, then with one: whoever comes next
+    // is fed, however soon.
+    RtspClient objAfterClose(port(), kUser, kPassword);
+    const RtspReply stSetup = objAfterClose.play("sub", kTcp);
+    ASSERT_EQ(200, stSetup.status) << stSetup;
+    EXPECT_TRUE(objAfterClose.receives(6, 10s)) << "after the last viewer closed";
+    ASSERT_EQ(200,
+              objAfterClose
+                  .request("TEARDOWN", objAfterClose.url("sub"), {{"Session", stSetup.session()}})
+                  .status);
+    RtspClient objAfterTeardown(port(), kUser, kPassword);
+    ASSERT_EQ(200, objAfterTeardown.play("sub", kTcp).status);
+    EXPECT_TRUE(objAfterTeardown.receives(6, 10s)) << "after the last viewer tore down";
+}
+
+TEST_F(RtspServerTest, AViewerJoiningAStreamPlayingHasAKeyPictureAtOnce) {
+    // A minute between key pictures: a viewer left to wait for the next would see nothing.
+    media::RtspStream stSub = m_pServer->streams()[1];
+    stSub.fps = 5;
+    stSub.gop = 300;
+    std::string strError;
+    ASSERT_TRUE(m_pServer->setStream(stSub, strError)) << strError;
+    RtspClient objFirst(port(), kUser, kPassword);
+    ASSERT_EQ(200, objFirst.play("sub", kTcp).status);
+    ASSERT_TRUE(objFirst.receives(10, 10s));
+
+    RtspClient objLate(port(), kUser, kPassword);
+    const auto tJoin = std::chrono::steady_clock::now();
+    ASSERT_EQ(200, objLate.play("sub", kTcp).status);
+    while (objLate.firstKeyPicture() == std::chrono::steady_clock::time_point() &&
+           std::chrono::steady_clock::now() - tJoin < 10s)
+        objLate.receives(1, 100ms);
+    EXPECT_NE(std::chrono::steady_clock::time_point(), objLate.firstKeyPicture());
+    EXPECT_LE(0, meanLevel(signedUrl("sub"))) << "ffmpeg joining late decodes a picture";
+    EXPECT_TRUE(objFirst.receives(5, 10s)) << "the first viewer plays on";
 }
 
 TEST_F(RtspServerTest, PlayersKeepANewBitrateAndAreEndedForAnyOtherChange) {

@@ -29,6 +29,10 @@ const char* const kDigestType =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#"
     "PasswordDigest";
 
+inline bool holds(const HttpAnswer& p_stAnswer, const std::string& p_strText) {
+    return p_stAnswer.body.find(p_strText) != std::string::npos;
+}
+
 struct Token {
     explicit Token(std::string p_strUser = "admin", std::string p_strPassword = "secret",
                    int64_t p_nSkew = 0, std::string p_strNonce = "")
@@ -65,8 +69,10 @@ class OnvifServiceTest : public ::testing::Test {
         ASSERT_TRUE(objMap.load(ONVIF_MAP_FILE, strError)) << strError;
         settings = std::make_unique<onvif::DeviceSettings>();
         ASSERT_TRUE(settings->load(session.root(), strError)) << strError;
+        streams = std::make_unique<onvif::MediaStreams>();
+        streamsLoaded = streams->load(session.root(), streamsNote);
         service = std::make_unique<onvif::OnvifService>(
-            *api, objMap, onvif::Users{{"admin", "secret"}}, *settings, p_stListener);
+            *api, objMap, onvif::Users{{"admin", "secret"}}, *settings, *streams, p_stListener);
     }
     // As the camera restarts: everything not written to flash is gone.
     void restart(onvif::Listener p_stListener = {false, 8088}) {
@@ -75,6 +81,7 @@ class OnvifServiceTest : public ::testing::Test {
     }
     void close() {
         service.reset();
+        streams.reset();
         settings.reset();
         api.reset();
         session.close();
@@ -151,6 +158,9 @@ class OnvifServiceTest : public ::testing::Test {
     Session session;
     std::unique_ptr<sensorctl::LocalApi> api;
     std::unique_ptr<onvif::DeviceSettings> settings;
+    std::unique_ptr<onvif::MediaStreams> streams;
+    bool streamsLoaded = false;
+    std::string streamsNote;  // why the stream settings did not load
     std::unique_ptr<onvif::OnvifService> service;
     int nonces = 0;
 };

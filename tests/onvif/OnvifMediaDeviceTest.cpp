@@ -6,39 +6,73 @@ namespace {
 
 using namespace onvif_test;
 
-bool holds(const HttpAnswer& p_stAnswer, const std::string& p_strText) {
-    return p_stAnswer.body.find(p_strText) != std::string::npos;
-}
-
-TEST_F(OnvifServiceTest, TheProfileCarriesTheEncoderThatClientsReadWithoutLooking) {
-    for (const std::string& strBody :
-         {media("GetProfile", "<trt:ProfileToken>profile_1</trt:ProfileToken>"),
-          media("GetProfiles"), media("GetVideoEncoderConfigurations"),
-          media("GetVideoEncoderConfiguration",
-                "<trt:ConfigurationToken>video_encoder_config_1</trt:ConfigurationToken>")}) {
-        SCOPED_TRACE(strBody);
-        const HttpAnswer stAnswer = post(kMedia, envelope(strBody, Token()));
+TEST_F(OnvifServiceTest, EachProfileCarriesItsOwnStreamsEncoderThatClientsReadWithoutLooking) {
+    const std::string strMain =
+        "<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>1280</tt:Width><tt:Height>720"
+        "</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl>"
+        "<tt:FrameRateLimit>25</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval>"
+        "<tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl><tt:H264><tt:GovLength>50"
+        "</tt:GovLength><tt:H264Profile>High</tt:H264Profile></tt:H264>";
+    const std::string strSub =
+        "<tt:Resolution><tt:Width>640</tt:Width><tt:Height>360</tt:Height></tt:Resolution>"
+        "<tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>10</tt:FrameRateLimit>"
+        "<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>1024</tt:BitrateLimit>"
+        "</tt:RateControl><tt:H264><tt:GovLength>20</tt:GovLength><tt:H264Profile>Main"
+        "</tt:H264Profile></tt:H264>";
+    const struct {
+        std::string body;
+        std::vector<std::string> present, absent;
+    } kCases[] = {
+        {media("GetProfiles"),
+         {"<trt:Profiles token=\"profile_1\"", "<trt:Profiles token=\"profile_2\"", strMain, strSub,
+          "<tt:SessionTimeout>PT20S</tt:SessionTimeout>"},
+         {}},
+        {media("GetProfile", "<trt:ProfileToken>profile_2</trt:ProfileToken>"),
+         {"<tt:Name>sub</tt:Name>", "token=\"video_encoder_config_2\"", strSub,
+          "<tt:UseCount>2</tt:UseCount><tt:SourceToken>video_source_1</tt:SourceToken>"},
+         {strMain}},
+        {media("GetVideoEncoderConfigurations"), {strMain, strSub}, {}},
+        {media("GetVideoEncoderConfiguration",
+               "<trt:ConfigurationToken>video_encoder_config_1</trt:ConfigurationToken>"),
+         {strMain},
+         {strSub}},
+        {media("GetCompatibleVideoEncoderConfigurations",
+               "<trt:ProfileToken>profile_2</trt:ProfileToken>"),
+         {strSub},
+         {strMain}},
+        {media("GetGuaranteedNumberOfVideoEncoderInstances",
+               "<trt:ConfigurationToken>video_source_config_1</trt:ConfigurationToken>"),
+         {"<trt:TotalNumber>2</trt:TotalNumber><trt:H264>2</trt:H264>"},
+         {}},
+    };
+    for (const auto& stCase : kCases) {
+        SCOPED_TRACE(stCase.body);
+        const HttpAnswer stAnswer = post(kMedia, envelope(stCase.body, Token()));
         ASSERT_EQ(stAnswer.status, 200) << stAnswer.body;
-        EXPECT_TRUE(holds(stAnswer,
-                          "<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>1280"
-                          "</tt:Width><tt:Height>720</tt:Height></tt:Resolution>"))
-            << stAnswer.body;
-        EXPECT_TRUE(holds(stAnswer, "<tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>"));
-        EXPECT_TRUE(holds(stAnswer, "<tt:H264><tt:GovLength>"));
+        for (const std::string& strPresent : stCase.present)
+            EXPECT_TRUE(holds(stAnswer, strPresent)) << strPresent << "\n" << stAnswer.body;
+        for (const std::string& strAbsent : stCase.absent)
+            EXPECT_FALSE(holds(stAnswer, strAbsent)) << stAnswer.body;
     }
     const struct {
         std::string body;
         const char* code;
     } kRefused[] = {
-        {media("GetProfile", "<trt:ProfileToken>profile_2</trt:ProfileToken>"), "ter:NoProfile"},
+        {media("GetProfile", "<trt:ProfileToken>profile_3</trt:ProfileToken>"), "ter:NoProfile"},
         {media("GetProfile"), "ter:NoProfile"},
         {media("GetVideoEncoderConfiguration",
                "<trt:ConfigurationToken>x</trt:ConfigurationToken>"),
          "ter:NoConfig"},
-        {media("GetSnapshotUri", "<trt:ProfileToken>profile_2</trt:ProfileToken>"),
+        {media("GetCompatibleVideoEncoderConfigurations", "<trt:ProfileToken>x</trt:ProfileToken>"),
          "ter:NoProfile"},
-        {media("GetStreamUri", "<trt:ProfileToken>profile_1</trt:ProfileToken>"),
-         "ter:ActionNotSupported"},
+        {media("GetGuaranteedNumberOfVideoEncoderInstances",
+               "<trt:ConfigurationToken>video_encoder_config_1</trt:ConfigurationToken>"),
+         "ter:NoConfig"},
+        {media("GetVideoEncoderConfigurationOptions",
+               "<trt:ConfigurationToken>x</trt:ConfigurationToken>"),
+         "ter:NoConfig"},
+        {media("GetSnapshotUri", "<trt:ProfileToken>profile_3</trt:ProfileToken>"),
+         "ter:NoProfile"},
     };
     for (const auto& stCase : kRefused) {
         SCOPED_TRACE(stCase.body);

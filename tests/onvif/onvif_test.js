@@ -1,8 +1,10 @@
 // Drives `sensorctl serve --onvif` with the `onvif` client from npm: a user
 // connects, reads and sets image settings, keeps them across a restart unless
 // ForcePersistence is false, and moves the focus; a wrong password and a
-// replayed nonce are refused.
-//   node onvif_test.js --sensorctl PATH --data DIR [--device camera|dome]
+// replayed nonce are refused. With --streams PYTHON instead: each profile's
+// stream URI plays in ffprobe as its encoder configuration says, and a set of
+// the sub stream is what the next session plays.
+//   node onvif_test.js --sensorctl PATH --data DIR [--device camera|dome] [--streams PYTHON]
 'use strict';
 const assert = require('assert');
 const {spawn, spawnSync} = require('child_process');
@@ -214,9 +216,71 @@ step('ForcePersistence true or absent keeps a value across a restart, false does
     assert.strictEqual(settings.sharpness, 20);
 });
 
+// What ffprobe calls the profiles the encoder configurations name.
+const PROBED_PROFILES = {
+    Baseline: 'Constrained Baseline',
+    Main: 'Main',
+    High: 'High'
+};
+
+function probe(uri, transport, seconds, password) {
+    const signed = uri.replace(
+        'rtsp://', `rtsp://${encodeURIComponent(USER)}:${encodeURIComponent(password)}@`);
+    const run = spawnSync(
+        args.streams, [path.join(__dirname, 'stream_probe.py'), signed, transport, String(seconds)],
+        {encoding: 'utf8', timeout: (seconds + 30) * 1000});
+    assert.strictEqual(run.status, 0, run.stderr);
+    return JSON.parse(run.stdout);
+}
+
+// The profile's stream over transport ('tcp' or 'udp') plays as its encoder configuration says.
+async function playsAsConfigured(token, transport) {
+    const {data: profile} = await call(cam, 'getProfiles');
+    const encoder = profile.find((p) => p.$.token === token).videoEncoderConfiguration;
+    const {data: stream} = await call(
+        cam, 'getStreamUri', {protocol: transport === 'udp' ? 'UDP' : 'RTSP', profileToken: token});
+    // Long enough for two key frames.
+    const seconds = Math.floor(2 * encoder.H264.govLength / encoder.rateControl.frameRateLimit) + 2;
+    assert.deepStrictEqual(probe(stream.uri, transport, seconds, PASSWORD), {
+        codec: 'h264',
+        profile: PROBED_PROFILES[encoder.H264.H264Profile],
+        width: encoder.resolution.width,
+        height: encoder.resolution.height,
+        rate: `${encoder.rateControl.frameRateLimit}/1`,
+        gop: encoder.H264.govLength
+    });
+    return stream.uri;
+}
+
+const streamSteps = [];
+function streamStep(name, fn) {
+    streamSteps.push([name, fn]);
+}
+
+streamStep('each profile\'s stream plays as its encoder says, for the right password', async () => {
+    sensorctl(['onvif-user', USER], PASSWORD + '\n');
+    server = await serve();
+    cam = await connect(server.port, PASSWORD);
+    await playsAsConfigured('profile_1', 'tcp');
+    const uri = await playsAsConfigured('profile_2', 'udp');
+    assert.ok('error' in probe(uri, 'tcp', 1, 'wrong'), 'a wrong password played');
+});
+
+streamStep('a set of the sub stream is what its next session plays', async () => {
+    const {data: encoder} = await call(cam, 'setVideoEncoderConfiguration', {
+        token: 'video_encoder_config_2',
+        resolution: {width: 480, height: 270},
+        H264: {govLength: 15, profile: 'High'}
+    });
+    assert.deepStrictEqual(
+        [encoder.resolution.width, encoder.H264.govLength, encoder.H264.H264Profile],
+        [480, 15, 'High']);
+    await playsAsConfigured('profile_2', 'tcp');
+});
+
 (async () => {
     let failed = 0;
-    for (const [name, fn] of steps) {
+    for (const [name, fn] of (args.streams ? streamSteps : steps)) {
         try {
             await fn();
             console.log(`ok   ${name}`);

@@ -166,22 +166,49 @@ def refused(call, statuses, status):
     raise AssertionError('the request was answered')
 
 
-def main():
+def run_steps(steps, camera, validator, root):
+    """Runs the steps in order up to the first that fails; 1 when one did."""
+    failed = 0
+    try:
+        for function in steps:
+            try:
+                function()
+                print('ok   ' + function.__name__.replace('_', ' '))
+            except Exception as e:  # one failure ends the run: the later steps build on it
+                failed = 1
+                print('FAIL %s\n     %r' % (function.__name__.replace('_', ' '), e))
+                break
+        print('%d replies and faults checked against the ONVIF schemas' % validator.checked)
+    finally:
+        if camera.process and camera.process.poll() is None:
+            camera.process.kill()
+        validator.close()
+        shutil.rmtree(root, ignore_errors=True)
+    return failed
+
+
+def prepare(prefix):
+    """The command line's camera in a root of its own, a validator, and the
+    list of steps with the decorator that adds to it."""
     parser = argparse.ArgumentParser()
     parser.add_argument('--sensorctl', required=True)
     parser.add_argument('--data', required=True)
     args = parser.parse_args()
-    for command in (['ip', 'link', 'set', 'lo', 'multicast', 'on'],
-                    ['ip', 'route', 'add', '224.0.0.0/4', 'dev', 'lo']):
-        subprocess.run(command, check=True)
-    root = tempfile.mkdtemp(prefix='onvif-zeep-')
-    validator = onvif_schemas.Validator()
-    camera = Camera(args.sensorctl, args.data, root)
+    root = tempfile.mkdtemp(prefix=prefix)
     steps = []
 
     def step(function):
         steps.append(function)
         return function
+
+    return Camera(args.sensorctl, args.data, root), onvif_schemas.Validator(), root, steps, step
+
+
+def main():
+    for command in (['ip', 'link', 'set', 'lo', 'multicast', 'on'],
+                    ['ip', 'route', 'add', '224.0.0.0/4', 'dev', 'lo']):
+        subprocess.run(command, check=True)
+    camera, validator, root, steps, step = prepare('onvif-zeep-')
 
     state = {}
 
@@ -234,10 +261,14 @@ def main():
         encoder = profile.VideoEncoderConfiguration
         assert (encoder.Encoding, encoder.Resolution.Width, encoder.RateControl.FrameRateLimit,
                 encoder.H264.GovLength) == ('H264', 1280, 25, 50), encoder
-        refused(lambda: media.GetStreamUri(StreamSetup={'Stream': 'RTP-Unicast',
-                                                        'Transport': {'Protocol': 'RTSP'}},
-                                           ProfileToken=profile.token),
-                client.transport.statuses, 500)
+        # A build with streams serves them under --onvif, on the default port in this namespace.
+        setup = {'Stream': 'RTP-Unicast', 'Transport': {'Protocol': 'RTSP'}}
+        if media.GetServiceCapabilities().StreamingCapabilities.RTP_RTSP_TCP:
+            uri = media.GetStreamUri(StreamSetup=setup, ProfileToken=profile.token).Uri
+            assert uri == 'rtsp://127.0.0.1:8554/main', uri
+        else:
+            refused(lambda: media.GetStreamUri(StreamSetup=setup, ProfileToken=profile.token),
+                    client.transport.statuses, 500)
         assert device.GetScopes(), 'no scopes'
         # What clients ask on connecting: each answered, each reply checked by the schemas.
         assert device.GetNetworkInterfaces()[0].IPv4.Config.Manual[0].Address == '127.0.0.1'
@@ -245,10 +276,16 @@ def main():
         for call in (device.GetHostname, device.GetNTP, device.GetDNS, device.GetWsdlUrl,
                      device.GetServiceCapabilities, device.GetDiscoveryMode,
                      media.GetServiceCapabilities, media.GetVideoSources,
-                     media.GetVideoSourceConfigurations, media.GetVideoEncoderConfigurations):
+                     media.GetVideoSourceConfigurations, media.GetVideoEncoderConfigurations,
+                     media.GetVideoEncoderConfigurationOptions):
             call()
         media.GetVideoEncoderConfiguration(ConfigurationToken=encoder.token)
         media.GetVideoEncoderConfigurationOptions(ProfileToken=profile.token)
+        media.GetCompatibleVideoEncoderConfigurations(ProfileToken=profile.token)
+        source = profile.VideoSourceConfiguration.token
+        media.GetVideoSourceConfiguration(ConfigurationToken=source)
+        assert media.GetGuaranteedNumberOfVideoEncoderInstances(
+            ConfigurationToken=source).TotalNumber == 2
 
     @step
     def a_nonce_again_with_a_new_created_signs_in_and_an_exact_replay_does_not():
@@ -374,23 +411,7 @@ def main():
             assert reply.content[:2] == b'\xff\xd8' and reply.content[-2:] == b'\xff\xd9'
         camera.stop()
 
-    failed = 0
-    try:
-        for function in steps:
-            try:
-                function()
-                print('ok   ' + function.__name__.replace('_', ' '))
-            except Exception as e:  # one failure ends the run: the later steps build on it
-                failed = 1
-                print('FAIL %s\n     %r' % (function.__name__.replace('_', ' '), e))
-                break
-        print('%d replies and faults checked against the ONVIF schemas' % validator.checked)
-    finally:
-        if camera.process and camera.process.poll() is None:
-            camera.process.kill()
-        validator.close()
-        shutil.rmtree(root, ignore_errors=True)
-    return failed
+    return run_steps(steps, camera, validator, root)
 
 
 if __name__ == '__main__':

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -240,31 +241,34 @@ TEST_F(SensorStressTest, BackToBackHostsNeitherStarveTheSwitchNorBlockAReset) {
             if (0 == n % 1024) isp_sim::clearCalls();
         }
     });
-    // Turns from the window's start to its scheme's switch; -1 when it never comes.
-    auto turnsToSwitch = [&](int p_nHour, int p_nScheme) {
+    // Turns from the window's start to its scheme's switch, counted from the
+    // turns already begun once the clock is set: counted from before it, a
+    // test thread preempted between the count and the set would blame the
+    // engine for turns that judged the old time. Nothing when it never comes.
+    auto turnsToSwitch = [&](int p_nHour, int p_nScheme) -> std::optional<int64_t> {
         nMirror.store(-1);
-        const uint64_t nWaits = host_sim::waitCount();
         const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         host_sim::setClock(p_nHour, 0);
+        const uint64_t nWaits = host_sim::waitCount();
         while (nMirror.load() != p_nScheme) {
-            if (std::chrono::steady_clock::now() > tGiveUp) return (int64_t)-1;
+            if (std::chrono::steady_clock::now() > tGiveUp) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
-        return (int64_t)(nWaitsAtMirror.load() - nWaits);
+        return (int64_t)nWaitsAtMirror.load() - (int64_t)nWaits;
     };
     // The window may open just after a turn judged: the next one switches.
     const int64_t kMaxTurns = 1;
     for (int nRound = 0; nRound < 10; ++nRound) {
         for (int nScheme : {0, 1}) {
-            int64_t nTurns = turnsToSwitch(nScheme ? 13 : 9, nScheme);
-            ASSERT_GE(nTurns, 0) << "round " << nRound << ": no switch to " << nScheme;
-            EXPECT_LE(nTurns, kMaxTurns) << "round " << nRound << ", switch to " << nScheme;
+            const std::optional<int64_t> optTurns = turnsToSwitch(nScheme ? 13 : 9, nScheme);
+            ASSERT_TRUE(optTurns) << "round " << nRound << ": no switch to " << nScheme;
+            EXPECT_LE(*optTurns, kMaxTurns) << "round " << nRound << ", switch to " << nScheme;
         }
     }
     EXPECT_TRUE(ctrl.resetParameters());
     arrange();
     for (int nScheme : {0, 1})
-        EXPECT_LE(0, turnsToSwitch(nScheme ? 13 : 9, nScheme)) << "after the reset";
+        EXPECT_TRUE(turnsToSwitch(nScheme ? 13 : 9, nScheme)) << "after the reset";
     vecHosts.join();
     ctrl.uinit();
 }

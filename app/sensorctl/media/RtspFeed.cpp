@@ -1,19 +1,22 @@
 #include "RtspFeed.h"
 
 #include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
 
 #include <vector>
 
 namespace media {
 
-// The profile filter makes x264 send what it is asked for (else Constrained Baseline);
-// config-interval=-1 repeats SPS and PPS at every key frame for viewers joining late. One
-// thread an encoder: a session per viewer, and a picture in one slice, which every player
-// and ffprobe's frame count take as one frame.
+// The profile filter makes x264 send what it is asked for (else Constrained Baseline). One
+// thread an encoder gives a picture in one slice, which every player and ffprobe's frame
+// count take as one frame.
+#define RTSP_ENCODER                                                     \
+    "x264enc name=enc tune=zerolatency speed-preset=veryfast threads=1 " \
+    "option-string=scenecut=0 ! capsfilter name=profile"
+const char kRtspEncoder[] = RTSP_ENCODER;
+// config-interval=-1 repeats SPS and PPS at every key frame for viewers joining late.
 const char kRtspLaunch[] =
-    "( appsrc name=src ! x264enc name=enc tune=zerolatency speed-preset=veryfast threads=1 "
-    "option-string=scenecut=0 ! capsfilter name=profile ! "
-    "rtph264pay name=pay0 pt=96 config-interval=-1 )";
+    "( appsrc name=src ! " RTSP_ENCODER " ! rtph264pay name=pay0 pt=96 config-interval=-1 )";
 
 namespace {
 
@@ -59,28 +62,48 @@ const char* capsProfile(const std::string& p_strProfile) {
 
 void configure(GstElement* p_pBin, const RtspStream& p_stStream) {
     GstElement* pSrc = gst_bin_get_by_name(GST_BIN(p_pBin), "src");
-    GstElement* pEnc = gst_bin_get_by_name(GST_BIN(p_pBin), "enc");
-    GstElement* pProfile = gst_bin_get_by_name(GST_BIN(p_pBin), "profile");
-    GstCaps* pRaw =
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
-                            p_stStream.width, "height", G_TYPE_INT, p_stStream.height, "framerate",
-                            GST_TYPE_FRACTION, p_stStream.fps, 1, nullptr);
+    GstCaps* pRaw = rtspRawCaps(p_stStream);
     const guint64 nPictureBytes = guint64(p_stStream.width) * p_stStream.height * 3 / 2;
     g_object_set(pSrc, "caps", pRaw, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp",
                  TRUE, "max-bytes", 2 * nPictureBytes, "leaky-type", 1 /* downstream */, nullptr);
+    gst_caps_unref(pRaw);
+    gst_object_unref(pSrc);
+    configureRtspEncoder(p_pBin, p_stStream);
+}
+
+}  // namespace
+
+GstCaps* rtspRawCaps(const RtspStream& p_stStream) {
+    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
+                               p_stStream.width, "height", G_TYPE_INT, p_stStream.height,
+                               "framerate", GST_TYPE_FRACTION, p_stStream.fps, 1, nullptr);
+}
+
+void configureRtspEncoder(GstElement* p_pBin, const RtspStream& p_stStream) {
+    GstElement* pEnc = gst_bin_get_by_name(GST_BIN(p_pBin), "enc");
+    GstElement* pProfile = gst_bin_get_by_name(GST_BIN(p_pBin), "profile");
     g_object_set(pEnc, "bitrate", guint(p_stStream.bitrateKbps), "key-int-max",
                  guint(p_stStream.gop), nullptr);
     GstCaps* pH264 = gst_caps_new_simple("video/x-h264", "profile", G_TYPE_STRING,
                                          capsProfile(p_stStream.profile), nullptr);
     g_object_set(pProfile, "caps", pH264, nullptr);
     gst_caps_unref(pH264);
-    gst_caps_unref(pRaw);
     gst_object_unref(pProfile);
     gst_object_unref(pEnc);
-    gst_object_unref(pSrc);
 }
 
-}  // namespace
+void requestKeyPicture(GstRTSPMedia* p_pMedia) {
+    GstElement* pBin = gst_rtsp_media_get_element(p_pMedia);
+    if (!pBin) return;
+    if (GstElement* pEnc = gst_bin_get_by_name(GST_BIN(pBin), "enc")) {
+        GstPad* pOut = gst_element_get_static_pad(pEnc, "src");
+        gst_pad_send_event(
+            pOut, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        gst_object_unref(pOut);
+        gst_object_unref(pEnc);
+    }
+    gst_object_unref(pBin);
+}
 
 void feedRtspMedia(GstRTSPMedia* p_pMedia, const RtspStream& p_stStream,
                    RtspPictures& p_objPictures, GMainContext* p_pContext) {

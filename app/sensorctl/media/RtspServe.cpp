@@ -21,11 +21,11 @@ onvif::Users rootUsers(const std::string& p_strRoot) {
 }  // namespace
 
 bool serveStreams(const std::string& p_strRoot, sensorctl::media::FrameSource& p_objFrames,
-                  const RtspOptions& p_stOptions, ServedStreams& p_stServed,
-                  std::string& p_strError) {
+                  std::vector<RtspStream> p_vecStreams, const RtspOptions& p_stOptions,
+                  ServedStreams& p_stServed, std::string& p_strError) {
     pointGstRegistry();
     p_stServed.pictures = std::make_unique<RtspFramePictures>(p_objFrames);
-    p_stServed.server = std::make_unique<RtspServer>(*p_stServed.pictures, defaultStreams(),
+    p_stServed.server = std::make_unique<RtspServer>(*p_stServed.pictures, std::move(p_vecStreams),
                                                      [p_strRoot] { return rootUsers(p_strRoot); });
     if (!p_stServed.server->start(p_stOptions, p_strError)) {
         p_strError = "RTSP: " + p_strError;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FrameSource.h"
 #include "RtspServer.h"
@@ -15,11 +16,11 @@ struct ServedStreams {
     std::unique_ptr<RtspServer> server;
 };
 
-// Serves the pictures of p_objFrames on p_stOptions' address and port to the users of
-// p_strRoot. False with the reason when it cannot.
+// Serves p_vecStreams of the pictures of p_objFrames on p_stOptions' address and port to the
+// users of p_strRoot. False with the reason when it cannot.
 bool serveStreams(const std::string& p_strRoot, sensorctl::media::FrameSource& p_objFrames,
-                  const RtspOptions& p_stOptions, ServedStreams& p_stServed,
-                  std::string& p_strError);
+                  std::vector<RtspStream> p_vecStreams, const RtspOptions& p_stOptions,
+                  ServedStreams& p_stServed, std::string& p_strError);
 
 // rtsp://ADDRESS:PORT/ (an IPv6 address in brackets).
 std::string rtspBase(const std::string& p_strAddress, int p_nPort);

@@ -111,6 +111,7 @@ struct RtspServer::Impl {
         dropWhenStalled(p_pClient, pImpl->timeoutSeconds);
         syncRtspUsers(pImpl->auth, pImpl->users(), pImpl->knownUsers);
         g_signal_connect(p_pClient, "new-session", G_CALLBACK(onNewSession), pImpl);
+        g_signal_connect(p_pClient, "pre-play-request", G_CALLBACK(onPlay), nullptr);
     }
 
     static gboolean cleanupSessions(GstRTSPSessionPool* p_pPool, gpointer) {
@@ -118,21 +119,50 @@ struct RtspServer::Impl {
         return G_SOURCE_CONTINUE;
     }
 
-    void addMount(GstRTSPMountPoints* p_pMounts, const std::string& p_strName) {
-        mounts.push_back(std::unique_ptr<Mount>(new Mount{this, p_strName}));
+    // A new viewer of a stream already playing would wait for its next key picture; the
+    // first has the media's first picture. Asked before the PLAY is served: the picture
+    // comes with the next frame, which this thread pushes once the viewer's transport is on.
+    static GstRTSPStatusCode onPlay(GstRTSPClient*, GstRTSPContext* p_pContext, gpointer) {
+        GstRTSPMedia* pMedia = p_pContext->media;
+        if (!pMedia && p_pContext->sessmedia)
+            pMedia = gst_rtsp_session_media_get_media(p_pContext->sessmedia);
+        if (!pMedia) return GST_RTSP_STS_OK;
+        if (g_object_get_data(G_OBJECT(pMedia), "sensorctl-played"))
+            requestKeyPicture(pMedia);
+        else
+            g_object_set_data(G_OBJECT(pMedia), "sensorctl-played", pMedia);
+        return GST_RTSP_STS_OK;
+    }
+
+    // One pipeline a stream, its viewers each sent it on their own transport: a stream
+    // is encoded once however many watch it. A factory keeps the stream's media while
+    // anyone plays it, and builds a new one, newly configured and fed, for the next viewer
+    // once the last has gone: a media once unprepared takes no more pictures.
+    GstRTSPMediaFactory* newFactory(Mount* p_pMount) {
         GstRTSPMediaFactory* pFactory = gst_rtsp_media_factory_new();
         gst_rtsp_media_factory_set_launch(pFactory, kRtspLaunch);
-        // A pipeline per session: one viewer leaving or stalling never touches another's.
-        gst_rtsp_media_factory_set_shared(pFactory, FALSE);
+        gst_rtsp_media_factory_set_shared(pFactory, TRUE);
         // Multicast is refused with 461, so that clients move on to what is served.
         gst_rtsp_media_factory_set_protocols(
             pFactory, GstRTSPLowerTrans(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_TCP));
         gst_rtsp_media_factory_add_role(pFactory, kRtspRole, GST_RTSP_PERM_MEDIA_FACTORY_ACCESS,
                                         G_TYPE_BOOLEAN, TRUE, GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT,
                                         G_TYPE_BOOLEAN, TRUE, nullptr);
-        g_signal_connect(pFactory, "media-configure", G_CALLBACK(onMediaConfigure),
-                         mounts.back().get());
-        gst_rtsp_mount_points_add_factory(p_pMounts, ("/" + p_strName).c_str(), pFactory);
+        g_signal_connect(pFactory, "media-configure", G_CALLBACK(onMediaConfigure), p_pMount);
+        return pFactory;
+    }
+
+    void mount(Mount* p_pMount) {
+        GstRTSPMountPoints* pMounts = gst_rtsp_server_get_mount_points(server);
+        gst_rtsp_mount_points_add_factory(pMounts, ("/" + p_pMount->name).c_str(),
+                                          newFactory(p_pMount));
+        g_object_unref(pMounts);
+    }
+
+    Mount* mountNamed(const std::string& p_strName) {
+        for (const std::unique_ptr<Mount>& pMount : mounts)
+            if (pMount->name == p_strName) return pMount.get();
+        return nullptr;
     }
 
     bool listen(const RtspOptions& p_stOptions, std::string& p_strError) {
@@ -151,9 +181,10 @@ struct RtspServer::Impl {
         auth = newRtspAuth(kRealm);
         gst_rtsp_server_set_auth(server, auth);
         g_signal_connect(server, "client-connected", G_CALLBACK(onClientConnected), this);
-        GstRTSPMountPoints* pMounts = gst_rtsp_server_get_mount_points(server);
-        for (const RtspStream& stStream : streams) addMount(pMounts, stStream.name);
-        g_object_unref(pMounts);
+        for (const RtspStream& stStream : streams) {
+            mounts.push_back(std::unique_ptr<Mount>(new Mount{this, stStream.name}));
+            mount(mounts.back().get());
+        }
 
         GError* pError = nullptr;
         listener = gst_rtsp_server_create_source(server, nullptr, &pError);
@@ -232,6 +263,9 @@ struct RtspServer::Impl {
                                   stBitrate.height == p_stNew.height &&
                                   stBitrate.fps == p_stNew.fps && stBitrate.gop == p_stNew.gop &&
                                   stBitrate.profile == p_stNew.profile;
+        // A new factory at once: whoever asks from now on gets a media of the new settings,
+        // not the one still playing the old until its viewers are ended.
+        if (!bBitrateOnly) mount(mountNamed(p_stNew.name));
         // Freed however the call ends, run or dropped with a stopped server.
         g_main_context_invoke_full(
             context, G_PRIORITY_DEFAULT, applyChange, new Change{this, p_stNew, bBitrateOnly},

@@ -1,7 +1,7 @@
 // The camera's RTSP server: H.264 over RTP, UDP or interleaved on the RTSP
-// connection, each client's session with an encoder of its own, so that one
-// leaving or stalling stops no other. Every request signs in with Digest as
-// RTSP clients speak it (MD5, no qop).
+// connection. Each stream is encoded once for all its viewers, each sent it on
+// its own, so that one leaving or stalling stops no other. Every request signs
+// in with Digest as RTSP clients speak it (MD5, no qop).
 #ifndef MEDIA_RTSPSERVER_H
 #define MEDIA_RTSPSERVER_H
 
@@ -23,7 +23,7 @@ struct RtspOptions {
     int maxSessions = 20;     // one more is refused with 503
     // A session that has not been heard of for this long ends; a viewer over TCP that stops
     // reading is dropped once its send backlog is full for this long.
-    int timeoutSeconds = 20;
+    int timeoutSeconds = kSessionTimeoutSeconds;
 };
 
 // name -> password; read again for every new connection, so changed users apply at once.

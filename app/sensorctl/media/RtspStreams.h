@@ -17,6 +17,9 @@ struct RtspStream {
     std::string profile;  // "baseline", "main" or "high"
 };
 
+// A session that has not been heard of for this long ends.
+constexpr int kSessionTimeoutSeconds = 20;
+
 // The main stream (1280x720 at 25 fps) and the sub stream (640x360 at 10 fps).
 std::vector<RtspStream> defaultStreams();
 

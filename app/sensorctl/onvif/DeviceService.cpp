@@ -14,7 +14,6 @@
 namespace onvif {
 
 const char* const kVideoSourceToken = "video_source_1";
-const char* const kProfileToken = "profile_1";
 
 namespace {
 
@@ -114,9 +113,10 @@ std::optional<SoapFault> getCapabilities(OnvifContext& p_ctx, pugi::xml_node p_r
         pugi::xml_node media = caps.append_child("tt:Media");
         addText(media, "tt:XAddr", p_ctx.address + "/onvif/media_service");
         pugi::xml_node streaming = media.append_child("tt:StreamingCapabilities");
+        const char* szStreams = p_ctx.streams.port() != 0 ? "true" : "false";
         addText(streaming, "tt:RTPMulticast", "false");
-        addText(streaming, "tt:RTP_TCP", "false");
-        addText(streaming, "tt:RTP_RTSP_TCP", "false");
+        addText(streaming, "tt:RTP_TCP", szStreams);
+        addText(streaming, "tt:RTP_RTSP_TCP", szStreams);
     }
     return {};
 }
@@ -130,7 +130,7 @@ std::optional<SoapFault> getServices(OnvifContext& p_ctx, pugi::xml_node p_reque
         pugi::xml_node service = list.append_child("tds:Service");
         addText(service, "tds:Namespace", stService.ns);
         addText(service, "tds:XAddr", p_ctx.address + stService.path);
-        if (bInclude) stService.capabilities(service.append_child("tds:Capabilities"), p_ctx.tls);
+        if (bInclude) stService.capabilities(service.append_child("tds:Capabilities"), p_ctx);
         pugi::xml_node version = service.append_child("tds:Version");
         addText(version, "tt:Major", "2");
         addText(version, "tt:Minor", "0");
@@ -140,7 +140,7 @@ std::optional<SoapFault> getServices(OnvifContext& p_ctx, pugi::xml_node p_reque
 
 std::optional<SoapFault> getServiceCapabilities(OnvifContext& p_ctx, pugi::xml_node,
                                                 pugi::xml_node p_body) {
-    deviceCapabilities(p_body.append_child("tds:GetServiceCapabilitiesResponse"), p_ctx.tls);
+    deviceCapabilities(p_body.append_child("tds:GetServiceCapabilitiesResponse"), p_ctx);
     return {};
 }
 
@@ -324,7 +324,7 @@ std::optional<SoapFault> setDiscoveryMode(OnvifContext& p_ctx, pugi::xml_node p_
 
 }  // namespace
 
-void deviceCapabilities(pugi::xml_node p_parent, bool p_bTls) {
+void deviceCapabilities(pugi::xml_node p_parent, const OnvifContext& p_ctx) {
     pugi::xml_node caps = p_parent.append_child("tds:Capabilities");
     pugi::xml_node network = caps.append_child("tds:Network");
     network.append_attribute("IPFilter") = "false";
@@ -334,7 +334,7 @@ void deviceCapabilities(pugi::xml_node p_parent, bool p_bTls) {
     network.append_attribute("HostnameFromDHCP") = "false";
     network.append_attribute("NTP") = "0";
     pugi::xml_node security = caps.append_child("tds:Security");
-    security.append_attribute("TLS1.2") = p_bTls ? "true" : "false";
+    security.append_attribute("TLS1.2") = p_ctx.tls ? "true" : "false";
     security.append_attribute("UsernameToken") = "true";
     security.append_attribute("HttpDigest") = "true";
     pugi::xml_node system = caps.append_child("tds:System");

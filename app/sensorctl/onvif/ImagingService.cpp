@@ -227,7 +227,7 @@ std::optional<SoapFault> setImagingSettings(OnvifContext& p_ctx, pugi::xml_node 
 
 std::optional<SoapFault> getServiceCapabilities(OnvifContext& p_ctx, pugi::xml_node,
                                                 pugi::xml_node p_body) {
-    imagingCapabilities(p_body.append_child("timg:GetServiceCapabilitiesResponse"), p_ctx.tls);
+    imagingCapabilities(p_body.append_child("timg:GetServiceCapabilitiesResponse"), p_ctx);
     return {};
 }
 
@@ -241,7 +241,7 @@ std::optional<SoapFault> checkSourceToken(pugi::xml_node p_request) {
         "no video source \"" + strToken + "\"; this camera has " + kVideoSourceToken);
 }
 
-void imagingCapabilities(pugi::xml_node p_parent, bool) {
+void imagingCapabilities(pugi::xml_node p_parent, const OnvifContext&) {
     pugi::xml_node caps = p_parent.append_child("timg:Capabilities");
     caps.append_attribute("ImageStabilization") = "false";
     caps.append_attribute("Presets") = "false";

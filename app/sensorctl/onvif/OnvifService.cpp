@@ -97,11 +97,13 @@ const sensorctl::StyleParam* OnvifContext::param(uint32_t p_nId) {
 }
 
 OnvifService::OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap, Users p_mapUsers,
-                           DeviceSettings& p_objSettings, Listener p_stListener)
+                           DeviceSettings& p_objSettings, MediaStreams& p_objStreams,
+                           Listener p_stListener)
     : m_objApi(p_objApi),
       m_objMap(std::move(p_objMap)),
       m_mapUsers(std::move(p_mapUsers)),
       m_objSettings(p_objSettings),
+      m_objStreams(p_objStreams),
       m_stListener(p_stListener),
       m_objDigest("ONVIF") {}
 
@@ -153,8 +155,8 @@ HttpAnswer OnvifService::handle(const std::string& p_strPath,
         if (std::optional<HttpAnswer> optRefusal =
                 refusal(p_strPath, p_mapHeaders, stRequest, nNow))
             return *optRefusal;
-    OnvifContext stContext(m_objApi, m_objMap, m_objSettings, addressOf(p_mapHeaders, m_stListener),
-                           nNow);
+    OnvifContext stContext(m_objApi, m_objMap, m_objSettings, m_objStreams,
+                           addressOf(p_mapHeaders, m_stListener), nNow);
     stContext.tls = m_stListener.tls;
     SoapReply objReply;
     if (std::optional<SoapFault> optFault =

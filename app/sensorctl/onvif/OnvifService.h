@@ -17,6 +17,7 @@
 #include "DeviceSettings.h"
 #include "HttpDigest.h"
 #include "ImagingMap.h"
+#include "MediaStreams.h"
 #include "OnvifUsers.h"
 #include "WsSecurity.h"
 
@@ -49,7 +50,7 @@ struct Listener {
 class OnvifService {
   public:
     OnvifService(sensorctl::Api& p_objApi, ImagingMap p_objMap, Users p_mapUsers,
-                 DeviceSettings& p_objSettings, Listener p_stListener);
+                 DeviceSettings& p_objSettings, MediaStreams& p_objStreams, Listener p_stListener);
 
     // Header names in lower case. Any request gets an answer, a SOAP fault
     // for anything refused; nothing is applied for a refused request.
@@ -70,6 +71,7 @@ class OnvifService {
     ImagingMap m_objMap;
     Users m_mapUsers;
     DeviceSettings& m_objSettings;
+    MediaStreams& m_objStreams;
     Listener m_stListener;
     std::function<Users()> m_fnUsers;
     std::mutex m_mutex;  // one request at a time, as the camera itself is

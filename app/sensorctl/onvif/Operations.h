@@ -13,23 +13,25 @@
 #include "Api.h"
 #include "DeviceSettings.h"
 #include "ImagingMap.h"
+#include "MediaStreams.h"
 #include "SoapFault.h"
 
 namespace onvif {
 
-// The one video source and profile this camera has.
+// The one video source this camera has.
 extern const char* const kVideoSourceToken;
-extern const char* const kProfileToken;
 
 // What one request runs with. The style and the values come through the typed
 // API's reads, each at most once a request.
 class OnvifContext {
   public:
     OnvifContext(sensorctl::Api& p_objApi, const ImagingMap& p_objMap,
-                 DeviceSettings& p_objSettings, std::string p_strAddress, int64_t p_nNow)
+                 DeviceSettings& p_objSettings, MediaStreams& p_objStreams,
+                 std::string p_strAddress, int64_t p_nNow)
         : api(p_objApi),
           map(p_objMap),
           settings(p_objSettings),
+          streams(p_objStreams),
           address(std::move(p_strAddress)),
           now(p_nNow) {}
 
@@ -40,6 +42,7 @@ class OnvifContext {
     sensorctl::Api& api;
     const ImagingMap& map;
     DeviceSettings& settings;
+    MediaStreams& streams;
     const std::string address;  // "https://host:port", as the client reached us
     const int64_t now;          // the clock the token check uses
     bool tls = false;           // served over TLS
@@ -61,16 +64,16 @@ struct Service {
     const std::vector<Operation>* operations;
     const char* category;  // as GetCapabilities names it
     // Its Capabilities element (tds:, trt:, timg:), as GetServiceCapabilities
-    // and GetServices answer it; p_bTls: served over TLS.
-    void (*capabilities)(pugi::xml_node p_parent, bool p_bTls);
+    // and GetServices answer it: what is served as this request reached us.
+    void (*capabilities)(pugi::xml_node p_parent, const OnvifContext& p_ctx);
 };
 
 const std::vector<Operation>& deviceOperations();
 const std::vector<Operation>& mediaOperations();
 const std::vector<Operation>& imagingOperations();
-void deviceCapabilities(pugi::xml_node p_parent, bool p_bTls);
-void mediaCapabilities(pugi::xml_node p_parent, bool p_bTls);
-void imagingCapabilities(pugi::xml_node p_parent, bool p_bTls);
+void deviceCapabilities(pugi::xml_node p_parent, const OnvifContext& p_ctx);
+void mediaCapabilities(pugi::xml_node p_parent, const OnvifContext& p_ctx);
+void imagingCapabilities(pugi::xml_node p_parent, const OnvifContext& p_ctx);
 // The three above at their paths, as requests are routed and GetServices lists them.
 const std::vector<Service>& services();
 

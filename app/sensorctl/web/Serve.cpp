@@ -248,7 +248,7 @@ int runServe(sensorctl::LocalApi& p_objApi, const std::vector<std::string>& p_ve
         return 1;
     if (stOptions.onvif)
         objOnvif.start(stOptions.address, objServer.port(), stOptions.access.tls,
-                       stOptions.discovery);
+                       stOptions.discovery, objStreams.settings());
     const std::string strUrl = urlOf(stOptions.address, objServer.port(), stOptions.access.tls);
     p_out << strUrl << std::endl;
     objStreams.announce(p_out);

@@ -28,11 +28,11 @@ bool ServedOnvif::prepare(sensorctl::LocalApi& p_objApi, const std::string& p_st
 }
 
 void ServedOnvif::start(const std::string& p_strAddress, int p_nPort, bool p_bTls,
-                        bool p_bDiscovery) {
+                        bool p_bDiscovery, onvif::MediaStreams& p_objStreams) {
     auto pUsers = std::make_shared<onvif::LiveUsers>(m_pApi->session().root(), m_mapUsers);
-    m_pService =
-        std::make_unique<onvif::OnvifService>(*m_pApi, std::move(m_objMap), std::move(m_mapUsers),
-                                              m_objSettings, onvif::Listener{p_bTls, p_nPort});
+    m_pService = std::make_unique<onvif::OnvifService>(
+        *m_pApi, std::move(m_objMap), std::move(m_mapUsers), m_objSettings, p_objStreams,
+        onvif::Listener{p_bTls, p_nPort});
     // A user removed while serving is refused from the next request on.
     m_pService->followUsers([pUsers] { return pUsers->current(); });
     if (!p_bDiscovery) return;

@@ -9,6 +9,7 @@
 #include "DeviceSettings.h"
 #include "DiscoveryTarget.h"
 #include "ImagingMap.h"
+#include "MediaStreams.h"
 #include "LocalApi.h"
 #include "OnvifService.h"
 #include "OnvifUsers.h"
@@ -22,7 +23,10 @@ class ServedOnvif {
                  WebServer& p_objServer, std::string& p_strError);
     // After the bind. With p_bDiscovery the camera also says Hello and answers
     // Probes; should that fail, the services still answer whoever knows them.
-    void start(const std::string& p_strAddress, int p_nPort, bool p_bTls, bool p_bDiscovery);
+    // p_objStreams: the streams' settings and where they are served, as the Media service
+    // shows and sets them.
+    void start(const std::string& p_strAddress, int p_nPort, bool p_bTls, bool p_bDiscovery,
+               onvif::MediaStreams& p_objStreams);
     // Says Bye.
     void stop();
 

@@ -13,6 +13,7 @@ ServeStreams::ServeStreams() : m_pImpl(new Impl) {}
 
 bool ServeStreams::start(const std::string& p_strRoot, sensorctl::media::FrameSource& p_objFrames,
                          const std::string& p_strAddress, int p_nPort, bool p_bOnvif) {
+    loadSettings(p_strRoot);
     // A video management system that adds the camera by ONVIF plays its stream next.
     if (p_nPort < 0 && p_bOnvif) p_nPort = media::RtspOptions::kDefaultPort;
     if (p_nPort < 0) return true;
@@ -20,11 +21,17 @@ bool ServeStreams::start(const std::string& p_strRoot, sensorctl::media::FrameSo
     stOptions.address = p_strAddress;
     stOptions.port = p_nPort;
     std::string strError;
-    if (!media::serveStreams(p_strRoot, p_objFrames, stOptions, m_pImpl->streams, strError)) {
+    if (!media::serveStreams(p_strRoot, p_objFrames, m_objSettings.streams(), stOptions,
+                             m_pImpl->streams, strError)) {
         fprintf(stderr, "sensorctl serve: %s\n", strError.c_str());
         return false;
     }
-    m_strBase = media::rtspBase(p_strAddress, m_pImpl->streams.server->port());
+    media::RtspServer& objServer = *m_pImpl->streams.server;
+    m_strBase = media::rtspBase(p_strAddress, objServer.port());
+    m_objSettings.served(objServer.port(), [&objServer](const media::RtspStream& p_stStream,
+                                                        std::string& p_strError) {
+        return objServer.setStream(p_stStream, p_strError);
+    });
     return true;
 }
 
@@ -33,8 +40,10 @@ struct ServeStreams::Impl {};
 
 ServeStreams::ServeStreams() = default;
 
-bool ServeStreams::start(const std::string&, sensorctl::media::FrameSource&, const std::string&,
-                         int p_nPort, bool) {
+bool ServeStreams::start(const std::string& p_strRoot, sensorctl::media::FrameSource&,
+                         const std::string&, int p_nPort, bool) {
+    loadSettings(p_strRoot);
+    m_objSettings.unserved("this sensorctl is built without streams");
     // The same command line serves on every build; this one has no streams to serve.
     if (p_nPort >= 0)
         fprintf(stderr,
@@ -45,6 +54,13 @@ bool ServeStreams::start(const std::string&, sensorctl::media::FrameSource&, con
 #endif
 
 ServeStreams::~ServeStreams() = default;
+
+void ServeStreams::loadSettings(const std::string& p_strRoot) {
+    std::string strError;
+    if (!m_objSettings.load(p_strRoot, strError))
+        fprintf(stderr, "sensorctl serve: %s; the streams start with their defaults\n",
+                strError.c_str());
+}
 
 void ServeStreams::announce(std::ostream& p_out) const {
     if (m_strBase.empty()) return;
