@@ -3,6 +3,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -16,10 +17,6 @@
 namespace {
 
 struct SimState {
-    bool bFixedClock = false;
-    int nHour = 0;
-    int nMinute = 0;
-    int nSecond = 0;
     double dTimeScale = 1.0;
     uint64_t nWaits = 0;
     uint64_t nOpens = 0;
@@ -45,6 +42,13 @@ struct SimState {
 // The sensor thread and the host threads reach these at the same time.
 std::mutex g_mtxSim;
 SimState g_stSim;
+
+// The fixed time of day in one word, 0 for the machine's clock: read each
+// frame drawn and each turn of the sensor thread without a lock, and never
+// one field of an old time with another of a new one. Each field keeps the
+// 16 bits that TXDeviceTime hands on.
+std::atomic<uint64_t> g_nFixedClock{0};
+constexpr uint64_t kFixed = uint64_t(1) << 48;
 
 // An empty part names no path.
 // Plain strstr so that the hooks on a module's busy path never allocate.
@@ -73,20 +77,24 @@ void reset() {
         std::lock_guard<std::mutex> lock(g_mtxSim);
         g_stSim = SimState();
     }
+    g_nFixedClock = 0;
     host_wait::wakeAll();
 }
 
 void setClock(int p_nHour, int p_nMinute, int p_nSecond) {
-    std::lock_guard<std::mutex> lock(g_mtxSim);
-    g_stSim.bFixedClock = true;
-    g_stSim.nHour = p_nHour;
-    g_stSim.nMinute = p_nMinute;
-    g_stSim.nSecond = p_nSecond;
+    g_nFixedClock = kFixed | uint64_t(uint16_t(p_nHour)) << 32 |
+                    uint64_t(uint16_t(p_nMinute)) << 16 | uint16_t(p_nSecond);
 }
 
-void useRealClock() {
-    std::lock_guard<std::mutex> lock(g_mtxSim);
-    g_stSim.bFixedClock = false;
+void useRealClock() { g_nFixedClock = 0; }
+
+bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond) {
+    const uint64_t nClock = g_nFixedClock.load();
+    if (!(nClock & kFixed)) return false;
+    p_nHour = uint16_t(nClock >> 32);
+    p_nMinute = uint16_t(nClock >> 16);
+    p_nSecond = uint16_t(nClock);
+    return true;
 }
 
 void setTimeScale(double p_dScale) {
@@ -244,15 +252,6 @@ double noteWait() {
 double timeScale() {
     std::lock_guard<std::mutex> lock(g_mtxSim);
     return g_stSim.dTimeScale;
-}
-
-bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond) {
-    std::lock_guard<std::mutex> lock(g_mtxSim);
-    if (!g_stSim.bFixedClock) return false;
-    p_nHour = g_stSim.nHour;
-    p_nMinute = g_stSim.nMinute;
-    p_nSecond = g_stSim.nSecond;
-    return true;
 }
 
 }  // namespace hooks

@@ -27,8 +27,6 @@ void noteRemoved(const char* p_szPath);
 double noteWait();
 // The scale as set now, for a wait already under way.
 double timeScale();
-// False while the real clock is in use.
-bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond);
 
 }  // namespace hooks
 }  // namespace host_sim

@@ -9,6 +9,7 @@
 
 #include "HostWait.h"
 #include "SimHooks.h"
+#include "host_sim.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void TalvexTime::wait(const TalvexTime& p_objSpan) {
 
 DeviceTime TXDeviceTime::getCurrentTime() {
     int nHour = 0, nMinute = 0, nSecond = 0;
-    if (host_sim::hooks::fixedClock(nHour, nMinute, nSecond))
+    if (host_sim::fixedClock(nHour, nMinute, nSecond))
         return DeviceTime{2024,
                           1,
                           1,

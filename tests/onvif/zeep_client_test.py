@@ -383,6 +383,34 @@ def main():
         assert device.GetServices(IncludeCapability=False)[0].XAddr.startswith('http://[::1]:')
         camera.stop()
 
+    @step
+    def beyond_loopback_the_snapshot_uri_is_fetched_by_digest_and_is_a_jpeg():
+        camera.start('--listen', '192.0.2.1', '--insecure')
+        client = Client(validator, digest=True)
+        device = client.service('device', DEVICE_BINDING, camera.url + 'onvif/device_service')
+        services = {s.Namespace: s.XAddr for s in device.GetServices(IncludeCapability=False)}
+        media = client.service('media', MEDIA_BINDING,
+                               services['http://www.onvif.org/ver10/media/wsdl'])
+        uri = media.GetSnapshotUri(ProfileToken=media.GetProfiles()[0].token).Uri
+        assert uri == camera.url + 'api/snapshot.jpg', uri
+        plain = requests.Session()
+        plain.trust_env = False
+        refusal = plain.get(uri, timeout=20)
+        assert refusal.status_code == 401, refusal.status_code
+        assert refusal.headers['WWW-Authenticate'].startswith('Digest '), refusal.headers
+        # The session that signed in to the services, as a client fetches the picture.
+        reply = client.transport.session.get(uri, timeout=60)
+        assert reply.status_code == 200, (reply.status_code, reply.text)
+        assert reply.headers['Content-Type'] == 'image/jpeg', reply.headers
+        if shutil.which('ffprobe'):
+            probe_run = subprocess.run(
+                ['ffprobe', '-v', 'error', '-show_entries', 'stream=codec_name,width,height',
+                 '-of', 'csv=p=0', '-'], input=reply.content, capture_output=True, timeout=60)
+            assert probe_run.stdout.decode().strip() == 'mjpeg,1280,720', probe_run
+        else:
+            assert reply.content[:2] == b'\xff\xd8' and reply.content[-2:] == b'\xff\xd9'
+        camera.stop()
+
     return run_steps(steps, camera, validator, root)
 
 

@@ -172,12 +172,14 @@ void Session::close() {
 
 void Session::setClock(const ClockTime& p_stTime) {
     host_sim::setClock(p_stTime.hour, p_stTime.minute, p_stTime.second);
-    m_optClock = p_stTime;
 }
 
-void Session::useRealClock() {
-    host_sim::useRealClock();
-    m_optClock.reset();
+void Session::useRealClock() { host_sim::useRealClock(); }
+
+std::optional<ClockTime> Session::clock() const {
+    ClockTime stTime;
+    if (!host_sim::fixedClock(stTime.hour, stTime.minute, stTime.second)) return std::nullopt;
+    return stTime;
 }
 
 ClockTime Session::now() const {

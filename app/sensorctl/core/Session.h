@@ -70,10 +70,12 @@ class Session {
     const ModuleConfigure& module() const { return m_objModule; }
     const std::string& sensorFile() const { return m_strSensorFile; }
 
-    // The simulated clock (stands still where set) or the machine's clock.
+    // The simulated clock (stands still where set) or the machine's clock:
+    // the host stand-in's, which the module and the frame source read too.
+    // Safe from any thread without the session's lock.
     void setClock(const ClockTime& p_stTime);
     void useRealClock();
-    std::optional<ClockTime> clock() const { return m_optClock; }
+    std::optional<ClockTime> clock() const;
     // The time of day the module sees now.
     ClockTime now() const;
 
@@ -108,7 +110,6 @@ class Session {
     Device m_eDevice = Device::Camera;
     ModuleConfigure m_objModule;
     std::string m_strSensorFile;
-    std::optional<ClockTime> m_optClock;
     VideoLog m_objVideoLog;
     VideoStreamModule m_objVideo;
     std::unique_ptr<ISensorController> m_pCtrl;

@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // How often the deadlines of connections and the beats of streams are looked at.
 constexpr std::chrono::milliseconds kTick{200};
+// What an event stream's response holds; the loop hands its body on in chunks
+// no larger than the connection's own buffer.
 constexpr size_t kStreamBlock = 16 * 1024;
 // A crowd of at least this many connections is worth giving memory back after.
 constexpr size_t kTrimAfter = 64;
@@ -322,10 +324,21 @@ MHD_Result answer(State& p_state, MHD_Connection* p_pConn, RawResponse& p_stRes)
             std::lock_guard<std::mutex> guard(p_state.mutex);
             pStream->at = p_state.streams.insert(p_state.streams.end(), pStream);
         }
-        pResponse = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, onStreamRead,
-                                                      pStream, onStreamFree);
+        const size_t nBlock = p_stRes.stream->block;
+        pResponse = MHD_create_response_from_callback(
+            MHD_SIZE_UNKNOWN, nBlock ? nBlock : kStreamBlock, onStreamRead, pStream, onStreamFree);
         // Its beat finds a gone peer; an idle timeout would end a quiet stream.
         MHD_set_connection_option(p_pConn, MHD_CONNECTION_OPTION_TIMEOUT, 0u);
+        const Connection* pConn = connectionOf(p_pConn);
+        if (pResponse && nBlock && pConn) {
+            // Unchunked, the loop sends from the response's block, a whole part
+            // at a time; a socket buffer as large takes it in one call instead
+            // of a wake per piece, and still holds no more than a part or two
+            // for a client that does not read.
+            MHD_set_response_options(pResponse, MHD_RF_HTTP_VERSION_1_0_ONLY, MHD_RO_END);
+            const int nBytes = (int)nBlock;
+            setsockopt(pConn->fd, SOL_SOCKET, SO_SNDBUF, &nBytes, sizeof nBytes);
+        }
     } else {
         pResponse = MHD_create_response_from_buffer(p_stRes.body.size(), &p_stRes.body[0],
                                                     MHD_RESPMEM_MUST_COPY);

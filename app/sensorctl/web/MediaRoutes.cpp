@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,10 @@
 namespace {
 
 const char kBoundary[] = "frame";
+const char kSnapshotPath[] = "/api/snapshot.jpg";
+const char kStreamPath[] = "/api/stream.mjpeg";
+constexpr size_t kMinPartBlock = 16 * 1024;
+constexpr size_t kMaxPartBlock = 1024 * 1024;
 
 // A whole number from the query, or the default when it is absent.
 bool readParam(const std::map<std::string, std::string>& p_mapParams, const char* p_szName,
@@ -28,8 +33,13 @@ bool readParam(const std::map<std::string, std::string>& p_mapParams, const char
 // The newest frame at each pull, from the server's loop: the source wakes the
 // server per frame, and a client still taking the last one misses those between.
 std::shared_ptr<StreamBody> frameStream(
-    std::unique_ptr<sensorctl::media::FrameSource::Viewer> p_pViewer) {
+    std::unique_ptr<sensorctl::media::FrameSource::Viewer> p_pViewer,
+    const sensorctl::media::StreamFormat& p_stFormat) {
     auto pBody = std::make_shared<StreamBody>();
+    // Room for a part of a busy picture: a JPEG at quality 80 takes about a
+    // byte for ten pixels, more as noise grows.
+    pBody->block = std::clamp<size_t>((size_t)p_stFormat.width * p_stFormat.height / 4,
+                                      kMinPartBlock, kMaxPartBlock);
     std::shared_ptr<sensorctl::media::FrameSource::Viewer> pViewer = std::move(p_pViewer);
     uint64_t nSeen = 0;
     pBody->pull = [pViewer, nSeen](std::string& p_strOut, bool) mutable {
@@ -53,7 +63,7 @@ std::shared_ptr<StreamBody> frameStream(
 }  // namespace
 
 RawRoute snapshotRoute(sensorctl::Api& p_objApi) {
-    return {"/api/snapshot.jpg",
+    return {kSnapshotPath,
             [&p_objApi](const RawRequest&, RawResponse& p_res) {
                 const sensorctl::Result<sensorctl::Snapshot> res = p_objApi.snapshot({});
                 if (!res.ok()) {
@@ -70,7 +80,7 @@ RawRoute snapshotRoute(sensorctl::Api& p_objApi) {
 }
 
 RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
-    return {"/api/stream.mjpeg",
+    return {kStreamPath,
             [&p_objFrames](const RawRequest& p_req, RawResponse& p_res) {
                 sensorctl::media::StreamFormat stFormat{640, 360, 10, true};
                 std::string strWhy;
@@ -85,10 +95,12 @@ RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames) {
                 }
                 p_res.contentType = std::string("multipart/x-mixed-replace; boundary=") + kBoundary;
                 p_res.headers["Cache-Control"] = "no-store";
-                p_res.stream = frameStream(p_objFrames.watch(stFormat));
+                p_res.stream = frameStream(p_objFrames.watch(stFormat), stFormat);
             },
             "GET"};
 }
+
+std::vector<std::string> mediaPaths() { return {kSnapshotPath, kStreamPath}; }
 
 FrameWake::FrameWake(sensorctl::media::FrameSource& p_objFrames, WebServer& p_objServer)
     : m_objFrames(p_objFrames) {

@@ -3,6 +3,9 @@
 #ifndef MEDIAROUTES_H
 #define MEDIAROUTES_H
 
+#include <string>
+#include <vector>
+
 #include "Api.h"
 #include "FrameSource.h"
 #include "WebServer.h"
@@ -13,6 +16,10 @@ RawRoute snapshotRoute(sensorctl::Api& p_objApi);
 // (640x360 at 10 fps unless asked), as multipart/x-mixed-replace. The frames
 // reach the client only if the source's onFrame wakes the server.
 RawRoute mjpegRoute(sensorctl::media::FrameSource& p_objFrames);
+
+// The paths of both, which players and ONVIF clients fetch themselves: beyond
+// loopback HTTP Digest opens them as well as a page session does.
+std::vector<std::string> mediaPaths();
 
 // While it lives, each new frame wakes the server's parked streams.
 class FrameWake {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "MediaRoutes.h"
 #include "OnvifUsers.h"
 #include "SignInGate.h"
 #include "TlsFiles.h"
@@ -114,9 +115,10 @@ bool prepareAccess(const AccessOptions& p_stOptions, const std::string& p_strAdd
     stLimits.idle = p_stOptions.idle;
     stLimits.age = p_stOptions.sessionAge;
     auto pUsers = std::make_shared<onvif::LiveUsers>(p_strRoot, std::move(mapUsers));
-    p_objServer.requireSignIn(
-        {std::make_shared<SignIns>([pUsers] { return pUsers->current(); }, stLimits),
-         p_stOptions.tls, signInWords(p_vecRoutes)});
+    const std::function<onvif::Users()> fnUsers = [pUsers] { return pUsers->current(); };
+    p_objServer.requireSignIn({std::make_shared<SignIns>(fnUsers, stLimits), p_stOptions.tls,
+                               signInWords(p_vecRoutes),
+                               std::make_shared<DigestDoor>(mediaPaths(), fnUsers)});
     if (p_stOptions.insecure)
         fprintf(stderr,
                 "sensorctl serve: warning: plain HTTP on %s (--insecure): passwords and "

@@ -1,5 +1,6 @@
 // Who may use `sensorctl serve` beyond loopback: a signed-in user of the
-// root's users file, over TLS unless told --insecure.
+// root's users file (or, for the picture, one who answers HTTP Digest), over
+// TLS unless told --insecure.
 #ifndef SERVEACCESS_H
 #define SERVEACCESS_H
 

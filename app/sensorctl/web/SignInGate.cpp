@@ -110,6 +110,8 @@ bool answerAtGate(const SignInGate& p_stGate, const RawRequest& p_req, RawRespon
         sendJson(p_res, 200, {{"user", *optUser}});
         return true;
     }
+    if (p_stGate.digest && p_stGate.digest->covers(p_req))
+        return !p_stGate.digest->admit(p_req, p_res);
     const PageFile* pLogin = pageFile("/signin.html");
     if (bGet && strPath.compare(0, 5, "/api/") != 0 && pLogin) {
         p_res.status = 401;

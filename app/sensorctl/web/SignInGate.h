@@ -1,6 +1,7 @@
 // The page's door beyond loopback: a request without a live session gets the
-// sign-in page (a page) or 401 (the API and its event stream). Signing in and
-// out is answered here; the ONVIF services keep a check of their own.
+// sign-in page (a page) or 401 (the API and its event stream), except at the
+// digest door's paths, which HTTP Digest opens too. Signing in and out is
+// answered here; the ONVIF services keep a check of their own.
 #ifndef SIGNINGATE_H
 #define SIGNINGATE_H
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "DigestDoor.h"
 #include "SignIns.h"
 #include "WebApi.h"
 #include "WebServer.h"
@@ -18,6 +20,7 @@ struct SignInGate {
     // The sign-in page's words in a language (an id or tag; empty: the
     // camera's own), with the languages there are.
     std::function<Json(const std::string&)> words;
+    std::shared_ptr<DigestDoor> digest = nullptr;  // none: a session is the only way in
 };
 
 // Before routing: true when the request was answered here; false lets it through.

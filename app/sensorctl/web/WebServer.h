@@ -50,6 +50,12 @@ struct ServerLimits {
 // found at the next write, a beat at the latest.
 struct StreamBody {
     std::function<bool(std::string& p_strOut, bool p_bBeat)> pull;
+    // 0 for the event streams, of which there may be many: the loop takes
+    // what pull() wrote in chunks as small as a connection's own buffer. Else
+    // the stream holds a block of this many bytes, as does its socket, and its
+    // body runs unchunked to the end of the connection, so that a part as
+    // large as a picture goes out in one piece instead of a wake per chunk.
+    size_t block = 0;
 };
 
 // A route outside the JSON API: the handler gets the request (header names in

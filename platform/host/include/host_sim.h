@@ -16,6 +16,9 @@ void reset();
 // call, on the fixed date Monday 2024-01-01. The values are taken as given.
 void setClock(int p_nHour, int p_nMinute, int p_nSecond = 0);
 void useRealClock();
+// The time setClock gave (each field as its low 16 bits); false while the
+// real clock is in use. Takes no lock: it is read for every frame drawn.
+bool fixedClock(int& p_nHour, int& p_nMinute, int& p_nSecond);
 
 // TalvexTime::wait sleeps span * scale; 0 (or less) makes waits return at once.
 // A wait under way follows a new scale at once.
