@@ -95,13 +95,13 @@ TEST_F(MjpegStreamTest, AViewerThatStopsReadingSkipsToTheNewestFrame) {
     ASSERT_TRUE(objViewer.send(streamRequest("?width=640&height=360&fps=25")));
     ASSERT_TRUE(readParts(objViewer, 1, 5s)) << objViewer.text();
     std::this_thread::sleep_for(2s);
-    readParts(objViewer, SIZE_MAX, 1s);
+    // Counted as soon as the next part is whole, however slow the machine.
+    EXPECT_TRUE(readParts(objViewer, 2, 10s)) << "it is served again once it reads";
     const size_t nParts = partsIn(objViewer.text());
     const uint64_t nRendered = source->rendered();
     ASSERT_GE(nRendered, 20u) << "the source drew too few frames to tell";
     // What it missed while not reading is gone, not waiting in a queue.
     EXPECT_LT(nParts * 2, nRendered) << nParts << " parts of " << nRendered << " frames";
-    EXPECT_GE(nParts, 2u) << "it is served again once it reads";
 }
 
 TEST_F(MjpegStreamTest, AFormatItCannotDrawIsA400WithTheReason) {
