@@ -267,13 +267,25 @@ TEST_F(SignInTest, OverTlsAClientThatNeverShakesHandsIsClosedAtTheDeadline) {
 TEST_F(SignInTest, OverTlsAConnectionPastTheAddressLimitGetsNoPlainText) {
     ServerLimits stLimits;
     stLimits.perAddress = 2;
+    stLimits.head = std::chrono::seconds(30);  // the two let in stay while they are looked at
     start(true, stLimits);
-    std::vector<std::unique_ptr<RawClient>> vecHeld;
+    std::vector<std::unique_ptr<RawClient>> vecClients;
     for (int i = 0; i < 3; ++i)
-        vecHeld.push_back(std::make_unique<RawClient>(server->port(), "192.0.2.2", kTestAddress));
-    EXPECT_TRUE(vecHeld.back()->closedWithin(std::chrono::seconds(5)));
-    EXPECT_EQ("", vecHeld.back()->text());
-    EXPECT_FALSE(vecHeld.front()->closedWithin(std::chrono::milliseconds(200)));
+        vecClients.push_back(
+            std::make_unique<RawClient>(server->port(), "192.0.2.2", kTestAddress));
+    // The loop's threads accept side by side, so which of the three is counted
+    // last is theirs to decide, not the order of the connects.
+    size_t nRefused = vecClients.size();
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (nRefused == vecClients.size() && std::chrono::steady_clock::now() < tGiveUp)
+        for (size_t i = 0; i < vecClients.size() && nRefused == vecClients.size(); ++i)
+            if (vecClients[i]->closedWithin(std::chrono::milliseconds(10))) nRefused = i;
+    ASSERT_LT(nRefused, vecClients.size()) << "none of the three was closed";
+    EXPECT_EQ("", vecClients[nRefused]->text());
+    for (size_t i = 0; i < vecClients.size(); ++i) {
+        if (i == nRefused) continue;
+        EXPECT_FALSE(vecClients[i]->closedWithin(std::chrono::milliseconds(200))) << i;
+    }
 }
 
 // The failures of one address make no other wait; the longest wait holds.
