@@ -367,7 +367,7 @@ TEST(OnvifUsersTest, TheFilesAreTheOwnersAndNoUserOrABadFileMeansNoStart) {
     std::string strError;
     EXPECT_FALSE(onvif::prepareOnvif(objRoot.dir(), ONVIF_MAP_FILE, mapUsers, objSettings, objMap,
                                      strError));
-    EXPECT_NE(strError.find("onvif-user"), std::string::npos) << strError;
+    EXPECT_NE(strError.find("sensorctl user NAME"), std::string::npos) << strError;
     ASSERT_TRUE(onvif::saveUsers(objRoot.dir(), {{"a", "p:w"}, {"b", "x"}}, strError)) << strError;
     struct stat st;
     ASSERT_EQ(stat(onvif::usersPath(objRoot.dir()).c_str(), &st), 0);

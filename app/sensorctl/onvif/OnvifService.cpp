@@ -180,7 +180,7 @@ bool prepareOnvif(const std::string& p_strRoot, const std::string& p_strMapFile,
     if (p_mapUsers.empty()) {
         p_strError =
             "--onvif needs a user, and there is no built-in one: add one with "
-            "`sensorctl onvif-user NAME` (the password on standard input)";
+            "`sensorctl user NAME` (the password on standard input)";
         return false;
     }
     return p_objSettings.load(p_strRoot, p_strError) && p_objMap.load(p_strMapFile, p_strError);
