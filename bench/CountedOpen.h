@@ -5,12 +5,15 @@
 #ifndef COUNTEDOPEN_H
 #define COUNTEDOPEN_H
 
+#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <string.h>
 
 #include <atomic>
+
+#include "TXFile.h"
 
 namespace counted_open {
 
@@ -25,6 +28,15 @@ long opensOf(const char* p_szPath, Work p_fnWork) {
     p_fnWork();
     g_szCounted = nullptr;
     return g_nCounted.load();
+}
+
+// A floor's share of those reports: p_nOpens opens of p_szPath for reading,
+// through the host's TXFile as the reports make them.
+inline void openAgain(const char* p_szPath, long p_nOpens) {
+    for (long i = 0; i < p_nOpens; ++i) {
+        TXFile objFile;
+        benchmark::DoNotOptimize(objFile.open(p_szPath, TXFile::modeRead));
+    }
 }
 
 }  // namespace counted_open

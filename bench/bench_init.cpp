@@ -118,10 +118,7 @@ struct InitFloor {
             benchmark::DoNotOptimize(readWhole(strScheme));
         const u32 nVersion = 8;
         writeAtomic(strVersion, &nVersion, sizeof(nVersion));
-        for (long i = 0; i < nReports; ++i) {
-            TXFile objSign;
-            benchmark::DoNotOptimize(objSign.open(strSign.c_str(), TXFile::modeRead));
-        }
+        counted_open::openAgain(strSign.c_str(), nReports);
         for (u32 nCmd : vecIspSets) {
             u32 nValue = 0;
             ia_ioctrl((ia_cmd_e)nCmd, IA_CMD_OPT_SET, &nValue);

@@ -116,7 +116,7 @@ double viewersCpu(StreamServer& p_objServer, int p_nViewers, std::chrono::millis
 
 void BM_TwentyViewers(benchmark::State& p_objState) {
     NoonCamera cam;
-    FrameSource objSource(cam.scene, [] { return 12 * 3600.0; });
+    FrameSource objSource(cam.scene, NoonCamera::noon);
     StreamServer objServer(objSource);
     const auto window = std::chrono::milliseconds(500);
     // The first frame builds the view; neither side should pay for it.
@@ -142,7 +142,7 @@ BENCHMARK(BM_TwentyViewers)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Nobody watching: the source, after a viewer left, against one viewer.
 void BM_NobodyWatching(benchmark::State& p_objState) {
     NoonCamera cam;
-    FrameSource objSource(cam.scene, [] { return 12 * 3600.0; });
+    FrameSource objSource(cam.scene, NoonCamera::noon);
     StreamServer objServer(objSource);
     const auto window = std::chrono::milliseconds(500);
     double dIdle = 0, dOne = 0;

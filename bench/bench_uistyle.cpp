@@ -15,7 +15,6 @@
 #include "FloorRatio.h"
 #include "ISensorController.h"
 #include "SampleModule.h"
-#include "TXFile.h"
 #include "ia_ctrl.h"
 #include "isp_sim.h"
 #include "sensor.h"
@@ -89,10 +88,7 @@ void BM_GetUIStyleFile(benchmark::State& p_objState) {
                 ia_dynamic_params_attr_st stAnswer = {};
                 ia_ioctrl((ia_cmd_e)stCall.cmd, stCall.opt, &stAnswer);
             }
-            for (long i = 0; i < nReports; ++i) {
-                TXFile objSign;
-                benchmark::DoNotOptimize(objSign.open(strSign.c_str(), TXFile::modeRead));
-            }
+            counted_open::openAgain(strSign.c_str(), nReports);
         },
         1, [] { isp_sim::clearCalls(); });
     p_objState.counters["dynamic_params"] = (double)p_objState.range(0);

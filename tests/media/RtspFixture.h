@@ -1,4 +1,4 @@
-// A running RTSP server on a free loopback port, showing a flat picture of a settable level,
+// A running RTSP server on a free loopback port, showing a flat grey picture,
 // with one user.
 #ifndef TESTS_MEDIA_RTSPFIXTURE_H
 #define TESTS_MEDIA_RTSPFIXTURE_H

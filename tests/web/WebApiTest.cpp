@@ -68,7 +68,9 @@ TEST_F(WebApiTest, ThePagesReadsPublishNothingAndASetItsKeys) {
     post("/api/params",
          {{"pairs", {{{"key", 34}, {"value", 70}}, {{"key", "contrast"}, {"value", 20}}}}});
     std::lock_guard<std::mutex> guard(mtx);
-    ASSERT_EQ(1u, vecChanges.size()) << vecChanges.front().kind;
+    std::string strKinds;
+    for (const sensorctl::Change& stChange : vecChanges) strKinds += stChange.kind + " ";
+    ASSERT_EQ(1u, vecChanges.size()) << strKinds;
     EXPECT_EQ("values", vecChanges[0].kind);
     std::vector<uint32_t> vecKeys;
     for (const sensorctl::KeyValue& stValue : vecChanges[0].params) vecKeys.push_back(stValue.id);
