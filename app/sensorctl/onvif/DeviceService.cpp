@@ -59,6 +59,17 @@ std::optional<SoapFault> getDeviceInformation(OnvifContext& p_ctx, pugi::xml_nod
     return {};
 }
 
+// The services table is what is served: a category is answered when one of them carries it.
+const Service* serviceOf(const std::string& p_strCategory) {
+    for (const Service& stService : services())
+        if (p_strCategory == stService.category) return &stService;
+    return nullptr;
+}
+
+std::string xaddrOf(const OnvifContext& p_ctx, const char* p_szCategory) {
+    return p_ctx.address + serviceOf(p_szCategory)->path;
+}
+
 // Each category GetCapabilities names, and whether this camera serves it.
 std::optional<SoapFault> readCategories(pugi::xml_node p_request, std::vector<std::string>& p_vec) {
     static const char* const kKnown[] = {"All",     "Analytics", "Device", "Events",
@@ -70,8 +81,7 @@ std::optional<SoapFault> readCategories(pugi::xml_node p_request, std::vector<st
         for (const char* szKnown : kKnown) bKnown = bKnown || strCategory == szKnown;
         if (!bKnown)
             return senderFault("ter:InvalidArgVal", "", "no capability category " + strCategory);
-        if (strCategory != "All" && strCategory != "Device" && strCategory != "Imaging" &&
-            strCategory != "Media")
+        if (strCategory != "All" && !serviceOf(strCategory))
             return receiverFault("ter:ActionNotSupported", "ter:NoSuchService",
                                  "this camera has no " + strCategory + " service");
         p_vec.push_back(strCategory);
@@ -94,7 +104,7 @@ std::optional<SoapFault> getCapabilities(OnvifContext& p_ctx, pugi::xml_node p_r
         p_body.append_child("tds:GetCapabilitiesResponse").append_child("tds:Capabilities");
     if (wanted("Device")) {
         pugi::xml_node device = caps.append_child("tt:Device");
-        addText(device, "tt:XAddr", p_ctx.address + "/onvif/device_service");
+        addText(device, "tt:XAddr", xaddrOf(p_ctx, "Device"));
         pugi::xml_node system = device.append_child("tt:System");
         addText(system, "tt:DiscoveryResolve", "true");
         addText(system, "tt:DiscoveryBye", "true");
@@ -107,11 +117,10 @@ std::optional<SoapFault> getCapabilities(OnvifContext& p_ctx, pugi::xml_node p_r
         addText(version, "tt:Minor", "0");
     }
     if (wanted("Imaging"))
-        addText(caps.append_child("tt:Imaging"), "tt:XAddr",
-                p_ctx.address + "/onvif/imaging_service");
+        addText(caps.append_child("tt:Imaging"), "tt:XAddr", xaddrOf(p_ctx, "Imaging"));
     if (wanted("Media")) {
         pugi::xml_node media = caps.append_child("tt:Media");
-        addText(media, "tt:XAddr", p_ctx.address + "/onvif/media_service");
+        addText(media, "tt:XAddr", xaddrOf(p_ctx, "Media"));
         pugi::xml_node streaming = media.append_child("tt:StreamingCapabilities");
         const char* szStreams = p_ctx.streams.port() != 0 ? "true" : "false";
         addText(streaming, "tt:RTPMulticast", "false");
