@@ -59,6 +59,17 @@ std::optional<SoapFault> getDeviceInformation(OnvifContext& p_ctx, pugi::xml_nod
     return {};
 }
 
+// What the system does, told by GetCapabilities as elements and by the service
+// capabilities as attributes: one list, so that the two answers cannot disagree.
+struct SystemFlag {
+    const char* name;
+    const char* value;
+};
+const SystemFlag kSystemFlags[] = {
+    {"DiscoveryResolve", "true"}, {"DiscoveryBye", "true"},   {"RemoteDiscovery", "false"},
+    {"SystemBackup", "false"},    {"SystemLogging", "false"},
+};
+
 // The services table is what is served: a category is answered when one of them carries it.
 const Service* serviceOf(const std::string& p_strCategory) {
     for (const Service& stService : services())
@@ -106,11 +117,8 @@ std::optional<SoapFault> getCapabilities(OnvifContext& p_ctx, pugi::xml_node p_r
         pugi::xml_node device = caps.append_child("tt:Device");
         addText(device, "tt:XAddr", xaddrOf(p_ctx, "Device"));
         pugi::xml_node system = device.append_child("tt:System");
-        addText(system, "tt:DiscoveryResolve", "true");
-        addText(system, "tt:DiscoveryBye", "true");
-        addText(system, "tt:RemoteDiscovery", "false");
-        addText(system, "tt:SystemBackup", "false");
-        addText(system, "tt:SystemLogging", "false");
+        for (const SystemFlag& stFlag : kSystemFlags)
+            addText(system, (std::string("tt:") + stFlag.name).c_str(), stFlag.value);
         addText(system, "tt:FirmwareUpgrade", "false");
         pugi::xml_node version = system.append_child("tt:SupportedVersions");
         addText(version, "tt:Major", "2");
@@ -347,11 +355,8 @@ void deviceCapabilities(pugi::xml_node p_parent, const OnvifContext& p_ctx) {
     security.append_attribute("UsernameToken") = "true";
     security.append_attribute("HttpDigest") = "true";
     pugi::xml_node system = caps.append_child("tds:System");
-    system.append_attribute("DiscoveryResolve") = "true";
-    system.append_attribute("DiscoveryBye") = "true";
-    system.append_attribute("RemoteDiscovery") = "false";
-    system.append_attribute("SystemBackup") = "false";
-    system.append_attribute("SystemLogging") = "false";
+    for (const SystemFlag& stFlag : kSystemFlags)
+        system.append_attribute(stFlag.name) = stFlag.value;
 }
 
 const std::vector<Operation>& deviceOperations() {
