@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DiscoveryMessage.h"
+#include "RandomUuid.h"
 #include "ReplyLimiter.h"
 
 namespace {
@@ -119,6 +120,25 @@ TEST(DiscoveryMessageTest, AMatchRelatesToTheProbeAndNamesTheDevice) {
         EXPECT_NE(strText.find(szPart), std::string::npos) << szPart << "\n" << strText;
     EXPECT_NE(onvif::helloText(camera(), stSequence).find("MessageNumber=\"2\""),
               std::string::npos);
+}
+
+// The endpoint and every message id: a client that sees two alike takes them for one.
+TEST(DiscoveryMessageTest, UuidsAreRandomVersionFourAndEachNew) {
+    const std::string strFirst = onvif::randomUuid(), strSecond = onvif::randomUuid();
+    for (const std::string& strUuid : {strFirst, strSecond}) {
+        SCOPED_TRACE(strUuid);
+        ASSERT_EQ(strUuid.size(), 36u);
+        for (size_t i = 0; i < strUuid.size(); ++i) {
+            const bool bDash = i == 8 || i == 13 || i == 18 || i == 23;
+            EXPECT_EQ(bDash, strUuid[i] == '-') << i;
+            if (!bDash) {
+                EXPECT_NE(std::string("0123456789abcdef").find(strUuid[i]), std::string::npos) << i;
+            }
+        }
+        EXPECT_EQ(strUuid[14], '4');
+        EXPECT_NE(std::string("89ab").find(strUuid[19]), std::string::npos);
+    }
+    EXPECT_NE(strFirst, strSecond);
 }
 
 TEST(ReplyLimiterTest, OneSenderGetsItsBurstThenOneASecondAndOthersStillGetAnswers) {

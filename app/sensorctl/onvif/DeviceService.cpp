@@ -59,6 +59,28 @@ std::optional<SoapFault> getDeviceInformation(OnvifContext& p_ctx, pugi::xml_nod
     return {};
 }
 
+// What the system does, told by GetCapabilities as elements and by the service
+// capabilities as attributes: one list, so that the two answers cannot disagree.
+struct SystemFlag {
+    const char* name;
+    const char* value;
+};
+const SystemFlag kSystemFlags[] = {
+    {"DiscoveryResolve", "true"}, {"DiscoveryBye", "true"},   {"RemoteDiscovery", "false"},
+    {"SystemBackup", "false"},    {"SystemLogging", "false"},
+};
+
+// The services table is what is served: a category is answered when one of them carries it.
+const Service* serviceOf(const std::string& p_strCategory) {
+    for (const Service& stService : services())
+        if (p_strCategory == stService.category) return &stService;
+    return nullptr;
+}
+
+std::string xaddrOf(const OnvifContext& p_ctx, const char* p_szCategory) {
+    return p_ctx.address + serviceOf(p_szCategory)->path;
+}
+
 // Each category GetCapabilities names, and whether this camera serves it.
 std::optional<SoapFault> readCategories(pugi::xml_node p_request, std::vector<std::string>& p_vec) {
     static const char* const kKnown[] = {"All",     "Analytics", "Device", "Events",
@@ -70,8 +92,7 @@ std::optional<SoapFault> readCategories(pugi::xml_node p_request, std::vector<st
         for (const char* szKnown : kKnown) bKnown = bKnown || strCategory == szKnown;
         if (!bKnown)
             return senderFault("ter:InvalidArgVal", "", "no capability category " + strCategory);
-        if (strCategory != "All" && strCategory != "Device" && strCategory != "Imaging" &&
-            strCategory != "Media")
+        if (strCategory != "All" && !serviceOf(strCategory))
             return receiverFault("ter:ActionNotSupported", "ter:NoSuchService",
                                  "this camera has no " + strCategory + " service");
         p_vec.push_back(strCategory);
@@ -94,24 +115,20 @@ std::optional<SoapFault> getCapabilities(OnvifContext& p_ctx, pugi::xml_node p_r
         p_body.append_child("tds:GetCapabilitiesResponse").append_child("tds:Capabilities");
     if (wanted("Device")) {
         pugi::xml_node device = caps.append_child("tt:Device");
-        addText(device, "tt:XAddr", p_ctx.address + "/onvif/device_service");
+        addText(device, "tt:XAddr", xaddrOf(p_ctx, "Device"));
         pugi::xml_node system = device.append_child("tt:System");
-        addText(system, "tt:DiscoveryResolve", "true");
-        addText(system, "tt:DiscoveryBye", "true");
-        addText(system, "tt:RemoteDiscovery", "false");
-        addText(system, "tt:SystemBackup", "false");
-        addText(system, "tt:SystemLogging", "false");
+        for (const SystemFlag& stFlag : kSystemFlags)
+            addText(system, (std::string("tt:") + stFlag.name).c_str(), stFlag.value);
         addText(system, "tt:FirmwareUpgrade", "false");
         pugi::xml_node version = system.append_child("tt:SupportedVersions");
         addText(version, "tt:Major", "2");
         addText(version, "tt:Minor", "0");
     }
     if (wanted("Imaging"))
-        addText(caps.append_child("tt:Imaging"), "tt:XAddr",
-                p_ctx.address + "/onvif/imaging_service");
+        addText(caps.append_child("tt:Imaging"), "tt:XAddr", xaddrOf(p_ctx, "Imaging"));
     if (wanted("Media")) {
         pugi::xml_node media = caps.append_child("tt:Media");
-        addText(media, "tt:XAddr", p_ctx.address + "/onvif/media_service");
+        addText(media, "tt:XAddr", xaddrOf(p_ctx, "Media"));
         pugi::xml_node streaming = media.append_child("tt:StreamingCapabilities");
         const char* szStreams = p_ctx.streams.port() != 0 ? "true" : "false";
         addText(streaming, "tt:RTPMulticast", "false");
@@ -338,11 +355,8 @@ void deviceCapabilities(pugi::xml_node p_parent, const OnvifContext& p_ctx) {
     security.append_attribute("UsernameToken") = "true";
     security.append_attribute("HttpDigest") = "true";
     pugi::xml_node system = caps.append_child("tds:System");
-    system.append_attribute("DiscoveryResolve") = "true";
-    system.append_attribute("DiscoveryBye") = "true";
-    system.append_attribute("RemoteDiscovery") = "false";
-    system.append_attribute("SystemBackup") = "false";
-    system.append_attribute("SystemLogging") = "false";
+    for (const SystemFlag& stFlag : kSystemFlags)
+        system.append_attribute(stFlag.name) = stFlag.value;
 }
 
 const std::vector<Operation>& deviceOperations() {

@@ -1,27 +1,15 @@
 #include "DeviceSettings.h"
 
-#include <openssl/rand.h>
-#include <stdio.h>
+#include <ctype.h>
 
 #include <nlohmann/json.hpp>
 
+#include "RandomUuid.h"
 #include "RootFile.h"
 
 namespace onvif {
 
 namespace {
-
-std::string newUuid() {
-    unsigned char a[16];
-    if (RAND_bytes(a, sizeof a) != 1) return "";
-    a[6] = (unsigned char)((a[6] & 0x0f) | 0x40);  // version 4
-    a[8] = (unsigned char)((a[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    char sz[40];
-    snprintf(sz, sizeof sz, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-             a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13],
-             a[14], a[15]);
-    return sz;
-}
 
 bool plainUuid(const std::string& p_strText) {
     if (p_strText.size() != 36) return false;
@@ -64,7 +52,7 @@ bool DeviceSettings::load(const std::string& p_strRoot, std::string& p_strError)
         bDiscoverable = discoverable->get<bool>();
         strEndpoint = endpoint->get<std::string>();
     }
-    if (strEndpoint.empty()) strEndpoint = newUuid();
+    if (strEndpoint.empty()) strEndpoint = randomUuid();
     if (strEndpoint.empty()) {
         p_strError = "no random bytes for the device's endpoint uuid";
         return false;

@@ -1,12 +1,11 @@
 #include "DiscoveryMessage.h"
 
-#include <openssl/rand.h>
-#include <stdio.h>
 #include <strings.h>
 
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "RandomUuid.h"
 #include "SoapRequest.h"
 
 namespace onvif {
@@ -38,19 +37,6 @@ std::string prefixNamespace(pugi::xml_node p_node, const std::string& p_strPrefi
          node = node.parent())
         if (pugi::xml_attribute attr = node.attribute(strAttr.c_str())) return attr.value();
     return "";
-}
-
-std::string newMessageId() {
-    unsigned char a[16];
-    RAND_bytes(a, sizeof a);
-    a[6] = (unsigned char)((a[6] & 0x0f) | 0x40);
-    a[8] = (unsigned char)((a[8] & 0x3f) | 0x80);
-    char sz[48];
-    snprintf(sz, sizeof sz,
-             "urn:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", a[0],
-             a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13],
-             a[14], a[15]);
-    return sz;
 }
 
 std::string joined(const std::vector<std::string>& p_vec) {
@@ -97,7 +83,7 @@ pugi::xml_node envelopeWithHeader(pugi::xml_document& p_doc, const std::string& 
     envelope.append_attribute("xmlns:dn") = kNetworkNs;
     envelope.append_attribute("xmlns:tds") = kDeviceWsdlNs;
     pugi::xml_node header = envelope.append_child("env:Header");
-    header.append_child("wsa:MessageID").text() = newMessageId().c_str();
+    header.append_child("wsa:MessageID").text() = ("urn:uuid:" + randomUuid()).c_str();
     if (!p_strRelatesTo.empty())
         header.append_child("wsa:RelatesTo").text() = p_strRelatesTo.c_str();
     header.append_child("wsa:To").text() = p_strTo.c_str();
