@@ -133,11 +133,12 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
         d.zonesValid = false;
     }
     const double dPrevious = d.first ? 0 : d.exposure.total();
-    Lighting light =
-        lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, p_objDayNight.night(), dPrevious);
+    // Read once: another picture of the camera may update the decision in between,
+    // and the light must be drawn again whenever it differs from what lit it.
+    const bool bWasNight = p_objDayNight.night();
+    Lighting light = lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, bWasNight, dPrevious);
     d.level = measureLevel(d.geo, light);
     const DayNightRule stRule{s.dnMode, s.d2nThr, s.n2dThr, s.dnDelay, s.nightStart, s.dayStart};
-    const bool bWasNight = p_objDayNight.night();
     const bool bNight = p_objDayNight.update(stRule, d.level, p_stMoment);
     isp_sim::setDnMode(bNight ? 1 : 0);
     if (bNight != bWasNight)
