@@ -18,7 +18,7 @@ const double kMaxWaitUsec = 1e15;
 
 std::mutex g_mtxWait;
 std::condition_variable g_cvWait;
-// Counts the wake-ups for a new time scale.
+// Counts wakeAll calls: a new time scale, a reset or a GThread stopping.
 uint64_t g_nScaleEpoch = 0;
 thread_local const std::atomic<bool>* t_pStop = nullptr;
 

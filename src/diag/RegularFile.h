@@ -8,7 +8,7 @@
 // Opens p_szPath for reading when it is a regular file; a FIFO, device or
 // folder in its place is refused before the open, so that it is never
 // blocked on, and again after it, should one have been swapped in between.
-// Makes no report: the debug level reader uses it before every report.
+// Makes no report: its callers report a refusal their own way.
 bool sns_open_regular(TXFile& p_rFile, const char* p_szPath);
 
 #endif

@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include <functional>
+#include <limits>
 
 #include "FrameStats.h"
 #include "PictureFixture.h"
@@ -311,7 +312,9 @@ TEST(StabilisationTest, HoldsTheMarkerStill) {
             << strError;
         isp_picture::Renderer objRenderer(pScene, 1280, 720);
         isp_picture::DayNight objDayNight;
-        double x[2];
+        // NaN until the marker is found, so that a frame without it fails either check.
+        double x[2] = {std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::quiet_NaN()};
         for (int i = 0; i < 2; ++i) {
             isp_picture::Image stFrame;
             objRenderer.render({12 * 3600.0, pScene->shakePeriod * (0.25 + 0.5 * i)}, objDayNight,

@@ -23,9 +23,6 @@ struct Moment {
     double elapsed = 0;
 };
 
-// The ISP's day/night decision, shared by every picture of one camera. It
-// compares the measured level with the thresholds and reports night through
-// the day/night status the module reads (0 day, 1 night).
 // The day/night setting: mode 0 automatic, 1 day, 2 night, 3 by the time of
 // day; levels 0 to 100; the delay in seconds; times in minutes of the day.
 struct DayNightRule {
@@ -34,6 +31,9 @@ struct DayNightRule {
     int nightStart = 18 * 60, dayStart = 6 * 60;
 };
 
+// The ISP's day/night decision, shared by every picture of one camera. It
+// compares the measured level with the thresholds; the renderer hands the
+// outcome on as the day/night status the module reads (0 day, 1 night).
 class DayNight {
   public:
     // The state after `level` was measured at `moment`; true at night. The

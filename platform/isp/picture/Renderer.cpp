@@ -45,8 +45,8 @@ struct Renderer::Impl {
     std::vector<int8_t> noise;
     std::vector<uint8_t> table;
     Looks looks;
-    std::vector<double> toneKey;  // what the tables and looks were made from
-    bool geoBuilt = false;        // the view changed since they were made
+    // What the tables and looks were made from; empty once the view changes.
+    std::vector<double> toneKey;
     Image last;
     uint64_t frames = 0;
     int level = 0;
@@ -129,15 +129,16 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
     if (!d.haveGeo || !(v == d.geo.view)) {
         buildGeometry(*d.scene, d.width, d.height, d.margin, v, d.geo);
         d.haveGeo = true;
-        d.geoBuilt = true;
+        d.toneKey.clear();
         d.zonesValid = false;
     }
     const double dPrevious = d.first ? 0 : d.exposure.total();
-    Lighting light =
-        lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, p_objDayNight.night(), dPrevious);
+    // Read once: another picture of the camera may update the decision in between,
+    // and the light must be drawn again whenever it differs from what lit it.
+    const bool bWasNight = p_objDayNight.night();
+    Lighting light = lightScene(*d.scene, d.geo, s, p_stMoment.timeOfDay, bWasNight, dPrevious);
     d.level = measureLevel(d.geo, light);
     const DayNightRule stRule{s.dnMode, s.d2nThr, s.n2dThr, s.dnDelay, s.nightStart, s.dayStart};
-    const bool bWasNight = p_objDayNight.night();
     const bool bNight = p_objDayNight.update(stRule, d.level, p_stMoment);
     isp_sim::setDnMode(bNight ? 1 : 0);
     if (bNight != bWasNight)
@@ -158,12 +159,11 @@ void Renderer::render(const Moment& p_stMoment, DayNight& p_objDayNight, Image& 
     for (int n : {s.brightness, s.contrast, s.saturation, s.gamma, s.wdrMode, s.wdrLevel, s.hlcOn,
                   s.hlcLevel, s.defogOn, s.defogLevel})
         vecKey.push_back(n);
-    if (vecKey != d.toneKey || d.geoBuilt) {
+    if (vecKey != d.toneKey) {
         toneTables(d.geo, s, light, d.exposure, d.gains, light.airlight, d.table);
         lookSwatches(d.geo, d.table, bNight ? 0 : std::clamp(s.saturation, 0, 100) * 256 / 50,
                      d.looks);
         d.toneKey = std::move(vecKey);
-        d.geoBuilt = false;
     }
 
     const int nShiftX = d.shiftX, nShiftY = d.shiftY;
