@@ -113,13 +113,10 @@ INSTANTIATE_TEST_SUITE_P(Devices, ControlNeedsTest, ::testing::Values(Device::Ca
                          [](const auto& p_info) { return deviceName(p_info.param); });
 
 TEST(ControlNeedsTableTest, ARuleAtFaultIsRefusedWithItsReason) {
-    host_sim::reset();
-    isp_sim::reset();
     DeviceRoot root;
     Session session;
-    std::vector<std::string> vecNotes;
     std::string strWhy;
-    ASSERT_TRUE(session.open(cameraOptions(root.dir() + "/cam"), vecNotes, strWhy)) << strWhy;
+    ASSERT_TRUE(openCamera(session, root.dir() + "/cam", strWhy)) << strWhy;
     StyleModel style;
     ASSERT_TRUE(style.load(session.controller().getUIStyleFile(), strWhy));
     struct Case {
