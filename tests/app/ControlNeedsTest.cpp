@@ -102,7 +102,9 @@ TEST_P(ControlNeedsTest, ListMarksWhatDoesNotApplyAsTheModeChanges) {
     ASSERT_TRUE(res.ok());
     EXPECT_EQ(noted(res.value), vecInactive);
 
-    ASSERT_TRUE(api->set({{given("exposure_mode"), given("manual")}}, true).ok());
+    res = api->set({{given("exposure_mode"), given("manual")}}, true);
+    ASSERT_TRUE(res.ok());
+    EXPECT_EQ(noted(res.value), std::vector<std::string>{}) << "a control that applies";
     vecParams = list();
     EXPECT_FALSE(param(vecParams, "shutter").inactive);
     EXPECT_TRUE(param(vecParams, "max_shutter").inactive);
