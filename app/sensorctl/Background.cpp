@@ -29,13 +29,6 @@ volatile sig_atomic_t g_bHeldStop = 0;
 
 void onHeldStop(int) { g_bHeldStop = 1; }
 
-std::string rootOf(const Options& p_stOptions) {
-    std::error_code ec;
-    return std::filesystem::absolute(Session::chooseRoot(p_stOptions.session), ec)
-        .lexically_normal()
-        .string();
-}
-
 std::string logPath(const std::string& p_strRoot) { return p_strRoot + "/" + kOwnerLogFile; }
 
 std::uintmax_t logSize(const std::string& p_strRoot) {
@@ -131,7 +124,7 @@ bool detachOwner(Options& p_stOptions, int& p_nStatus) {
         p_nStatus = 2;
         return false;
     }
-    const std::string strRoot = rootOf(p_stOptions);
+    const std::string strRoot = Session::rootPath(p_stOptions.session);
     std::string strError;
     if (!usableRoot(strRoot, strError)) {
         std::cerr << "sensorctl: " << strError << "\n";
@@ -178,7 +171,7 @@ int stopOwner(const Options& p_stOptions) {
         std::cerr << "sensorctl stop: takes no arguments\n";
         return 2;
     }
-    const std::string strRoot = rootOf(p_stOptions);
+    const std::string strRoot = Session::rootPath(p_stOptions.session);
     std::string strError;
     if (!usableRoot(strRoot, strError) || !std::filesystem::is_directory(strRoot)) {
         std::cerr << "sensorctl stop: no camera runs on " << strRoot << "\n";

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -156,11 +155,7 @@ int attached(const Options& p_stOptions, RemoteApi& p_objApi, std::ostream& p_ou
 }  // namespace
 
 int runOnRoot(const Options& p_stOptions, std::ostream& p_out) {
-    std::error_code ec;
-    const std::string strRoot =
-        std::filesystem::absolute(Session::chooseRoot(p_stOptions.session), ec)
-            .lexically_normal()
-            .string();
+    const std::string strRoot = Session::rootPath(p_stOptions.session);
     std::string strError;
     if (!usableRoot(strRoot, strError)) {
         std::cerr << "sensorctl: " << strError << "\n";

@@ -30,12 +30,8 @@ using namespace sensorctl;
 class ApiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        host_sim::reset();
-        isp_sim::reset();
-        std::vector<std::string> vecNotes;
         std::string strError;
-        ASSERT_TRUE(session.open(cameraOptions(root.dir() + "/camera"), vecNotes, strError))
-            << strError;
+        ASSERT_TRUE(openCamera(session, root.dir() + "/camera", strError)) << strError;
         host_sim::setTimeScale(0.01);
         local = std::make_unique<LocalApi>(session, "shell");
         server = std::make_unique<OwnerServer>(*local);

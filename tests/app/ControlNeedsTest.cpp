@@ -102,7 +102,9 @@ TEST_P(ControlNeedsTest, ListMarksWhatDoesNotApplyAsTheModeChanges) {
     ASSERT_TRUE(res.ok());
     EXPECT_EQ(noted(res.value), vecInactive);
 
-    ASSERT_TRUE(api->set({{given("exposure_mode"), given("manual")}}, true).ok());
+    res = api->set({{given("exposure_mode"), given("manual")}}, true);
+    ASSERT_TRUE(res.ok());
+    EXPECT_EQ(noted(res.value), std::vector<std::string>{}) << "a control that applies";
     vecParams = list();
     EXPECT_FALSE(param(vecParams, "shutter").inactive);
     EXPECT_TRUE(param(vecParams, "max_shutter").inactive);
@@ -113,13 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Devices, ControlNeedsTest, ::testing::Values(Device::Ca
                          [](const auto& p_info) { return deviceName(p_info.param); });
 
 TEST(ControlNeedsTableTest, ARuleAtFaultIsRefusedWithItsReason) {
-    host_sim::reset();
-    isp_sim::reset();
     DeviceRoot root;
     Session session;
-    std::vector<std::string> vecNotes;
     std::string strWhy;
-    ASSERT_TRUE(session.open(cameraOptions(root.dir() + "/cam"), vecNotes, strWhy)) << strWhy;
+    ASSERT_TRUE(openCamera(session, root.dir() + "/cam", strWhy)) << strWhy;
     StyleModel style;
     ASSERT_TRUE(style.load(session.controller().getUIStyleFile(), strWhy));
     struct Case {

@@ -4,6 +4,7 @@
 
 #include "PresetsFixture.h"
 #include "SchemaCheck.h"
+#include "SchemeWindow.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ TEST_F(PresetRoundTripTest, AFreshCameraGetsTheSameSchemeFilesByteForByte) {
     EXPECT_TRUE(stPreset.unsaved.empty()) << "every scheme was flushed";
     ASSERT_EQ(4u, stPreset.schemes.size());
     EXPECT_TRUE(stPreset.schemes[1].enabled);
-    EXPECT_EQ("08:00", presets::formatTime(stPreset.schemes[1].window.startHour,
-                                           stPreset.schemes[1].window.startMinute));
+    EXPECT_EQ("08:00", sensorctl::hhmm(stPreset.schemes[1].window.startHour,
+                                       stPreset.schemes[1].window.startMinute));
     const Files mapTuned = flash();
 
     freshCamera();

@@ -1,4 +1,6 @@
 // The owner's operations on values: list, get, set and preview, restore, all, style.
+#include <algorithm>
+
 #include "Journal.h"
 #include "LocalApiHeld.h"
 
@@ -65,7 +67,11 @@ std::optional<Error> LocalApi::checkPairs(const std::string& p_strOp,
 
 void LocalApi::noteInactive(SetOutcome& p_stOut) {
     // The module applies a control that does not apply now; the caller hears so.
-    if (m_mapNeeds.empty() || p_stOut.applied.empty()) return;
+    // Only a key the table governs can be inactive, so a set of others reads
+    // no values back.
+    if (std::none_of(p_stOut.applied.begin(), p_stOut.applied.end(),
+                     [&](const KeyValue& v) { return m_mapNeeds.count(v.id) != 0; }))
+        return;
     const std::vector<StyleParam> vecParams = currentParams();
     for (const KeyValue& stValue : p_stOut.applied)
         for (const StyleParam& stParam : vecParams)

@@ -87,6 +87,11 @@ std::string Session::chooseRoot(const SessionOptions& p_stOptions) {
     return szEnvRoot ? szEnvRoot : "";
 }
 
+std::string Session::rootPath(const SessionOptions& p_stOptions) {
+    std::error_code ec;
+    return std::filesystem::absolute(chooseRoot(p_stOptions), ec).lexically_normal().string();
+}
+
 Session::~Session() { close(); }
 
 bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& p_vecNotes,
@@ -102,8 +107,7 @@ bool Session::open(const SessionOptions& p_stOptions, std::vector<std::string>& 
     LayoutResult stLayout;
     if (!prepareRoot(stRequest, stLayout, p_strError)) return false;
     p_vecNotes.insert(p_vecNotes.end(), stLayout.notes.begin(), stLayout.notes.end());
-    std::error_code ec;
-    m_strRoot = std::filesystem::absolute(strRoot, ec).lexically_normal().string();
+    m_strRoot = rootPath(p_stOptions);
     m_eDevice = stLayout.device;
     setenv("SENSOR_ROOT", m_strRoot.c_str(), 1);
 

@@ -53,6 +53,9 @@ class Session {
     // and open() then refuses with kNoRoot, since the module would otherwise
     // write to this machine's own /mnt and /tmp.
     static std::string chooseRoot(const SessionOptions& p_stOptions);
+    // That root absolute and without "." or "..": the one spelling its lock
+    // and socket are known by, whichever directory a process starts in.
+    static std::string rootPath(const SessionOptions& p_stOptions);
     static const char* const kNoRoot;
 
     // Prepares the root, names it in SENSOR_ROOT (the module resolves every

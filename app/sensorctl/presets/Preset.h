@@ -66,8 +66,8 @@ bool readPreset(const std::string& p_strText, Preset& p_stPreset, Reason& p_stWh
 // A file's bytes: a regular one, at most kMaxPresetBytes. False with the reason.
 bool readPresetText(const std::string& p_strPath, std::string& p_strText, std::string& p_strWhy);
 
-// "HH:MM" as the file writes a window's ends; false for anything else.
-std::string formatTime(uint32_t p_nHour, uint32_t p_nMinute);
+// A window's end read from "HH:MM", the form the file writes it in (the
+// model's hhmm); false for anything else.
 bool parseTime(const std::string& p_strText, uint32_t& p_nHour, uint32_t& p_nMinute);
 // A window's start lies within 00:00 to 23:59, its end within 00:00 to 24:00.
 bool isTimeOfDay(uint32_t p_nHour, uint32_t p_nMinute, bool p_bEnd);

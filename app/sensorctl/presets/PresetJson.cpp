@@ -1,9 +1,8 @@
-#include <stdio.h>
-
 #include <nlohmann/json.hpp>
 
 #include "JsonReader.h"
 #include "Preset.h"
+#include "SchemeWindow.h"
 #include "TXFile.h"
 
 namespace sensorctl::presets {
@@ -164,12 +163,6 @@ void readDocument(const json& p_j, Preset& p_stPreset) {
 
 }  // namespace
 
-std::string formatTime(uint32_t p_nHour, uint32_t p_nMinute) {
-    char szText[32];
-    snprintf(szText, sizeof szText, "%02u:%02u", p_nHour, p_nMinute);
-    return szText;
-}
-
 bool isTimeOfDay(uint32_t p_nHour, uint32_t p_nMinute, bool p_bEnd) {
     return (p_nHour <= 23 && p_nMinute <= 59) || (p_bEnd && p_nHour == 24 && p_nMinute == 0);
 }
@@ -197,12 +190,12 @@ std::string writePreset(const Preset& p_stPreset) {
             jValues.push_back(std::move(jValue));
         }
         const Window& w = stScheme.window;
-        jSchemes.push_back({{"scheme", stScheme.scheme},
-                            {"enabled", stScheme.enabled},
-                            {"window",
-                             {{"start", formatTime(w.startHour, w.startMinute)},
-                              {"end", formatTime(w.endHour, w.endMinute)}}},
-                            {"values", std::move(jValues)}});
+        jSchemes.push_back(
+            {{"scheme", stScheme.scheme},
+             {"enabled", stScheme.enabled},
+             {"window",
+              {{"start", hhmm(w.startHour, w.startMinute)}, {"end", hhmm(w.endHour, w.endMinute)}}},
+             {"values", std::move(jValues)}});
     }
     ordered j = {{"format", kFormatName},
                  {"version", p_stPreset.version},

@@ -329,19 +329,14 @@ function conditionHolds(condition) {
 function needsText(param) {
     const joined = (parts, key) =>
         parts.reduce((a, b) => word(key).replace('{0}', a).replace('{1}', b));
-    return word('needs').replace(
-        '{conditions}',
-        joined(
-            param.needs.map(c => {
-                const other = page.controls.get(c.key);
-                if (!other) return String(c.key);
-                const choices =
-                    joined((c.is || c.not).map(i => choiceLabel(other.param, i)), 'needs_or');
-                return word(c.not ? 'needs_not' : 'needs_is')
-                    .replace('{key}', labelOf(other.param))
-                    .replace('{choices}', choices);
-            }),
-            'needs_and'));
+    const conditions = param.needs.map(c => {
+        const other = page.controls.get(c.key);
+        if (!other) return String(c.key);
+        const choices = joined((c.is || c.not).map(i => choiceLabel(other.param, i)), 'needs_or');
+        return fillWords(
+            word(c.not ? 'needs_not' : 'needs_is'), {key: labelOf(other.param), choices});
+    });
+    return fillWords(word('needs'), {conditions: joined(conditions, 'needs_and')});
 }
 
 function showNeeds() {

@@ -59,8 +59,7 @@
             return;
         }
         const body = await response.json().catch(() => ({}));
-        const wait =
-            (words.sign_wait || 'Try again in {s} s.').replace('{s}', body.retryAfter || 1);
+        const wait = fillWords(words.sign_wait || 'Try again in {s} s.', {s: body.retryAfter || 1});
         // A wrong password says so and how long to wait; any other refusal in its own words.
         reply.textContent = response.status === 401 ?
             (words.sign_wrong || body.error) + ' ' + wait :
