@@ -26,13 +26,14 @@ std::ostream& operator<<(std::ostream& p_out, const Probed& p_stProbed) {
                  << (p_stProbed.error.empty() ? "" : " error: " + p_stProbed.error);
 }
 
-Probed probe(const std::string& p_strUrl, const std::string& p_strTransport, int p_nSeconds) {
+Probed probe(const std::string& p_strUrl, const std::string& p_strTransport, int p_nFrames) {
     Probed stProbed;
-    const std::string strJson = output(
-        "timeout 30 ffprobe -v error -rtsp_transport " + p_strTransport +
-        " -select_streams v -show_streams -show_frames -show_entries "
-        "stream=codec_name,profile,width,height,avg_frame_rate:frame=key_frame -read_intervals %+" +
-        std::to_string(p_nSeconds) + " -of json '" + p_strUrl + "' 2>/dev/null");
+    const std::string strJson =
+        output("timeout 60 ffprobe -v error -rtsp_transport " + p_strTransport +
+               " -select_streams v -show_streams -show_frames -show_entries "
+               "stream=codec_name,profile,width,height,avg_frame_rate:frame=key_frame "
+               "-read_intervals %+#" +
+               std::to_string(p_nFrames) + " -of json '" + p_strUrl + "' 2>/dev/null");
     const nlohmann::json objProbe = nlohmann::json::parse(strJson, nullptr, false);
     if (!objProbe.is_object() || objProbe.value("streams", nlohmann::json::array()).empty()) {
         stProbed.error = strJson.empty() ? "no output" : strJson;

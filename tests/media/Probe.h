@@ -16,8 +16,9 @@ struct Probed {
 };
 std::ostream& operator<<(std::ostream& p_out, const Probed& p_stProbed);
 
-// About p_nSeconds of p_strUrl over p_strTransport ("udp" or "tcp").
-Probed probe(const std::string& p_strUrl, const std::string& p_strTransport, int p_nSeconds);
+// The first p_nFrames pictures of p_strUrl over p_strTransport ("udp" or "tcp"), counted
+// rather than timed, so that a loaded machine drawing fewer of them still shows the GOP.
+Probed probe(const std::string& p_strUrl, const std::string& p_strTransport, int p_nFrames);
 
 // The mean luma of one decoded picture, or -1 when none was decoded.
 double meanLevel(const std::string& p_strUrl);

@@ -24,10 +24,10 @@ TEST_F(RtspProbeTest, EachStreamPlaysAsConfiguredOverUdpAndTcp) {
     const std::map<std::string, std::string> kProfiles = {{"main", "High"}, {"sub", "Main"}};
     for (const media::RtspStream& stStream : media::defaultStreams())
         for (const char* szTransport : {"udp", "tcp"}) {
-            // Long enough for two key frames of the stream.
-            const int nSeconds = 2 * stStream.gop / stStream.fps + 2;
-            expectPlays(probe(signedUrl(stStream.name), szTransport, nSeconds), stStream,
-                        kProfiles.at(stStream.name), stStream.name + " over " + szTransport);
+            // Two key frames of the stream, and some to spare.
+            expectPlays(probe(signedUrl(stStream.name), szTransport, 2 * stStream.gop + 2),
+                        stStream, kProfiles.at(stStream.name),
+                        stStream.name + " over " + szTransport);
         }
 }
 
@@ -43,7 +43,7 @@ TEST_F(RtspProbeTest, TheNextSessionPlaysNewSettingsOfTheSubStream) {
     stSub.profile = "baseline";
     std::string strError;
     ASSERT_TRUE(m_pServer->setStream(stSub, strError)) << strError;
-    expectPlays(probe(signedUrl("sub"), "tcp", 4), stSub, "Constrained Baseline",
+    expectPlays(probe(signedUrl("sub"), "tcp", 2 * stSub.gop + 2), stSub, "Constrained Baseline",
                 "sub after the change");
 
     stSub.gop = 0;

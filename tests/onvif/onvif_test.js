@@ -223,12 +223,12 @@ const PROBED_PROFILES = {
     High: 'High'
 };
 
-function probe(uri, transport, seconds, password) {
+function probe(uri, transport, frames, password) {
     const signed = uri.replace(
         'rtsp://', `rtsp://${encodeURIComponent(USER)}:${encodeURIComponent(password)}@`);
     const run = spawnSync(
-        args.streams, [path.join(__dirname, 'stream_probe.py'), signed, transport, String(seconds)],
-        {encoding: 'utf8', timeout: (seconds + 30) * 1000});
+        args.streams, [path.join(__dirname, 'stream_probe.py'), signed, transport, String(frames)],
+        {encoding: 'utf8', timeout: 90 * 1000});
     assert.strictEqual(run.status, 0, run.stderr);
     return JSON.parse(run.stdout);
 }
@@ -239,9 +239,9 @@ async function playsAsConfigured(token, transport) {
     const encoder = profile.find((p) => p.$.token === token).videoEncoderConfiguration;
     const {data: stream} = await call(
         cam, 'getStreamUri', {protocol: transport === 'udp' ? 'UDP' : 'RTSP', profileToken: token});
-    // Long enough for two key frames.
-    const seconds = Math.floor(2 * encoder.H264.govLength / encoder.rateControl.frameRateLimit) + 2;
-    assert.deepStrictEqual(probe(stream.uri, transport, seconds, PASSWORD), {
+    // Two key frames, and some to spare.
+    const frames = 2 * encoder.H264.govLength + 2;
+    assert.deepStrictEqual(probe(stream.uri, transport, frames, PASSWORD), {
         codec: 'h264',
         profile: PROBED_PROFILES[encoder.H264.H264Profile],
         width: encoder.resolution.width,

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Debian's ffprobe as the RTSP client: what a stream plays as, for the ONVIF
 clients' tests. As a command it prints that as JSON:
-  stream_probe.py URL udp|tcp SECONDS
+  stream_probe.py URL udp|tcp FRAMES
 """
 import json
 import subprocess
@@ -9,17 +9,19 @@ import sys
 from urllib.parse import quote
 
 
-def probe(url, transport, seconds):
+def probe(url, transport, frames):
     """codec, profile, width, height, the declared rate ("25/1") and the GOP
     (pictures from the first key frame to the next, 0 with fewer than two) of
-    about `seconds` of the stream; 'error' when nothing played."""
+    the stream's first `frames` pictures, counted rather than timed so that a
+    loaded machine that draws fewer of them still shows two key frames;
+    'error' when nothing played."""
     try:
         run = subprocess.run(
             ['ffprobe', '-v', 'error', '-rtsp_transport', transport, '-select_streams', 'v',
              '-show_streams', '-show_frames', '-show_entries',
              'stream=codec_name,profile,width,height,avg_frame_rate:frame=key_frame',
-             '-read_intervals', '%%+%d' % seconds, '-of', 'json', url],
-            capture_output=True, text=True, timeout=seconds + 20)
+             '-read_intervals', '%%+#%d' % frames, '-of', 'json', url],
+            capture_output=True, text=True, timeout=60)
     except subprocess.TimeoutExpired:
         return {'error': 'ffprobe did not finish'}
     try:

@@ -37,9 +37,9 @@ def main():
         encoder = profile.VideoEncoderConfiguration
         address = uri(service, profile, 'UDP' if transport == 'udp' else 'RTSP')
         assert address.startswith('rtsp://127.0.0.1:'), address
-        # Long enough for two key frames.
-        seconds = 2 * encoder.H264.GovLength // encoder.RateControl.FrameRateLimit + 2
-        got = stream_probe.probe(stream_probe.signed(address, USER, PASSWORD), transport, seconds)
+        # Two key frames, and some to spare.
+        frames = 2 * encoder.H264.GovLength + 2
+        got = stream_probe.probe(stream_probe.signed(address, USER, PASSWORD), transport, frames)
         want = {'codec': 'h264', 'profile': PROBED_PROFILES[encoder.H264.H264Profile],
                 'width': encoder.Resolution.Width, 'height': encoder.Resolution.Height,
                 'rate': '%d/1' % encoder.RateControl.FrameRateLimit,
